@@ -1,0 +1,19 @@
+# Shared build rules of the Huvola tree.
+
+# Sources whose name ends in _avx2 hold the AVX2 kernels; only they are built
+# with -mavx2, so the rest of the program runs on any x86-64 processor.
+function(huvola_mark_avx2_sources)
+  foreach(src IN LISTS ARGN)
+    if(src MATCHES "_avx2\\.(cpp|cc)$")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2")
+    endif()
+  endforeach()
+endfunction()
+
+# Collects the sources of a folder tree (headers included, for moc and IDEs).
+function(huvola_glob_sources out_var dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    "${dir}/*.cpp" "${dir}/*.cc" "${dir}/*.h" "${dir}/*.hpp")
+  huvola_mark_avx2_sources(${found})
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()

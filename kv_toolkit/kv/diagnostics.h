@@ -1,0 +1,67 @@
+#pragma once
+// The toolkit's lowest layer: internal checks, the error object for
+// unsupported input, and the named stopwatch whose reports fill the log.
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+// Throws a std::string naming the failed expression, the place and the
+// function when condition is false. Callers use KV_ASSERT.
+void check_assertion(bool condition, const char* file, int line, const char* function,
+                     const char* expression);
+
+// Unsupported input. The message reaches standard error the moment the
+// object is made, so it is logged even when the throw is handled later.
+class exception : public std::exception {
+public:
+    explicit exception(const std::string& message);
+    ~exception() override;
+    const char* what() const noexcept override;
+
+private:
+    std::string message_;
+};
+
+// A named stopwatch. Steps mark the end of sub-stretches; when enabled, the
+// report goes to standard output as the timer leaves its scope.
+class scoped_timer {
+public:
+    using clock = std::chrono::steady_clock;
+
+    scoped_timer(const std::string& name, bool enabled = true, uint64_t byte_count = 0);
+    ~scoped_timer();
+    scoped_timer(const scoped_timer&) = delete;
+    scoped_timer& operator=(const scoped_timer&) = delete;
+
+    void add_step(const std::string& name, int value = 0);
+
+    // Tests replace the clock to get reproducible reports; nullptr restores
+    // the steady clock.
+    using clock_source = clock::time_point (*)();
+    static void set_clock_for_testing(clock_source source);
+
+private:
+    struct step {
+        std::string name;
+        clock::time_point time;
+        int32_t value;
+    };
+
+    static clock::time_point now();
+    void print_report() const;
+
+    std::string name_;
+    std::vector<step> steps_;
+    bool enabled_;
+    uint64_t byte_count_;
+    clock::time_point start_;
+};
+
+}  // namespace kv
+
+#define KV_ASSERT(expr) ::kv::check_assertion(static_cast<bool>(expr), __FILE__, __LINE__, __PRETTY_FUNCTION__, #expr)

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything and runs every test: once as
+# built for users, once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+# This is the command CI runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/.cache/ccache}"
+
+echo "== build (release) =="
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+echo "== tests (release) =="
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== build (sanitizers) =="
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUVOLA_SANITIZE=ON -DHUVOLA_BUILD_BENCH=OFF
+cmake --build build-sanitize -j "$jobs"
+echo "== tests (sanitizers) =="
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
+(cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 900)

@@ -1,0 +1,27 @@
+// Shared main of every test program: a headless Qt application whose settings
+// and data folders live in a temporary folder of the run, never the user's.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir home(QDir::tempPath() + "/huvola-home-XXXXXX");
+    if (home.isValid()) {
+        const QByteArray base = home.path().toUtf8();
+        setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
+        setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
+        setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Huvola Tests");
+    QApplication::setApplicationName("HuvolaTests");
+    return RUN_ALL_TESTS();
+}

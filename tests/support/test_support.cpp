@@ -1,0 +1,50 @@
+#include "test_support.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace test_support {
+
+temp_dir::temp_dir() : dir_(QDir::tempPath() + "/huvola-test-XXXXXX") {
+    if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
+}
+
+std::string temp_dir::std_file(const std::string& name) const {
+    return file(QString::fromStdString(name)).toStdString();
+}
+
+namespace {
+std::string capture(std::ostream& stream, const std::function<void()>& fn) {
+    std::ostringstream sink;
+    auto* old = stream.rdbuf(sink.rdbuf());
+    try {
+        fn();
+    } catch (...) {
+        stream.rdbuf(old);
+        throw;
+    }
+    stream.rdbuf(old);
+    return sink.str();
+}
+}  // namespace
+
+std::string capture_stdout(const std::function<void()>& fn) { return capture(std::cout, fn); }
+std::string capture_stderr(const std::function<void()>& fn) { return capture(std::cerr, fn); }
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace test_support
