@@ -1,0 +1,121 @@
+#include "kv/image_threaded_process.h"
+
+#include "kv/global_storage.h"
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kv {
+namespace detail {
+
+namespace {
+
+// One per call: the stripes still outstanding and the first failure.
+class pass_completion {
+public:
+    explicit pass_completion(int64_t stripes) : remaining_(stripes) {}
+
+    // Notifies while still holding the lock: the waiter cannot return and
+    // destroy this object before the notifying worker has let go of it.
+    void stripes_ended(int64_t count, std::exception_ptr error) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (error && !error_) error_ = error;
+        remaining_ -= count;
+        if (remaining_ <= 0) done_.notify_all();
+    }
+
+    void wait_and_rethrow() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return remaining_ <= 0; });
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    int64_t remaining_;
+    std::exception_ptr error_;
+};
+
+}  // namespace
+
+int pass_worker_count(int mode) { return mode == 1 ? 1 : worker_count(); }
+
+void run_rectangle_pass(thread_pool<void>& pool, int stripes, const QRect& rect, bool split_columns,
+                        const std::function<void(const QRect&)>& stripe_fn) {
+    const int n = stripes < 1 ? 1 : stripes;
+    // 64 bits: a rectangle may reach from INT_MIN to INT_MAX.
+    const int64_t x1 = rect.left(), y1 = rect.top(), x2 = rect.right(), y2 = rect.bottom();
+    const int64_t extent = split_columns ? x2 - x1 + 1 : y2 - y1 + 1;
+    const int64_t far_edge = split_columns ? x2 : y2;
+    int64_t start = split_columns ? x1 : y1;
+
+    pass_completion completion(n);
+    auto make_task = [&](int64_t band_start, int64_t band_end) {
+        return [fn = stripe_fn, band_start, band_end, x1, y1, x2, y2, split_columns,
+                done = &completion](kv::thread&) mutable {
+            std::exception_ptr error;
+            try {
+                const int64_t left = split_columns ? band_start : x1;
+                const int64_t right = split_columns ? band_end : x2;
+                const int64_t top = split_columns ? y1 : band_start;
+                const int64_t bottom = split_columns ? y2 : band_end;
+                if (left <= right && top <= bottom)
+                    fn(QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom))));
+            } catch (...) {
+                error = std::current_exception();
+            }
+            fn = nullptr;  // nothing of the caller's function outlives the pass
+            done->stripes_ended(1, error);
+        };
+    };
+
+    int queued = 0;
+    try {
+        if (n > 1) {
+            const int64_t s = extent / n;
+            for (int i = 0; i < n - 1; ++i) {
+                pool.enqueue(make_task(start, start + s - 1));
+                ++queued;
+                start += s;
+            }
+        }
+        pool.enqueue(make_task(start, far_edge));
+        ++queued;
+    } catch (...) {
+        // The stripes already queued still refer to this call: wait for them.
+        completion.stripes_ended(n - queued, std::current_exception());
+    }
+    completion.wait_and_rethrow();
+}
+
+void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_per_line,
+                    const std::function<void(unsigned char*, unsigned char*)>& band) {
+    const int n = stripes < 1 ? 1 : stripes;
+    std::vector<std::unique_ptr<kv::thread>> threads;
+    threads.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) threads.push_back(std::make_unique<kv::thread>());
+
+    auto row_address = [&](int64_t r) { return first + r * bytes_per_line; };
+    const int64_t s = rows / n;
+    std::exception_ptr start_error;
+    try {
+        for (int i = 0; i < n; ++i) {
+            unsigned char* begin = row_address(i * s);
+            unsigned char* end = i == n - 1 ? row_address(rows) : row_address((i + 1) * s);
+            threads[static_cast<std::size_t>(i)]->start([fn = band, begin, end](kv::thread&) { fn(begin, end); });
+        }
+    } catch (...) {
+        start_error = std::current_exception();
+    }
+    for (auto& t : threads) t->join();
+    if (start_error) std::rethrow_exception(start_error);
+    for (auto& t : threads)
+        if (t->error()) std::rethrow_exception(t->error());
+}
+
+}  // namespace detail
+}  // namespace kv
