@@ -65,16 +65,26 @@ public:
     FIICCPROFILE* get_icc_profile() const;
     // Attaches a copy of the record's bytes, reopens the profile from them and
     // rebuilds both transforms toward sRGB. A null record, null data or size
-    // 0 detaches the profile and leaves the transforms as they are.
+    // 0 detaches the profile and destroys the transforms.
     void set_icc_profile(const FIICCPROFILE* record);
+    // The same from an open Little CMS profile, which stays the caller's (the
+    // image keeps a handle of its own); null detaches.
+    void set_icc_profile(cms_handle profile);
+    void set_icc_profile(std::nullptr_t) { set_icc_profile(static_cast<cms_handle>(nullptr)); }
+    // The attached profile's header names the D50 illuminant exactly.
+    bool profile_is_d50() const;
     // Takes the other image's attached profile bytes (see set_icc_profile).
     void copy_impl_details(const image_freeimage& other);
 
     // Deletes both transforms and builds forward (from -> to) and reverse
     // (to -> from), perceptual, in the pixel format of the bitmap's depth.
+    // Alpha is always carried over, also when a transform writes to another
+    // buffer.
     void create_transform(cms_handle from_profile, cms_handle to_profile, unsigned flags);
     // Both transforms between the image's own profile and the target.
     void create_transform(cms_handle target_profile);
+    // Transforms that copy pixels unchanged.
+    void create_dummy_transform();
     void destroy_transforms();
     cms_handle get_icc_profile_transform() const { return icc_profile_transform; }
     cms_handle get_icc_profile_transform_reverse() const { return icc_profile_transform_reverse; }

@@ -1,5 +1,6 @@
 #include "kv/image_libraries.h"
 
+#include "kv/icc_profile.h"
 #include "kv/image_freeimage.h"
 
 #include <iostream>
@@ -16,6 +17,8 @@ public:
         FreeImage_Initialise(FALSE);
         FreeImage_SetOutputMessage(&FreeImageErrorHandler);
         cmsSetLogErrorHandler(&LCMS2ErrorHandler);
+        // The built-in profiles that loading falls back to.
+        init_toolkit_data();
     }
     ~image_libraries() { FreeImage_DeInitialise(); }
     image_libraries(const image_libraries&) = delete;

@@ -1,3 +1,4 @@
+#include "icc_fixtures.h"
 #include "kv/image_freeimage.h"
 #include "kv/image_unified.h"
 
@@ -21,29 +22,9 @@ std::string assertion_of(const std::function<void()>& fn) {
     return "<nothing thrown>";
 }
 
-std::vector<unsigned char> srgb_profile_bytes() {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<unsigned char> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-std::vector<unsigned char> attached_bytes(const kv::image_freeimage& image) {
-    const FIICCPROFILE* record = image.get_icc_profile();
-    if (!record || !record->data) return {};
-    const auto* p = static_cast<const unsigned char*>(record->data);
-    return {p, p + record->size};
-}
-
-void attach(kv::image_freeimage& image, std::vector<unsigned char>& bytes) {
-    FIICCPROFILE record{};
-    record.size = static_cast<DWORD>(bytes.size());
-    record.data = bytes.data();
-    image.set_icc_profile(&record);
-}
+using icc_fixtures::attach;
+using icc_fixtures::attached_bytes;
+using icc_fixtures::srgb_profile_bytes;
 
 TEST(ImageFreeimage, SizedConstructors) {
     kv::image_freeimage clear(4, 3, false);
@@ -195,12 +176,13 @@ TEST(ImageFreeimage, ProfileLessSourcesLeaveNoStaleTransforms) {
     EXPECT_TRUE(attached_bytes(target).empty());
     EXPECT_EQ(target.get_icc_profile_transform(), nullptr);
 
-    // Detaching by hand keeps the transforms: the caller decides.
+    // Detaching by hand takes the transforms of the detached profile along.
     kv::image_freeimage detached(2, 2, false);
     attach(detached, profile);
     detached.set_icc_profile(nullptr);
     EXPECT_TRUE(attached_bytes(detached).empty());
-    EXPECT_NE(detached.get_icc_profile_transform(), nullptr);
+    EXPECT_EQ(detached.get_icc_profile_transform(), nullptr);
+    EXPECT_EQ(detached.get_icc_profile_transform_reverse(), nullptr);
 }
 
 TEST(ImageFreeimage, MovesLeaveTheSourceEmpty) {
