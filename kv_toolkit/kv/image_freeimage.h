@@ -96,6 +96,15 @@ public:
     // other values do nothing.
     void set_bytes_per_pixel(int n);
 
+    // A bitmap of the given size in this one's pixel format (image type, bits
+    // per pixel, colour masks, palette, transparency table, resolution) with
+    // its attached ICC profile bytes, every pixel byte 0; no opened profile
+    // and no transforms. Empty when it cannot be allocated.
+    image_freeimage blank_like(int width, int height) const;
+    // Exchanges the bitmaps alone: the opened profile and the transforms stay
+    // with their objects.
+    void swap_bitmap(image_freeimage& other) noexcept;
+
     image_unified<image_crossbreed> to_crossbreed() const;
     image_access_argb32 to_image_access_argb32();
 

@@ -15,9 +15,27 @@
 
 namespace kv {
 
+// The pixel value that fill and translated write.
+template <typename Impl>
+struct container_pixel;
+template <int N>
+struct container_pixel<image_simple<N, unsigned char>> {
+    using type = pixel<N, unsigned char>;
+};
+template <>
+struct container_pixel<image_crossbreed> {
+    using type = pixel_argb;
+};
+template <>
+struct container_pixel<image_freeimage> {
+    using type = pixel_argb;
+};
+
 template <typename Impl>
 class image_unified {
 public:
+    using pixel_type = typename container_pixel<Impl>::type;
+
     image_unified() = default;
     // kv::image_freeimage: 32-bit, opaque black when the flag is set, else
     // every byte 0. kv::image_crossbreed and kv::image_simple<4>: opaque black
@@ -39,6 +57,48 @@ public:
     // kv::image_crossbreed: the mean of red, green and blue over all pixels,
     // opaque; opaque black for an empty image.
     pixel_argb average_color();
+
+    // Load corrections. Each runs its pixel work on the worker threads and
+    // returns when it is done.
+
+    // Turns the image upright by an orientation code: 2 mirror left-right,
+    // 3 half turn, 4 mirror top-bottom, 5 transpose, 6 quarter turn
+    // counter-clockwise, 7 mirror across the anti-diagonal, 8 quarter turn
+    // clockwise; codes 5 to 8 exchange width and height. Other codes do
+    // nothing. Pixels keep their size and format (any whole number of bytes;
+    // FreeImage bitmaps below 8 bits per pixel are left as they are); the
+    // tags, the flags, the ICC profile and its transforms stay.
+    void correct_orientation(int code);
+    // Every colour value v of maximum m becomes round(m * (v / m)^exponent),
+    // through a table; alpha stays. 1, 4 or 8 bytes per pixel (8: 16-bit
+    // channels); other sizes print a line on standard output and change
+    // nothing.
+    void gamma(float exponent);
+    // Stretches the colour values linearly so that about percent % of the
+    // pixels, by summed brightness, fall at or below black and as many at or
+    // above white; alpha stays. 4 or 8 bytes per pixel; other sizes print a
+    // line on standard output and change nothing.
+    void adjust_black_white(float percent);
+
+    // Fill, translation and nearest-neighbour scaling. The returned images
+    // have no tags and cleared flags, unless the operation had nothing to do
+    // and returns a copy. kv::image_freeimage: fill and translated serve
+    // 32-bit bitmaps and fail the check "bpp_==4" for others.
+
+    void fill(pixel_type value);
+    // result(x, y) = source(x + dx, y - dy): a positive dx moves the content
+    // left, a positive dy down; what no source pixel covers holds the fill.
+    image_unified translated(int dx, int dy, pixel_type fill) const;
+    // The source stretched to width x height, one source pixel per result
+    // pixel. For kv::image_simple<1>, <4>, kv::image_crossbreed and
+    // kv::image_freeimage (8- and 32-bit bitmaps, with their own sampling).
+    image_unified scaled_fast(int width, int height) const;
+    // A width x height view of the source: result(x, y) = source(x * step +
+    // x0, y * step + y0), 0 where that lies outside the source. The centring
+    // flag is used by kv::image_freeimage only. Same containers as
+    // scaled_fast.
+    image_unified scaled_and_translated_fast(int x0, int y0, int width, int height, float step,
+                                             bool center) const;
 
     Impl image;
     exif_tag_map tags;

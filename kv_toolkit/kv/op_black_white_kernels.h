@@ -1,0 +1,33 @@
+#pragma once
+// The stretch of 4-byte pixels of the black and white points, one kernel per
+// instruction set. Every kernel gives the same bytes: the vector part and
+// the pixels left over at the end of a range use the same arithmetic.
+
+#include <cstdint>
+
+namespace kv::detail {
+
+// One colour value: (v - black) * scale in single precision, held to
+// 0..maximum (NaN gives 0), truncated toward zero.
+inline int32_t stretch_value(int32_t v, float black, float scale, float maximum) {
+    float r = (float(v) - black) * scale;
+    r = r > 0.0f ? r : 0.0f;
+    r = r < maximum ? r : maximum;
+    return static_cast<int32_t>(r);
+}
+
+// Bytes 0, 1 and 2 of every 4-byte pixel from first up to last are
+// stretched; byte 3 (alpha) stays. last - first is a multiple of 4.
+void stretch_bpp4_sse2(unsigned char* first, unsigned char* last, float black, float scale);
+void stretch_bpp4_avx2(unsigned char* first, unsigned char* last, float black, float scale);
+
+// The pixels a kernel leaves over, one at a time.
+inline void stretch_bpp4_rest(unsigned char* first, unsigned char* last, float black, float scale) {
+    for (unsigned char* p = first; p < last; p += 4) {
+        p[0] = static_cast<unsigned char>(stretch_value(p[0], black, scale, 255.0f));
+        p[1] = static_cast<unsigned char>(stretch_value(p[1], black, scale, 255.0f));
+        p[2] = static_cast<unsigned char>(stretch_value(p[2], black, scale, 255.0f));
+    }
+}
+
+}  // namespace kv::detail
