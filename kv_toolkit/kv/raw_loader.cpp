@@ -285,6 +285,10 @@ void apply_load_flags(LibRaw& processor, int flags) {
     params.use_camera_wb = 1;
     params.use_camera_matrix = 1;
     params.half_size = (flags & RAW_HALFSIZE) ? 1 : 0;
+    // The pixels come out as the sensor saw them: the image loader turns
+    // them upright by the file's Orientation tag, keeping the image's tags,
+    // flags and profile. LibRaw turning them too would turn them twice.
+    params.user_flip = 0;
     if (flags & RAW_FBDD_OFF)
         params.fbdd_noiserd = 0;
     else if (flags & RAW_FBDD_LIGHT)

@@ -51,9 +51,10 @@ namespace raw_loader {
 // - RAW_PREVIEW: the embedded preview, else as RAW_DISPLAY;
 // - RAW_DISPLAY: 24-bit RGB with the ITU-R BT.709 curve;
 // - otherwise: linear FIT_RGB16 (R, G, B words).
-// Scan lines are bottom-up, as FreeImage keeps them. The file's embedded ICC
-// profile is attached and, but for RAW_PREVIEW, the metadata of its embedded
-// preview (the camera's EXIF) is copied onto the result.
+// Decoded pixels keep the sensor's orientation (the file's Orientation tag is
+// not applied). Scan lines are bottom-up, as FreeImage keeps them. The file's
+// embedded ICC profile is attached and, but for RAW_PREVIEW, the metadata of
+// its embedded preview (the camera's EXIF) is copied onto the result.
 FIBITMAP* load(FreeImageIO* io, fi_handle handle, int flags);
 
 // The same over bytes in memory.
@@ -70,7 +71,7 @@ FreeImageIO* memory_io();
 
 // The LibRaw settings the load flags choose for every decode: the first shot,
 // the camera's white balance and colour matrix, half size, FBDD noise
-// reduction, the wavelet threshold, and the memory limit.
+// reduction, the wavelet threshold, the memory limit, and no turn.
 void apply_load_flags(LibRaw& processor, int flags);
 
 // The most memory in MB that LibRaw may take for a file's raw data.

@@ -224,19 +224,19 @@ TEST(RawLoader, DisplayResultIsEightBitWithTheBt709Curve) {
     EXPECT_LT(red[2], 70);
 }
 
-// "Rotate 90 CW": LibRaw turns the image upright, so the top left patch of
-// the sensor ends up top right.
-TEST(RawLoader, OrientationSixComesOutUpright) {
+// "Rotate 90 CW": the loader leaves the turn to the image loader, which
+// reads the tag through ExifTool; LibRaw must not turn the pixels as well.
+TEST(RawLoader, OrientationSixKeepsTheSensorOrientation) {
     dng_test::dng_file dng = patches_dng();
     dng.orientation = 6;
     const std::string bytes = dng.bytes();
     bitmap_ptr dib = load(bytes, 0x140);
     ASSERT_TRUE(dib);
-    ASSERT_EQ(FreeImage_GetWidth(dib.get()), 48u);
-    ASSERT_EQ(FreeImage_GetHeight(dib.get()), 64u);
-    expect_patches(dib.get(), {{36, 16}, {36, 48}, {12, 16}, {12, 48}});
+    ASSERT_EQ(FreeImage_GetWidth(dib.get()), 64u);
+    ASSERT_EQ(FreeImage_GetHeight(dib.get()), 48u);
+    expect_patches(dib.get(), {{16, 12}, {48, 12}, {16, 36}, {48, 36}});
 
-    // Header only: LibRaw's visible size, before any turn.
+    // Header only: LibRaw's visible size.
     bitmap_ptr header = load(bytes, FIF_LOAD_NOPIXELS);
     ASSERT_TRUE(header);
     EXPECT_EQ(FreeImage_GetWidth(header.get()), 64u);
