@@ -102,7 +102,7 @@ std::optional<QByteArray> encode_path(const QString& path, QString* error) {
 
 bool is_tag_name(const QString& name) {
     static const QRegularExpression tag_name(
-        "\\A(?:[A-Za-z0-9_][A-Za-z0-9_-]*:)*[A-Za-z0-9_](?:[A-Za-z0-9_-]*[A-Za-z0-9_])?\\z");
+        "\\A(?:[A-Za-z0-9_][A-Za-z0-9_-]*:)*[A-Za-z0-9_](?:[A-Za-z0-9_-]*[A-Za-z0-9_])?#?\\z");
     return tag_name.match(name).hasMatch();
 }
 
@@ -131,7 +131,8 @@ tag_check check_tag(const QString& name, const QString& value) {
         "geotag", "geosync", "geotime", "forcewrite",
         // Names ExifTool takes as options that read other files, or as all tags.
         "tagsfromfile", "addtagsfromfile", "alltagsfromfile", "csv", "j", "json", "all"};
-    const QString bare = name.mid(name.lastIndexOf(':') + 1).toLower();
+    QString bare = name.mid(name.lastIndexOf(':') + 1).toLower();
+    if (bare.endsWith('#')) bare.chop(1);
     for (const char* reserved : never_written)
         if (bare == QLatin1String(reserved)) return tag_check::skip;
 

@@ -25,8 +25,9 @@ std::optional<QByteArray> encode_line(const QString& text, QString* error = null
 std::optional<QByteArray> encode_path(const QString& path, QString* error = nullptr);
 
 // Group prefixes ("IFD0:", "XMP-dc:") and a tag name, in the letters, digits,
-// "_" and "-" ExifTool uses for them; a name ending in "-" would make an
-// assignment a list edit.
+// "_" and "-" ExifTool uses for them, optionally followed by "#" (the value
+// as a number, without ExifTool's conversion: "Orientation#" = "1"); a name
+// ending in "-" would make an assignment a list edit.
 bool is_tag_name(const QString& name);
 
 // The line asking for one tag: "-all:<name>". The group prefix "all" (any
@@ -48,7 +49,7 @@ enum class tag_check {
 // files (HardLink, SymLink, FileName, Directory, FilePermissions, Geotag and
 // their kin), the names ExifTool takes for options or for all tags at once,
 // and values ExifTool printed as "(Binary data ...)" placeholders. Names are
-// compared without regard to case and without their group prefix, as
+// compared without regard to case and without their group prefix and "#", as
 // ExifTool does.
 tag_check check_tag(const QString& name, const QString& value);
 
