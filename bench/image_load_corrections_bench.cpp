@@ -7,12 +7,11 @@
 // Argument: bits per channel (8 or 16).
 
 #include "kv/image_unified.h"
+#include "quiet_stdout.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -33,17 +32,6 @@ void report(benchmark::State& state) {
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(width) * height * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
-
-// Gamma reports its steps on standard output; the bench output stays clean.
-class quiet_stdout {
-public:
-    quiet_stdout() : old_(std::cout.rdbuf(sink_.rdbuf())) {}
-    ~quiet_stdout() { std::cout.rdbuf(old_); }
-
-private:
-    std::ostringstream sink_;
-    std::streambuf* old_;
-};
 
 void orientation(benchmark::State& state, int code) {
     bitmap image = photograph(int(state.range(0)));

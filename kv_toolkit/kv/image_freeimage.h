@@ -4,11 +4,16 @@
 // top. 32-bit bitmaps hold B, G, R, A bytes without row padding; 64-bit ones
 // four 16-bit words R, G, B, A. 8-bit bitmaps pad their rows to 4 bytes.
 
+#include "kv/exif_tag_map.h"
 #include "kv/image_access.h"
 #include "kv/pixel.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct FIBITMAP;
 struct FIICCPROFILE;
@@ -18,6 +23,10 @@ namespace kv {
 class image_crossbreed;
 template <typename Impl>
 class image_unified;
+
+// Which encoder writes a 32-bit image: the toolkit's own PNG encoder
+// (kv::png_codec, no ICC profile) or FreeImage. Any other value is FreeImage.
+enum class save_libraries : int { freeimage = 1, png_codec = 2 };
 
 class image_freeimage {
 public:
@@ -31,6 +40,12 @@ public:
     // An 8-bit bitmap with every pixel set to the value.
     image_freeimage(int width, int height, pixel_w value);
     image_freeimage(int width, int height, pixel<1, unsigned char> value);
+    // Loads the file (load below); the flag is not used.
+    image_freeimage(const QString& path, bool unused, const exif_tag_map& tags);
+    // The path as UTF-8, loaded with no tags.
+    explicit image_freeimage(const std::string& path);
+    // The path in the file system's encoding, loaded with no tags.
+    explicit image_freeimage(const char* path);
     // The bitmap cloned; an embedded profile is opened and its transforms
     // toward sRGB are built.
     image_freeimage(const image_freeimage& other);
@@ -108,6 +123,30 @@ public:
     image_unified<image_crossbreed> to_crossbreed() const;
     image_access_argb32 to_image_access_argb32();
 
+    // Decodes the file with FreeImage (camera RAW through the RAW loader)
+    // into 32-bit B, G, R, A or 16-bit-per-channel R, G, B, A, with its
+    // embedded ICC profile, else one chosen by the EXIF colour space in the
+    // tags, converted to the fallback profile when that profile's illuminant
+    // is not D50, and with the transforms toward sRGB. A file that cannot be
+    // read or decoded leaves no bitmap; one of a depth or pixel type the
+    // image cannot hold is refused with a message on standard error.
+    void load(const QString& path, const exif_tag_map& tags);
+    // The same from the bytes of a file; the format comes from the
+    // signature alone.
+    void loadFromData(const QByteArray& bytes, const exif_tag_map& tags);
+
+    // Writes the image in the format of the path's extension, with its ICC
+    // profile where the format carries one. The quality (-1: none given)
+    // sets the compression (kv::freeimage_save_flags). A depth or pixel type
+    // the format cannot take is written as a 24-bit copy. A 32-bit image
+    // with save_libraries::png_codec is written by the PNG encoder (quality
+    // 50 or more: fast, below: smaller), without profile. The file is
+    // replaced only when the write succeeded (kv::write_file_atomically);
+    // true then.
+    bool save(const QString& path, int quality, save_libraries encoder) const;
+    // The same; the format and the last two numbers are not used.
+    bool save(const QString& path, std::string format, int quality, save_libraries encoder, int, int) const;
+
     // What the loader does with a profile whose illuminant is not D50.
     static inline bool ignore_non_d50_profile = false;
     static inline int non_d50_profile_fallback = 0;
@@ -123,6 +162,16 @@ private:
     // between it and sRGB.
     void open_profile_toward_srgb(const void* bytes, std::size_t size);
     void close_profile();
+    // The decoding behind load and loadFromData; the messages name the path
+    // (an empty one: bytes in memory).
+    void decode(const QByteArray& bytes, int format, const QString& path, const exif_tag_map& tags);
+    // Releases the bitmap, the profile and both transforms.
+    void clear();
+    // The profile chosen by the EXIF colour-space tags, owned by the caller.
+    static cms_handle profile_from_exif(const exif_tag_map& tags);
+    // Converts the pixels in place to the fallback profile, which becomes
+    // the image's profile.
+    void convert_to_fallback_profile();
 
     FIBITMAP* bitmap = nullptr;
     cms_handle icc_profile_transform = nullptr;

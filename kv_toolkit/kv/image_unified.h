@@ -11,9 +11,13 @@
 
 #include <QImage>
 
+#include <string>
 #include <utility>
 
 namespace kv {
+
+// What became of the metadata tags of a save that wrote the image.
+enum class tag_write_result { skipped, written, failed };
 
 // The pixel value that fill and translated write.
 template <typename Impl>
@@ -57,6 +61,31 @@ public:
     // kv::image_crossbreed: the mean of red, green and blue over all pixels,
     // opaque; opaque black for an empty image.
     pixel_argb average_color();
+
+    // Loads the file. A full load sets the three flags from the file name's
+    // suffix, reads the tags through ExifTool ("Orientation" is entered,
+    // empty when the file has none), loads the pixels with the container's
+    // constructor from a path and, when apply_orientation is set, turns them
+    // upright by the "Orientation" tag (other containers than
+    // kv::image_freeimage: not for TIFF files). A load of pixels only, or of
+    // a Qt resource (":..."), replaces the pixels alone. Camera RAW files
+    // (by the flag) then get gamma 1/2.2 and black and white points at 0.1.
+    // True when pixels were loaded (kv::image_freeimage: at least 8 bits per
+    // pixel). passed_on goes to the container's constructor.
+    bool load(const QString& path, bool pixels_only, bool passed_on, bool apply_orientation);
+
+    // Writes the pixels (kv::image_freeimage through its own save with the
+    // quality and encoder; the others through Qt with the format name, empty
+    // for the path's suffix, and the quality) and then, unless skip_tags,
+    // writes into the new file through ExifTool the image's tags (when
+    // copy_tags) with orientation 1 in place of "Orientation" (when
+    // reset_orientation) and the new size, less the tags that must not be
+    // written. The file is replaced only when the pixels were written. False
+    // when the image is empty or the pixels could not be written. A failed
+    // tag write is reported on standard error and in *tags_result (when
+    // given); the save still counts as done.
+    bool save(const QString& path, std::string format, int quality, save_libraries encoder, bool copy_tags,
+              bool reset_orientation, bool skip_tags, tag_write_result* tags_result = nullptr) const;
 
     // Load corrections. Each runs its pixel work on the worker threads and
     // returns when it is done.

@@ -1,0 +1,260 @@
+// Loading and saving a photograph, whole and stage by stage, over three
+// files made at start in a temporary folder: a 6000 x 4000 JPEG (with EXIF
+// tags), a 6000 x 4000 TIFF of 16 bits per channel and a 6000 x 4000 camera
+// RAW file (DNG, written by the tests' DNG writer).
+//
+// Argument: 0 JPEG, 1 16-bit TIFF, 2 DNG.
+// Stages: ExifTool reading the tags; reading and decoding the file
+// (FreeImage, or the RAW loader for the DNG); the container's whole load
+// (decode, working form, profile, transforms); the profile with both
+// transforms; a whole-image profile conversion (what a profile without D50
+// illuminant costs); the orientation correction (a quarter turn); the camera
+// RAW corrections (gamma and black and white points). Saving: the JPEG's
+// pixels (quality 95, 4:2:2), ExifTool writing the tags, and both together.
+
+#include "kv/exiftool.h"
+#include "kv/image_unified.h"
+#include "kv/raw_loader.h"
+
+#include "dng_writer.h"
+#include "quiet_stdout.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <FreeImage.h>
+#include <lcms2.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using bitmap = kv::image_unified<kv::image_freeimage>;
+
+constexpr int width = 6000;
+constexpr int height = 4000;
+
+// A smooth photograph-like picture with some texture.
+unsigned char sample(int x, int y, int c) {
+    return static_cast<unsigned char>((x / 24 + y / 16) * (c + 1) + ((x * 7 + y * 13) & 15));
+}
+
+struct files {
+    QTemporaryDir dir;
+    QString jpeg, tiff, dng;
+
+    files() {
+        jpeg = dir.filePath("photo.jpg");
+        tiff = dir.filePath("photo16.tif");
+        dng = dir.filePath("photo.dng");
+
+        FIBITMAP* rgb = FreeImage_Allocate(width, height, 24);
+        FIBITMAP* wide = FreeImage_AllocateT(FIT_RGB16, width, height);
+        for (int y = 0; y < height; ++y) {
+            BYTE* line = FreeImage_GetScanLine(rgb, y);
+            auto* words = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(wide, y));
+            for (int x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) line[3 * x + c] = sample(x, y, c);
+                words[x].red = uint16_t(sample(x, y, 2) * 257 + x % 200);
+                words[x].green = uint16_t(sample(x, y, 1) * 257 + y % 200);
+                words[x].blue = uint16_t(sample(x, y, 0) * 257);
+            }
+        }
+        FreeImage_Save(FIF_JPEG, rgb, QFile::encodeName(jpeg).constData(), 90);
+        FreeImage_Save(FIF_TIFF, wide, QFile::encodeName(tiff).constData(), 0);
+        FreeImage_Unload(rgb);
+        FreeImage_Unload(wide);
+        kv::exiftool::write_tags(jpeg, {{"Artist", "Huvola Bench"}, {"Orientation", "Rotate 90 CW"},
+                                        {"Make", "Bench"}, {"Model", "Photograph"}});
+
+        dng_test::dng_file raw;
+        raw.width = width;
+        raw.height = height;
+        raw.orientation = 6;
+        raw.paint([](int x, int y) {
+            return dng_test::rgb{sample(x, y, 2) / 400.0, sample(x, y, 1) / 400.0, sample(x, y, 0) / 400.0};
+        });
+        const std::string bytes = raw.bytes();
+        QFile out(dng);
+        if (out.open(QIODevice::WriteOnly)) out.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    const QString& path(int64_t kind) const { return kind == 0 ? jpeg : kind == 1 ? tiff : dng; }
+};
+
+const files& test_files() {
+    static const files made;
+    return made;
+}
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bitmap loaded(int64_t kind) {
+    quiet_stdout quiet;
+    bitmap image;
+    image.load(test_files().path(kind), false, false, false);
+    return image;
+}
+
+void report(benchmark::State& state) {
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(width) * height * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_load_whole(benchmark::State& state) {
+    const QString& path = test_files().path(state.range(0));
+    quiet_stdout quiet;
+    for (auto _ : state) {
+        bitmap image;
+        image.load(path, false, false, true);
+        benchmark::DoNotOptimize(image.image.data());
+    }
+    report(state);
+}
+
+void BM_stage_exiftool_read(benchmark::State& state) {
+    const QString& path = test_files().path(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(kv::exiftool::read_tags(path, false, false));
+}
+
+void BM_stage_decode(benchmark::State& state) {
+    const int64_t kind = state.range(0);
+    const QString& path = test_files().path(kind);
+    for (auto _ : state) {
+        const QByteArray bytes = read_all(path);
+        FIBITMAP* decoded = nullptr;
+        if (kind == 2) {
+            decoded = kv::raw_loader::load_from_memory(bytes.constData(), std::size_t(bytes.size()),
+                                                       kv::RAW_FBDD_FULL | kv::RAW_DENOISE_150);
+        } else {
+            FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
+                                                    DWORD(bytes.size()));
+            decoded = FreeImage_LoadFromMemory(FreeImage_GetFileTypeFromMemory(stream, 0), stream,
+                                               kind == 0 ? JPEG_ACCURATE : 0);
+            FreeImage_CloseMemory(stream);
+        }
+        if (decoded) FreeImage_FlipVertical(decoded);
+        benchmark::DoNotOptimize(decoded);
+        if (decoded) FreeImage_Unload(decoded);
+    }
+    report(state);
+}
+
+void BM_stage_container_load(benchmark::State& state) {
+    const QString& path = test_files().path(state.range(0));
+    quiet_stdout quiet;
+    for (auto _ : state) {
+        kv::image_freeimage image(path, false, {});
+        benchmark::DoNotOptimize(image.data());
+    }
+    report(state);
+}
+
+void BM_stage_profile_and_transforms(benchmark::State& state) {
+    bitmap image = loaded(state.range(0));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    for (auto _ : state) {
+        image.image.set_icc_profile(srgb);
+        benchmark::DoNotOptimize(image.image.get_icc_profile_transform());
+    }
+    cmsCloseProfile(srgb);
+}
+
+void BM_stage_profile_conversion(benchmark::State& state) {
+    bitmap image = loaded(state.range(0));
+    void* transform = image.image.get_icc_profile_transform();
+    const cmsUInt32Number pitch = cmsUInt32Number(image.image.bytes_per_line());
+    for (auto _ : state) {
+        cmsDoTransformLineStride(transform, image.image.data_row(0), image.image.data_row(0),
+                                 cmsUInt32Number(image.image.width()), cmsUInt32Number(image.image.height()), pitch,
+                                 pitch, 0, 0);
+        benchmark::DoNotOptimize(image.image.data());
+    }
+    report(state);
+}
+
+void BM_stage_orientation(benchmark::State& state) {
+    bitmap image = loaded(state.range(0));
+    for (auto _ : state) {
+        image.correct_orientation(8);
+        benchmark::DoNotOptimize(image.image.data());
+    }
+    report(state);
+}
+
+void BM_stage_raw_corrections(benchmark::State& state) {
+    const bitmap source = loaded(state.range(0));
+    quiet_stdout quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bitmap image = source;
+        state.ResumeTiming();
+        image.gamma(1.0f / 2.2f);
+        image.adjust_black_white(0.1f);
+        benchmark::DoNotOptimize(image.image.data());
+    }
+    report(state);
+}
+
+void BM_save_jpeg_whole(benchmark::State& state) {
+    const bitmap image = loaded(0);
+    const QString out = test_files().dir.filePath("saved.jpg");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(image.save(out, "", 95, kv::save_libraries::freeimage, true, true, false));
+    report(state);
+}
+
+void BM_save_jpeg_pixels(benchmark::State& state) {
+    const bitmap image = loaded(0);
+    const QString out = test_files().dir.filePath("pixels.jpg");
+    for (auto _ : state) benchmark::DoNotOptimize(image.image.save(out, 95, kv::save_libraries::freeimage));
+    report(state);
+}
+
+void BM_save_exiftool_write(benchmark::State& state) {
+    const bitmap image = loaded(0);
+    const QString out = test_files().dir.filePath("tags.jpg");
+    image.image.save(out, 95, kv::save_libraries::freeimage);
+    kv::exif_tag_map tags = image.tags;
+    tags.erase("Orientation");
+    tags["Orientation#"] = "1";
+    tags["ExifImageWidth"] = QString::number(image.image.width());
+    tags["ExifImageHeight"] = QString::number(image.image.height());
+    tags = kv::exiftool::remove_nonwriteable_tags(tags, false);
+    for (auto _ : state) benchmark::DoNotOptimize(kv::exiftool::write_tags(out, tags));
+}
+
+}  // namespace
+
+#define PER_FILE(bm) BENCHMARK(bm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()
+PER_FILE(BM_load_whole);
+PER_FILE(BM_stage_exiftool_read);
+PER_FILE(BM_stage_decode);
+PER_FILE(BM_stage_container_load);
+PER_FILE(BM_stage_profile_and_transforms);
+PER_FILE(BM_stage_profile_conversion);
+PER_FILE(BM_stage_orientation);
+BENCHMARK(BM_stage_raw_corrections)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_save_jpeg_whole)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_save_jpeg_pixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_save_exiftool_write)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    // ExifTool's bridge waits for answers through Qt's event loop.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kv::exiftool::shutdown();
+    return 0;
+}

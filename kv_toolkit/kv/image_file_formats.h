@@ -1,0 +1,36 @@
+#pragma once
+// What the image file loader and writer decide from file names and tags:
+// which files count as camera RAW, FreeImage's format of a file, the
+// orientation correction an "Orientation" tag asks for and the flags that
+// FreeImage is given when it writes a format.
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// The camera RAW file patterns ("*.3fr" ... "*.x3f"), built on first use.
+const QStringList& raw_file_patterns();
+
+// The lower-cased suffix (text after the last dot of the file name) equals
+// one of raw_file_patterns() without its "*.".
+bool is_camera_raw_file(const QString& path);
+
+// FreeImage's format identifier of the file: its signature, else its
+// extension; -1 when neither is known. Without a known signature the line
+// "ending: <extension> (int)ret: <signature result> " goes to standard
+// output.
+int FreeImage_get_file_type(const QString& path);
+
+// The code of kv::image_unified::correct_orientation that turns an image
+// with this ExifTool "Orientation" value upright; 0 (no correction) for the
+// normal orientation, an empty value or an unknown one.
+int orientation_code_from_tag(const QString& orientation);
+
+// The flags for FreeImage_Save of the format (FreeImage identifier) from one
+// quality number, -1 meaning none given: JPEG 4:2:2 at the quality (100
+// without one), TIFF with LZW, PNG at a zlib level chosen from the quality
+// (1 without one, no compression below 10), 0 for the rest.
+int freeimage_save_flags(int format, int quality);
+
+}  // namespace kv

@@ -1,0 +1,324 @@
+// Decoding image files into kv::image_freeimage.
+#include "kv/image_freeimage.h"
+
+#include "kv/diagnostics.h"
+#include "kv/icc_profile.h"
+#include "kv/monitor_profile_helper.h"
+#include "kv/png_codec.h"
+#include "kv/qstring_ostream.h"
+#include "kv/raw_loader.h"
+
+#include <QFile>
+
+#include <FreeImage.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// Camera RAW files are decoded with full FBDD noise reduction and a wavelet
+// threshold of 150.
+constexpr int raw_load_flags = RAW_FBDD_FULL | RAW_DENOISE_150;
+
+int load_flags(int format) {
+    if (format == FIF_JPEG) return JPEG_ACCURATE;
+    if (format == FIF_RAW) return raw_load_flags;
+    return 0;
+}
+
+bool accepted_depth(unsigned bits_per_pixel) {
+    switch (bits_per_pixel / 8) {
+    case 1: case 2: case 3: case 4: case 6: case 8: case 12: case 16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Pixel types the working forms cannot represent.
+bool refused_type(FREE_IMAGE_TYPE type) {
+    return type == FIT_UNKNOWN || type == FIT_INT16 || type == FIT_INT32 || type == FIT_COMPLEX;
+}
+
+// A float sample as 16 bits: values outside 0..1 are clamped and NaN counts
+// as 0, then it is scaled to 65535 and truncated.
+template <typename Float>
+uint16_t to_16_bits(Float value) {
+    if (!(value > Float(0))) return 0;
+    if (value >= Float(1)) return 65535;
+    return static_cast<uint16_t>(value * Float(65535));
+}
+
+// Float images (grey or RGB, with or without alpha) as 16-bit R, G, B, A;
+// without alpha in the source alpha is 65535.
+FIBITMAP* float_to_rgba16(FIBITMAP* source) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
+    const unsigned width = FreeImage_GetWidth(source);
+    const unsigned height = FreeImage_GetHeight(source);
+    FIBITMAP* result = FreeImage_AllocateT(FIT_RGBA16, int(width), int(height), 64);
+    if (!result) return nullptr;
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* from = FreeImage_GetScanLine(source, int(y));
+        auto* to = reinterpret_cast<FIRGBA16*>(FreeImage_GetScanLine(result, int(y)));
+        for (unsigned x = 0; x < width; ++x) {
+            FIRGBA16& pixel = to[x];
+            pixel.alpha = 65535;
+            switch (type) {
+            case FIT_RGBF: {
+                const FIRGBF& p = reinterpret_cast<const FIRGBF*>(from)[x];
+                pixel.red = to_16_bits(p.red);
+                pixel.green = to_16_bits(p.green);
+                pixel.blue = to_16_bits(p.blue);
+                break;
+            }
+            case FIT_RGBAF: {
+                const FIRGBAF& p = reinterpret_cast<const FIRGBAF*>(from)[x];
+                pixel.red = to_16_bits(p.red);
+                pixel.green = to_16_bits(p.green);
+                pixel.blue = to_16_bits(p.blue);
+                pixel.alpha = to_16_bits(p.alpha);
+                break;
+            }
+            case FIT_FLOAT:
+                pixel.red = pixel.green = pixel.blue = to_16_bits(reinterpret_cast<const float*>(from)[x]);
+                break;
+            default:  // FIT_DOUBLE
+                pixel.red = pixel.green = pixel.blue = to_16_bits(reinterpret_cast<const double*>(from)[x]);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// The bitmap in one of the two working forms, 32-bit B, G, R, A or 16-bit
+// R, G, B, A; null when it already is in one or the conversion failed.
+FIBITMAP* to_working_form(FIBITMAP* bitmap) {
+    switch (FreeImage_GetImageType(bitmap)) {
+    case FIT_BITMAP:
+        return FreeImage_GetBPP(bitmap) == 32 ? nullptr : FreeImage_ConvertTo32Bits(bitmap);
+    case FIT_UINT32: {
+        FIBITMAP* grey = FreeImage_ConvertToStandardType(bitmap, TRUE);
+        if (!grey) return nullptr;
+        FIBITMAP* result = FreeImage_ConvertTo32Bits(grey);
+        FreeImage_Unload(grey);
+        return result;
+    }
+    // 16-bit grey keeps its values, in all three colour channels.
+    case FIT_UINT16:
+    case FIT_RGB16:
+        return FreeImage_ConvertToRGBA16(bitmap);
+    case FIT_FLOAT:
+    case FIT_DOUBLE:
+    case FIT_RGBF:
+    case FIT_RGBAF:
+        return float_to_rgba16(bitmap);
+    default:
+        return nullptr;
+    }
+}
+
+std::vector<unsigned char> serialise(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    if (!profile || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0) return {};
+    std::vector<unsigned char> bytes(size);
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) return {};
+    return bytes;
+}
+
+void attach_profile_bytes(FIBITMAP* bitmap, std::vector<unsigned char>& bytes) {
+    if (bitmap && !bytes.empty()) FreeImage_CreateICCProfile(bitmap, bytes.data(), long(bytes.size()));
+}
+
+// FreeImage writes the iCCP chunk of PNG files but does not read it back.
+void attach_png_profile(FIBITMAP* bitmap, const QByteArray& bytes) {
+    const FIICCPROFILE* record = FreeImage_GetICCProfile(bitmap);
+    if (record && record->data && record->size > 0) return;
+    std::vector<unsigned char> profile = png_codec::embedded_icc_profile(bytes.constData(), std::size_t(bytes.size()));
+    attach_profile_bytes(bitmap, profile);
+}
+
+}  // namespace
+
+image_freeimage::image_freeimage(const QString& path, bool, const exif_tag_map& tags) {
+    init();
+    load(path, tags);
+}
+
+image_freeimage::image_freeimage(const std::string& path) : image_freeimage(QString::fromStdString(path), false, {}) {}
+
+image_freeimage::image_freeimage(const char* path) : image_freeimage(QFile::decodeName(path), false, {}) {}
+
+void image_freeimage::clear() {
+    reset_bitmap(nullptr);
+    close_profile();
+    destroy_transforms();
+}
+
+void image_freeimage::load(const QString& path, const exif_tag_map& tags) {
+    init();
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        clear();
+        return;
+    }
+    FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
+                                            DWORD(bytes.size()));
+    int format = stream ? int(FreeImage_GetFileTypeFromMemory(stream, 0)) : int(FIF_UNKNOWN);
+    if (stream) FreeImage_CloseMemory(stream);
+    if (format == FIF_UNKNOWN) format = int(FreeImage_GetFIFFromFilename(path.toUtf8().constData()));
+    decode(bytes, format, path, tags);
+}
+
+void image_freeimage::loadFromData(const QByteArray& bytes, const exif_tag_map& tags) {
+    init();
+    if (bytes.isEmpty()) {
+        clear();
+        return;
+    }
+    FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
+                                            DWORD(bytes.size()));
+    const int format = stream ? int(FreeImage_GetFileTypeFromMemory(stream, 0)) : int(FIF_UNKNOWN);
+    if (stream) FreeImage_CloseMemory(stream);
+    if (format == FIF_UNKNOWN) {
+        clear();
+        return;
+    }
+    decode(bytes, format, QString(), tags);
+}
+
+void image_freeimage::decode(const QByteArray& bytes, int format, const QString& path, const exif_tag_map& tags) {
+    clear();
+    const bool from_memory = path.isEmpty();
+    FIBITMAP* decoded = nullptr;
+    if (format == FIF_RAW) {
+        decoded = raw_loader::load_from_memory(bytes.constData(), std::size_t(bytes.size()), raw_load_flags);
+    } else if (format != FIF_UNKNOWN) {
+        FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
+                                                DWORD(bytes.size()));
+        if (!stream) return;
+        decoded = FreeImage_LoadFromMemory(FREE_IMAGE_FORMAT(format), stream, load_flags(format));
+        FreeImage_CloseMemory(stream);
+    }
+    if (!decoded) return;
+    reset_bitmap(decoded);
+    if (format == FIF_PNG) attach_png_profile(bitmap, bytes);
+
+    // Scan line 0 becomes the top row.
+    if (!FreeImage_FlipVertical(bitmap)) {
+        reset_bitmap(nullptr);
+        return;
+    }
+
+    const unsigned bits = FreeImage_GetBPP(bitmap);
+    if (!accepted_depth(bits)) {
+        std::cerr << "Can't load " << (from_memory ? QString("image") : path) << ". Unsupported bits per pixel "
+                  << bits / 8 * 8 << std::endl;
+        return;
+    }
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if (refused_type(type)) {
+        std::cerr << "Can't load " << (from_memory ? QString("image") : path) << ". Unsupported pixel type "
+                  << int(type) << std::endl;
+        reset_bitmap(nullptr);
+        return;
+    }
+
+    // The profile: the embedded one, else one chosen by the EXIF tags.
+    std::vector<unsigned char> profile_bytes;
+    const FIICCPROFILE* embedded = FreeImage_GetICCProfile(bitmap);
+    if (embedded && embedded->data && embedded->size > 0) {
+        const auto* data = static_cast<const unsigned char*>(embedded->data);
+        profile_bytes.assign(data, data + embedded->size);
+        icc_profile = cmsOpenProfileFromMem(profile_bytes.data(), cmsUInt32Number(profile_bytes.size()));
+        std::cout << (from_memory ? QString("Image") : path) << " has embedded ICC profile. Description: "
+                  << monitor_profile_helper::get_profile_description(icc_profile) << std::endl;
+    } else {
+        std::cout << (from_memory ? QString("Image") : path) << " has no embedded ICC profile. Trying EXIF... ";
+        icc_profile = profile_from_exif(tags);
+        KV_ASSERT(icc_profile);
+        profile_bytes = serialise(icc_profile);
+    }
+
+    if (FIBITMAP* working = to_working_form(bitmap)) reset_bitmap(working);
+    attach_profile_bytes(bitmap, profile_bytes);
+
+    // Transforms are built for 32- and 64-bit pixels only; a bitmap that
+    // could not be brought to either keeps no transform that would misread
+    // its rows.
+    const int bytes_per_pixel = this->bytes_per_pixel();
+    if (bytes_per_pixel != 4 && bytes_per_pixel != 8) return;
+    if (!ignore_non_d50_profile && icc_profile && !profile_is_d50()) convert_to_fallback_profile();
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    create_transform(icc_profile, srgb, 0);
+    if (srgb) cmsCloseProfile(srgb);
+}
+
+image_freeimage::cms_handle image_freeimage::profile_from_exif(const exif_tag_map& tags) {
+    const auto colour_space = tags.find("ColorSpace");
+    if (colour_space == tags.end()) {
+        std::cout << "EXIF profile detection failed or not available. Assuming sRGB" << std::endl;
+        return cmsCreate_sRGBProfile();
+    }
+    if (colour_space->second == "Uncalibrated") {
+        const auto interop = tags.find("InteropIndex");
+        if (interop != tags.end() && interop->second.left(3) == "R03") {
+            std::cout << "AdobeRGB profile detected" << std::endl;
+            cmsHPROFILE adobe = load_adobe_rgb_profile();
+            if (!adobe) KV_ASSERT(false);
+            return adobe;
+        }
+    } else if (colour_space->second == "sRGB") {
+        std::cout << "sRGB profile detected" << std::endl;
+        return cmsCreate_sRGBProfile();
+    }
+    std::cout << "Can't figure out color profile via EXIF! Assuming sRGB" << std::endl;
+    return cmsCreate_sRGBProfile();
+}
+
+void image_freeimage::convert_to_fallback_profile() {
+    std::cout << "Profile does NOT have a D50 illuminant. ";
+    cmsHPROFILE fallback = nullptr;
+    switch (non_d50_profile_fallback) {
+    case 1:
+        fallback = load_adobe_rgb_profile();
+        std::cout << "Converting to AdobeRGB." << std::endl;
+        break;
+    case 0:
+        fallback = cmsCreate_sRGBProfile();
+        std::cout << "Converting to sRGB." << std::endl;
+        break;
+    default:
+        std::cerr << "Unknown fallback profile selected. Fallback to sRGB!!!" << std::endl;
+        fallback = cmsCreate_sRGBProfile();
+        break;
+    }
+    if (!fallback) return;
+
+    create_transform(icc_profile, fallback, 0);
+    if (!icc_profile_transform) {
+        // The pixels stay in their own profile, which the image keeps.
+        cmsCloseProfile(fallback);
+        return;
+    }
+    const cmsUInt32Number pitch = FreeImage_GetPitch(bitmap);
+    cmsDoTransformLineStride(icc_profile_transform, FreeImage_GetScanLine(bitmap, 0), FreeImage_GetScanLine(bitmap, 0),
+                             FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap), pitch, pitch, 0, 0);
+    destroy_transforms();
+    close_profile();
+    icc_profile = fallback;
+    std::vector<unsigned char> bytes = serialise(fallback);
+    FreeImage_DestroyICCProfile(bitmap);
+    attach_profile_bytes(bitmap, bytes);
+}
+
+}  // namespace kv
