@@ -112,6 +112,23 @@ TEST_F(ImageUnifiedFiles, ThePixelsOnlyKeepTagsAndFlags) {
     EXPECT_EQ(complaint, "Can't load " + dir.std_file("mono.png") + ". Unsupported bits per pixel 0\n");
 }
 
+// A Qt resource loads its pixels alone, without ExifTool.
+TEST_F(ImageUnifiedFiles, AResourceLoadsWithoutExiftool) {
+    const auto fake = exiftool_test::install_fake_exiftool(dir, R"(    print "-Artist=Nobody\n{ready$n}\n";)");
+    const QString resource = ":/qt-project.org/styles/commonstyle/images/up-16.png";
+    bitmap image;
+    image.tags = {{"Artist", "Someone"}};
+    image.loaded_from_tiff = true;
+    ASSERT_TRUE(load(image, resource));
+    EXPECT_EQ(image.image.width(), 16);
+    EXPECT_EQ(image.tags, (kv::exif_tag_map{{"Artist", "Someone"}}));
+    EXPECT_TRUE(image.loaded_from_tiff);
+    image_op_test::simple4 plain;
+    ASSERT_TRUE(load(plain, resource));
+    EXPECT_EQ(plain.image.width(), 16);
+    EXPECT_TRUE(fake.received().isEmpty());
+}
+
 // "Rotate 90 CW" turns the image a quarter clockwise: the bottom left pixel
 // becomes the top left one.
 TEST_F(ImageUnifiedFiles, TheOrientationTagTurnsTheImageUpright) {
