@@ -1,0 +1,42 @@
+#pragma once
+// The cone item: the graphics item that shows the double cone in the cone
+// editor's scene and owns the cone points in their order. That order is the
+// order in which the LUT fill applies the points.
+
+#include "kv/hcl_lut_cone_item.h"
+#include "kv/pixel.h"
+
+#include <QGraphicsPixmapItem>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+class hcl_lut_cone;
+
+class huvola : public QGraphicsPixmapItem {
+public:
+    // The pixmap shows the cone; the item has no parent.
+    huvola(const QPixmap& pixmap, hcl_lut_cone* editor);
+    ~huvola() override;
+
+    huvola(const huvola&) = delete;
+    huvola& operator=(const huvola&) = delete;
+
+    // Makes the cone item the point's parent item and appends the point; then,
+    // unless quiet, calls on_change if it is set.
+    void add(std::shared_ptr<hcl_lut_cone_item> point, bool quiet);
+
+    hcl_lut_cone* editor;  // the editor that made the item; not owned
+    std::vector<std::shared_ptr<hcl_lut_cone_item>> points;
+    // Change hook of the whole cone.
+    std::function<void()> on_change;
+    // Whether the image colour under the mouse is marked in the cone, and that colour.
+    std::function<bool()> should_mark_color_under_mouse;
+    std::function<pixel_argb()> get_hovering_color;
+};
+
+}  // namespace kv
