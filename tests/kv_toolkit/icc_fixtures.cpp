@@ -31,4 +31,11 @@ std::vector<unsigned char> attached_bytes(const kv::image_freeimage& image) {
     return {p, p + record->size};
 }
 
+std::vector<unsigned char> without_date_and_id(std::vector<unsigned char> bytes) {
+    // Header bytes 24..35 hold the creation date, 84..99 the profile ID.
+    for (std::size_t i = 24; i < 36 && i < bytes.size(); ++i) bytes[i] = 0;
+    for (std::size_t i = 84; i < 100 && i < bytes.size(); ++i) bytes[i] = 0;
+    return bytes;
+}
+
 }  // namespace icc_fixtures

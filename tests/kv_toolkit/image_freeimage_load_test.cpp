@@ -292,7 +292,9 @@ TEST_F(ImageFreeimageLoad, AProfileWithoutD50GoesToTheFallback) {
         EXPECT_EQ(said, dir.std_file("d65.tif") + " has embedded ICC profile. Description: Adobe RGB (1998)\n" +
                             "Profile does NOT have a D50 illuminant. " + r.message);
         EXPECT_EQ(complained, r.complaint);
-        EXPECT_EQ(icc_fixtures::attached_bytes(image), target) << r.fallback;
+        EXPECT_EQ(icc_fixtures::without_date_and_id(icc_fixtures::attached_bytes(image)),
+                  icc_fixtures::without_date_and_id(target))
+            << r.fallback;
         EXPECT_TRUE(image.profile_is_d50());
         const std::vector<unsigned char> expected_narrow = converted<unsigned char>(d65, target, {200, 150, 100, 255});
         for (int x = 0; x < 3; ++x)
@@ -300,7 +302,9 @@ TEST_F(ImageFreeimageLoad, AProfileWithoutD50GoesToTheFallback) {
         run_transforms(image);
 
         image = load(dir.file("d65-16.tif"));
-        EXPECT_EQ(icc_fixtures::attached_bytes(image), target) << r.fallback;
+        EXPECT_EQ(icc_fixtures::without_date_and_id(icc_fixtures::attached_bytes(image)),
+                  icc_fixtures::without_date_and_id(target))
+            << r.fallback;
         ASSERT_EQ(image.bytes_per_pixel(), 8);
         const std::vector<uint16_t> expected_wide = converted<uint16_t>(d65, target, {20000, 35000, 50000, 65535});
         // Little CMS may interpolate 16-bit values a few units apart.
