@@ -30,6 +30,12 @@ public:
     // unless quiet, calls on_change if it is set.
     void add(std::shared_ptr<hcl_lut_cone_item> point, bool quiet);
 
+    // Overwrites every node of lut with the identity moved by the enabled
+    // points, in list order. Unless final, points with show_influence mark
+    // the colours they reach in magenta instead of moving them; the graded
+    // image that is saved or copied is built with final set.
+    void fill_lut(lut_rgba_17x17x17<unsigned short>& lut, bool final) const;
+
     hcl_lut_cone* editor;  // the editor that made the item; not owned
     std::vector<std::shared_ptr<hcl_lut_cone_item>> points;
     // Change hook of the whole cone.
