@@ -5,10 +5,48 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 namespace kv {
+
+namespace lut_lookup {
+
+// Where one input channel falls in the lattice: the lower node's index, the
+// fraction towards the next node (0..1) and whether it lies on a node.
+struct axis {
+    int cell;
+    float f;
+    bool on_node;
+};
+
+// 16-bit scale: from 63488 on the input moves up by one, so that the last
+// cell, 4095 wide, ends exactly at its node (65535 -> 65536).
+inline axis axis_16(int v) {
+    if (v >= 63488) v = v >= 65536 ? 65536 : v + 1;
+    if (v < 0) v = 0;
+    if (v == 65536) return {15, 1.0f, true};
+    return {v >> 12, static_cast<float>((v & 4095) * 16) * (1.0f / 65536.0f), (v & 4095) == 0};
+}
+
+// 8-bit scale: from 247 on (not 248) the input moves up by one, so 255
+// reaches the last node and 16 * n meets node n.
+inline axis axis_8(int v) {
+    if (v >= 247) v = v >= 256 ? 256 : v + 1;
+    if (v < 0) v = 0;
+    if (v == 256) return {15, 1.0f, true};
+    return {v >> 4, static_cast<float>(v & 15) * (1.0f / 16.0f), (v & 15) == 0};
+}
+
+// One interpolation step: the difference is exact in integers, the product
+// single precision, rounded to the nearest integer with ties to even (the
+// processor's default rounding) before it is added.
+inline int32_t lerp(int32_t a, int32_t b, float f) {
+    return a + static_cast<int32_t>(std::nearbyint(static_cast<float>(b - a) * f));
+}
+
+}  // namespace lut_lookup
 
 // Four channels in memory order blue, green, red, alpha (the order of
 // pixel_argb, at any channel width).
@@ -77,12 +115,53 @@ public:
     node& at(int r, int g, int b) { return nodes_.at(index(r, g, b)); }
     const node& at(int r, int g, int b) const { return nodes_.at(index(r, g, b)); }
 
+    // Trilinear lookup of a colour on the 16-bit scale (inputs outside
+    // 0..65535 are clamped); the result is the four channels on that scale.
+    // A colour on the lattice returns its node unchanged.
+    node lookup_16bit(int r, int g, int b) const {
+        return interpolate(lut_lookup::axis_16(r), lut_lookup::axis_16(g), lut_lookup::axis_16(b));
+    }
+    // The same for a colour on the 8-bit scale (0..255); the result is on
+    // the 16-bit scale.
+    node lookup_8bit(int r, int g, int b) const {
+        return interpolate(lut_lookup::axis_8(r), lut_lookup::axis_8(g), lut_lookup::axis_8(b));
+    }
+
     friend bool operator==(const lut_rgba_17x17x17& x, const lut_rgba_17x17x17& y) {
         return x.nodes_ == y.nodes_;
     }
     friend bool operator!=(const lut_rgba_17x17x17& x, const lut_rgba_17x17x17& y) { return !(x == y); }
 
 private:
+    // Blue first, then red, then green: the order fixes where the rounding
+    // of each step falls, so every kernel that applies a LUT keeps it.
+    node interpolate(const lut_lookup::axis& r, const lut_lookup::axis& g, const lut_lookup::axis& b) const {
+        if (r.on_node && g.on_node && b.on_node) {
+            const auto at = [](const lut_lookup::axis& a) { return a.f == 0.0f ? a.cell : a.cell + 1; };
+            return nodes_[index(at(r), at(g), at(b))];
+        }
+        const node* c = nodes_.data() + index(r.cell, g.cell, b.cell);
+        int32_t q[2][4];
+        for (int dg = 0; dg < 2; ++dg) {
+            int32_t e[2][4];
+            for (int dr = 0; dr < 2; ++dr) {
+                const node& lo = c[dr * 289 + dg * 17];
+                const node& hi = c[dr * 289 + dg * 17 + 1];
+                e[dr][0] = lut_lookup::lerp(lo.b, hi.b, b.f);
+                e[dr][1] = lut_lookup::lerp(lo.g, hi.g, b.f);
+                e[dr][2] = lut_lookup::lerp(lo.r, hi.r, b.f);
+                e[dr][3] = lut_lookup::lerp(lo.a, hi.a, b.f);
+            }
+            for (int k = 0; k < 4; ++k) q[dg][k] = lut_lookup::lerp(e[0][k], e[1][k], r.f);
+        }
+        node out;
+        out.b = static_cast<T>(lut_lookup::lerp(q[0][0], q[1][0], g.f));
+        out.g = static_cast<T>(lut_lookup::lerp(q[0][1], q[1][1], g.f));
+        out.r = static_cast<T>(lut_lookup::lerp(q[0][2], q[1][2], g.f));
+        out.a = static_cast<T>(lut_lookup::lerp(q[0][3], q[1][3], g.f));
+        return out;
+    }
+
     std::array<node, node_count> nodes_;
 };
 

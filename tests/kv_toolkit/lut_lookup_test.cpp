@@ -1,0 +1,149 @@
+#include "kv/lut.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace {
+
+using lut16 = kv::lut_rgba_17x17x17<unsigned short>;
+using node = lut16::node;
+
+lut16 random_lut(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> v(0, 65535);
+    lut16 lut;
+    for (std::size_t n = 0; n < lut16::node_count; ++n)
+        lut[n] = node{static_cast<unsigned short>(v(rng)), static_cast<unsigned short>(v(rng)),
+                      static_cast<unsigned short>(v(rng)), static_cast<unsigned short>(v(rng))};
+    return lut;
+}
+
+TEST(LutLookup16, IdentityReturnsEveryInputUnchanged) {
+    const lut16 id = lut16::identity();
+    // Every value of every channel, each alone and mixed with the others:
+    // without the step of one from 63488 on, the last cell (4095 wide)
+    // would come out one short.
+    for (int v = 0; v < 65536; ++v) {
+        const int w = 65535 - v, u = (v * 7) % 65536;
+        const node n = id.lookup_16bit(v, w, u);
+        ASSERT_EQ(n.r, v);
+        ASSERT_EQ(n.g, w);
+        ASSERT_EQ(n.b, u);
+        ASSERT_EQ(n.a, 65535);
+        const node red_only = id.lookup_16bit(v, 0, 0);
+        ASSERT_EQ(red_only, (node{0, 0, static_cast<unsigned short>(v), 65535}));
+    }
+}
+
+TEST(LutLookup16, LatticeColoursReturnTheirNodes) {
+    // On random nodes: interpolation that wandered off the node would show.
+    const lut16 lut = random_lut(7);
+    const auto on = [](int n) { return n == 16 ? 65535 : n * 4096; };
+    for (int r = 0; r < 17; ++r)
+        for (int g = 0; g < 17; ++g)
+            for (int b = 0; b < 17; ++b) {
+                ASSERT_EQ(lut.lookup_16bit(on(r), on(g), on(b)), lut[lut16::index(r, g, b)]) << r << " " << g << " " << b;
+                ASSERT_EQ(lut.lookup_8bit(r == 16 ? 255 : r * 16, g == 16 ? 255 : g * 16, b == 16 ? 255 : b * 16),
+                          lut[lut16::index(r, g, b)]);
+            }
+    EXPECT_EQ(lut.lookup_16bit(65535, 65535, 65535), lut[4912]);
+    EXPECT_EQ(lut.lookup_16bit(65536, 65536, 65536), lut[4912]);
+}
+
+TEST(LutLookup16, InputsOutsideTheScaleAreClamped) {
+    const lut16 lut = random_lut(11);
+    EXPECT_EQ(lut.lookup_16bit(-1, -100000, INT32_MIN), lut[0]);
+    EXPECT_EQ(lut.lookup_16bit(70000, INT32_MAX, 65536), lut[4912]);
+    EXPECT_EQ(lut.lookup_16bit(-5, 100000, 12345), lut.lookup_16bit(0, 65535, 12345));
+    EXPECT_EQ(lut.lookup_8bit(-3, 300, INT32_MAX), lut.lookup_8bit(0, 255, 255));
+}
+
+// One cell along one axis, nodes lo and hi in every channel, the other two
+// inputs on node 0.
+struct half_case {
+    const char* axis;
+    int lo, hi;
+    int input;  // 16-bit scale, inside cell 0
+    int expected;
+};
+
+TEST(LutLookup16, ProductsRoundToNearestWithTiesToEven) {
+    const half_case cases[] = {
+        {"b", 0, 3, 2048, 2},       // 1.5 -> 2
+        {"b", 0, 1, 2048, 0},       // 0.5 -> 0
+        {"b", 3, 0, 2048, 1},       // 3 + round(-1.5) = 3 - 2
+        {"b", 0, 5, 2048, 2},       // 2.5 -> 2
+        {"b", 0, 5, 3072, 4},       // 3.75 -> 4, truncation would give 3
+        {"r", 0, 7, 2048, 4},       // 3.5 -> 4
+        {"g", 10, 1, 1024, 8},      // 10 + round(-2.25) = 8
+        {"g", 0, 65535, 1, 16},     // 65535 / 4096 = 15.9998 -> 16
+        {"r", 65535, 0, 4095, 16},  // 65535 - round(65519.0002...) = 16
+    };
+    for (const half_case& c : cases) {
+        lut16 lut;
+        const node lo{static_cast<unsigned short>(c.lo), static_cast<unsigned short>(c.lo),
+                      static_cast<unsigned short>(c.lo), static_cast<unsigned short>(c.lo)};
+        const node hi{static_cast<unsigned short>(c.hi), static_cast<unsigned short>(c.hi),
+                      static_cast<unsigned short>(c.hi), static_cast<unsigned short>(c.hi)};
+        const std::string axis = c.axis;
+        lut[0] = lo;
+        lut[axis == "b" ? 1 : axis == "g" ? 17 : 289] = hi;
+        const node n = axis == "b" ? lut.lookup_16bit(0, 0, c.input)
+                       : axis == "g" ? lut.lookup_16bit(0, c.input, 0)
+                                     : lut.lookup_16bit(c.input, 0, 0);
+        const auto e = static_cast<unsigned short>(c.expected);
+        EXPECT_EQ(n, (node{e, e, e, e})) << c.axis << " " << c.lo << ".." << c.hi << " at " << c.input;
+    }
+}
+
+TEST(LutLookup16, StepsRunAlongBlueThenRedThenGreen) {
+    // All fractions 0.5. Along blue: e(0,0) = 6 + round(-1.5) = 4,
+    // e(0,1) = 1 + 3 = 4, e(1,0) = 0 + 3 = 3, e(1,1) = 6 + round(1.5) = 8.
+    // Along red: q(0) = 4 + round(-0.5) = 4, q(1) = 4 + 2 = 6. Along green:
+    // 4 + 1 = 5. Green before red would give 4.
+    lut16 lut;
+    const auto set = [&](int dr, int dg, int db, unsigned short v) { lut[lut16::index(dr, dg, db)] = {v, v, v, v}; };
+    set(0, 0, 0, 6), set(0, 0, 1, 3), set(0, 1, 0, 1), set(0, 1, 1, 7);
+    set(1, 0, 0, 0), set(1, 0, 1, 6), set(1, 1, 0, 6), set(1, 1, 1, 9);
+    EXPECT_EQ(lut.lookup_16bit(2048, 2048, 2048), (node{5, 5, 5, 5}));
+    EXPECT_EQ(lut.lookup_8bit(8, 8, 8), (node{5, 5, 5, 5}));
+}
+
+TEST(LutLookup8, IdentityValues) {
+    const lut16 id = lut16::identity();
+    for (int v = 0; v <= 246; ++v) ASSERT_EQ(id.lookup_8bit(v, 0, 0).r, 256 * v) << v;
+    const int top[] = {63488, 63743, 63999, 64255, 64511, 64767, 65023, 65279, 65535};
+    for (int v = 247; v <= 255; ++v) {
+        EXPECT_EQ(id.lookup_8bit(v, 0, 0).r, top[v - 247]) << v;
+        EXPECT_EQ(id.lookup_8bit(0, v, 0).g, top[v - 247]) << v;
+        EXPECT_EQ(id.lookup_8bit(0, 0, v).b, top[v - 247]) << v;
+    }
+    EXPECT_EQ(id.lookup_8bit(255, 255, 255), id[4912]);
+}
+
+TEST(LutLookup8, LastCellFractions) {
+    // Red 0 at node 15 and 16000 at node 16: 246 lies 6/16 into cell 15,
+    // 247 already 8/16, 255 on node 16.
+    lut16 lut;
+    lut[lut16::index(16, 0, 0)] = {0, 0, 16000, 0};
+    EXPECT_EQ(lut.lookup_8bit(246, 0, 0).r, 6000);
+    EXPECT_EQ(lut.lookup_8bit(247, 0, 0).r, 8000);
+    EXPECT_EQ(lut.lookup_8bit(254, 0, 0).r, 16000 * 15 / 16);
+    EXPECT_EQ(lut.lookup_8bit(255, 0, 0).r, 16000);
+}
+
+TEST(LutLookup8, MatchesTheSixteenBitLookupAtTheSameLatticePosition) {
+    // 8-bit v (below 247) sits where 16-bit 256 * v does.
+    const lut16 lut = random_lut(3);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> v(0, 246);
+    for (int i = 0; i < 2000; ++i) {
+        const int r = v(rng), g = v(rng), b = v(rng);
+        ASSERT_EQ(lut.lookup_8bit(r, g, b), lut.lookup_16bit(256 * r, 256 * g, 256 * b)) << r << " " << g << " " << b;
+    }
+}
+
+}  // namespace
