@@ -73,8 +73,9 @@ TEST_F(ImageFreeimageSave, DepthsTheFormatTakesAreWrittenAsTheyAre) {
         EXPECT_EQ(FreeImage_GetImageType(file.get()), r.type) << r.name;
         EXPECT_EQ(FreeImage_GetBPP(file.get()), r.bits) << r.name;
         // Lossless formats hold the pixels, rows from the top.
-        if (r.type == FIT_RGBA16 || (r.bits == 32 && r.bytes_per_pixel == 4))
+        if (r.type == FIT_RGBA16 || (r.bits == 32 && r.bytes_per_pixel == 4)) {
             EXPECT_EQ(file_pixels(file.get()), before) << r.name;
+        }
     }
 }
 
@@ -89,7 +90,9 @@ TEST_F(ImageFreeimageSave, TheProfileIsEmbeddedAndReadBack) {
             ASSERT_TRUE(image.image.save(path, 90, save_libraries::freeimage)) << name;
             const kv::image_freeimage loaded = load(path);
             EXPECT_EQ(icc_fixtures::attached_bytes(loaded), adobe) << bytes_per_pixel << name;
-            if (QFileInfo(path).suffix() != "jpg") EXPECT_EQ(loaded.bytes_per_pixel(), bytes_per_pixel) << name;
+            if (QFileInfo(path).suffix() != "jpg") {
+                EXPECT_EQ(loaded.bytes_per_pixel(), bytes_per_pixel) << name;
+            }
         }
     }
 }

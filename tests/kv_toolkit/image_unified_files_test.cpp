@@ -155,7 +155,9 @@ TEST_F(ImageUnifiedFiles, TheOrientationTagTurnsTheImageUpright) {
     // Qt reads TIFF only with its image format plug-ins.
     const bool qt_reads_tiff = load(qt_image, tiff);
     EXPECT_TRUE(qt_image.loaded_from_tiff);
-    if (qt_reads_tiff) EXPECT_EQ(qt_image.image.width(), 6);
+    if (qt_reads_tiff) {
+        EXPECT_EQ(qt_image.image.width(), 6);
+    }
 }
 
 // A JPEG without profile that EXIF tags as Adobe RGB loads as Adobe RGB.
