@@ -10,29 +10,20 @@
 
 namespace {
 
-std::string thrown_text(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::string& s) {
-        return s;
-    }
-    return "<nothing thrown>";
-}
-
 TEST(CheckAssertion, TrueConditionDoesNothing) {
     EXPECT_NO_THROW(kv::check_assertion(true, "f.cpp", 1, "void f()", "x"));
 }
 
 TEST(CheckAssertion, ThrowsTheDocumentedPiecesAsStdString) {
-    EXPECT_EQ(thrown_text([] { kv::check_assertion(false, "kv/image_simple.h", 120, "int kv::f(int)", "bpp_==4"); }),
+    EXPECT_EQ(test_support::thrown_string([] { kv::check_assertion(false, "kv/image_simple.h", 120, "int kv::f(int)", "bpp_==4"); }),
               "assert \"bpp_==4\" failed at kv/image_simple.h:120 in int kv::f(int)\n");
     // The expression is not escaped.
-    EXPECT_EQ(thrown_text([] { kv::check_assertion(false, "a", 7, "g", "s==\"x\""); }),
+    EXPECT_EQ(test_support::thrown_string([] { kv::check_assertion(false, "a", 7, "g", "s==\"x\""); }),
               "assert \"s==\"x\"\" failed at a:7 in g\n");
 }
 
 TEST(CheckAssertion, MacroNamesExpressionFileAndFunction) {
-    const std::string text = thrown_text([] {
+    const std::string text = test_support::thrown_string([] {
         const int bpp_ = 3;
         KV_ASSERT(bpp_==4);
     });

@@ -5,6 +5,8 @@
 #include <FreeImage.h>
 #include <lcms2.h>
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string assertion_of(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::string& s) {
-        return s;
-    }
-    return "<nothing thrown>";
-}
 
 using icc_fixtures::attach;
 using icc_fixtures::attached_bytes;
@@ -72,11 +65,11 @@ TEST(ImageFreeimage, GetClampsBothCoordinates) {
 
 TEST(ImageFreeimage, ChecksOfPixelSize) {
     kv::image_freeimage grey(3, 3, kv::pixel_w{0});
-    EXPECT_EQ(assertion_of([&] { grey.get(0, 0); }).rfind("assert \"bpp_==4\" failed at ", 0), 0u);
-    EXPECT_EQ(assertion_of([&] { grey.to_image_access_argb32(); }).rfind("assert \"bytes_per_pixel()==4\"", 0), 0u);
+    EXPECT_EQ(test_support::thrown_string([&] { grey.get(0, 0); }).rfind("assert \"bpp_==4\" failed at ", 0), 0u);
+    EXPECT_EQ(test_support::thrown_string([&] { grey.to_image_access_argb32(); }).rfind("assert \"bytes_per_pixel()==4\"", 0), 0u);
     kv::image_freeimage rgb(2, 2, false);
     rgb.set_bytes_per_pixel(3);
-    EXPECT_EQ(assertion_of([&] { rgb.convert_to_8_bits(); }).rfind("assert \"bpp==4||bpp==8\"", 0), 0u);
+    EXPECT_EQ(test_support::thrown_string([&] { rgb.convert_to_8_bits(); }).rfind("assert \"bpp==4||bpp==8\"", 0), 0u);
 }
 
 TEST(ImageFreeimage, ConversionToEightBits) {

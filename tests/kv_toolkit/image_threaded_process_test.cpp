@@ -3,6 +3,8 @@
 #include "kv/image_threaded_process.h"
 #include "kv/image_unified.h"
 
+#include "image_op_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,24 +19,11 @@
 
 namespace {
 
+using image_op_test::worker_count_override;
 using grey = kv::image_unified<kv::image_simple<1, unsigned char>>;
 using grey_iterator = kv::unified_pixel_iterator<kv::image_simple<1, unsigned char>>;
 using bitmap = kv::image_unified<kv::image_freeimage>;
 using bitmap_iterator = kv::unified_pixel_iterator<kv::image_freeimage>;
-
-// Sets the worker count of the passes for the life of the object.
-class worker_count_override {
-public:
-    explicit worker_count_override(int count) {
-        storage::erase(key);
-        storage::set(key, count);
-    }
-    ~worker_count_override() { storage::erase(key); }
-
-private:
-    using storage = kv::global_storage<std::string, int>;
-    static constexpr const char* key = "custom_core_count";
-};
 
 struct band {
     int left, top, right, bottom;

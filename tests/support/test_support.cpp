@@ -33,6 +33,15 @@ std::string capture(std::ostream& stream, const std::function<void()>& fn) {
 std::string capture_stdout(const std::function<void()>& fn) { return capture(std::cout, fn); }
 std::string capture_stderr(const std::function<void()>& fn) { return capture(std::cerr, fn); }
 
+std::string thrown_string(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::string& s) {
+        return s;
+    }
+    return "<nothing thrown>";
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

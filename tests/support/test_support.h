@@ -26,6 +26,10 @@ private:
 std::string capture_stdout(const std::function<void()>& fn);
 std::string capture_stderr(const std::function<void()>& fn);
 
+// The std::string that fn throws (the toolkit's failed-check text), or
+// "<nothing thrown>".
+std::string thrown_string(const std::function<void()>& fn);
+
 // Writes bytes to a file, replacing it.
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
