@@ -49,7 +49,7 @@ TEST(ParseNumber, ReadsTheFormatsOfOtherPrograms) {
 
 TEST(ParseNumber, HugeNumbersAreNotFiniteButDefined) {
     // The exponent is taken from a mantissa far beyond int: it must not be
-    // converted unchecked (UBSan reports that), and the result is infinite.
+    // converted unchecked (undefined behaviour), and the result is infinite.
     EXPECT_TRUE(std::isinf(kv::parse_number("1e99999999999999999999", 0.0)));
     EXPECT_TRUE(std::isinf(kv::parse_number("1e999", 0.0)));
     EXPECT_EQ(kv::parse_number("1e-999", 0.0), 0.0);
