@@ -1,10 +1,15 @@
 #include "kv/lut.h"
+#include "kv/lut_lookup.h"
+#include "kv/lut_lookup_kernels.h"
+#include "kv/simd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +149,87 @@ TEST(LutLookup8, MatchesTheSixteenBitLookupAtTheSameLatticePosition) {
         const int r = v(rng), g = v(rng), b = v(rng);
         ASSERT_EQ(lut.lookup_8bit(r, g, b), lut.lookup_16bit(256 * r, 256 * g, 256 * b)) << r << " " << g << " " << b;
     }
+}
+
+// Every channel of every node a half level off a multiple of 257 or near
+// one: results / 257 often land just below or on a whole byte, where any
+// rounding that differs from the one-pixel lookup shows.
+lut16 edgy_lut(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> k(0, 255), d(-2, 2);
+    lut16 lut;
+    const auto channel = [&] { return static_cast<unsigned short>(std::min(65535, std::max(0, 257 * k(rng) + d(rng)))); };
+    for (std::size_t n = 0; n < lut16::node_count; ++n) lut[n] = node{channel(), channel(), channel(), channel()};
+    return lut;
+}
+
+std::vector<unsigned char> random_pixels(std::size_t count, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<unsigned char> p(count * 4);
+    for (auto& v : p) v = static_cast<unsigned char>(byte(rng));
+    // The lattice's ends and the last cell, where the step of one lies.
+    const unsigned char special[] = {0, 1, 15, 16, 17, 246, 247, 248, 254, 255};
+    for (std::size_t i = 0; i < p.size() && i < 40; ++i) p[i * 3 % p.size()] = special[i % 10];
+    return p;
+}
+
+class LutApplyKernels : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { kv::force_sse2_kernels(GetParam()); }
+    void TearDown() override { kv::force_sse2_kernels(false); }
+};
+
+TEST_P(LutApplyKernels, MatchTheOnePixelLookupAcrossTheVectorRemainder) {
+    const lut16 luts[] = {random_lut(21), edgy_lut(22), lut16::identity()};
+    for (const lut16& lut : luts)
+        for (std::size_t count = 0; count <= 41; ++count) {
+            const auto src = random_pixels(count + 1, static_cast<uint32_t>(count));
+            std::vector<unsigned char> expected(src.size(), 0xAB), actual(src.size(), 0xAB);
+            kv::detail::lut_apply_bgra8_one_by_one(lut, src.data() + 4, expected.data() + 4, count);
+            kv::lut_apply_bgra8(lut, src.data() + 4, actual.data() + 4, count);  // unaligned start
+            ASSERT_EQ(actual, expected) << "count " << count;
+        }
+}
+
+TEST_P(LutApplyKernels, ManyRandomColoursAndInPlace) {
+    const lut16 lut = edgy_lut(31);
+    const std::size_t count = 20000;
+    auto pixels = random_pixels(count, 32);
+    std::vector<unsigned char> expected(pixels.size());
+    kv::detail::lut_apply_bgra8_one_by_one(lut, pixels.data(), expected.data(), count);
+    kv::lut_apply_bgra8(lut, pixels.data(), pixels.data(), count);
+    EXPECT_EQ(pixels, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernel, LutApplyKernels, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "sse2" : "best"; });
+
+TEST(LutApply, OnePixelLookupOnWidenedBytes) {
+    // Identity: every byte comes back (v * 257 / 257), alpha from the source.
+    const lut16 id = lut16::identity();
+    std::vector<unsigned char> src(256 * 4), dst(256 * 4);
+    for (int v = 0; v < 256; ++v) {
+        src[4 * v] = static_cast<unsigned char>(v);
+        src[4 * v + 1] = static_cast<unsigned char>(255 - v);
+        src[4 * v + 2] = static_cast<unsigned char>(v / 2);
+        src[4 * v + 3] = static_cast<unsigned char>(v ^ 0x5A);
+    }
+    kv::detail::lut_apply_bgra8_one_by_one(id, src.data(), dst.data(), 256);
+    EXPECT_EQ(dst, src);
+    kv::lut_apply_bgra8(id, src.data(), dst.data(), 256);
+    EXPECT_EQ(dst, src);
+
+    // A result one below a multiple of 257 rounds down: 257 * 9 - 1 -> 8.
+    lut16 lut;
+    for (std::size_t n = 0; n < lut16::node_count; ++n) lut[n] = node{2312, 2313, 514, 0};
+    const unsigned char one[4] = {10, 20, 30, 40};
+    unsigned char out[4];
+    kv::detail::lut_apply_bgra8_one_by_one(lut, one, out, 1);
+    EXPECT_EQ(out[0], 8);
+    EXPECT_EQ(out[1], 9);
+    EXPECT_EQ(out[2], 2);
+    EXPECT_EQ(out[3], 40);
 }
 
 }  // namespace
