@@ -1,0 +1,193 @@
+#include "preview_pass.h"
+
+#include "kv/diagnostics.h"
+#include "kv/image_threaded_process.h"
+#include "kv/lut_lookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Destination pixels are looked up in runs of this many, through a buffer
+// on the stack when the view mapping scatters the source pixels.
+constexpr int run_length = 256;
+
+// Whether trunc(v) lies in lo..hi (lo >= 0); t receives it. Values that no
+// int holds (and NaN) are outside before anything is converted.
+inline bool truncates_into(float v, int lo, int hi, int& t) {
+    if (!(v > -1.0f && v < 2147483648.0f)) return false;
+    t = static_cast<int>(v);
+    return t >= lo && t <= hi;
+}
+
+// Clipped colours, on the three bytes just written: white (all >= 254) and
+// black (all <= 1) in red stripes, any other colour with a channel at 0 or
+// 255 in red, green and blue stripes. Alpha stays.
+inline void hatch_pixel(unsigned char* p, int stripe) {
+    const int b = p[0], g = p[1], r = p[2];
+    const bool odd = (stripe & 1) != 0;
+    if (b >= 254 && g >= 254 && r >= 254) {
+        p[2] = 255;
+        p[1] = p[0] = odd ? 255 : 128;
+    } else if (b <= 1 && g <= 1 && r <= 1) {
+        p[2] = odd ? 0 : 128;
+        p[1] = p[0] = 0;
+    } else if (std::min({b, g, r}) == 0 || std::max({b, g, r}) == 255) {
+        const int k = stripe % 3;
+        p[2] = k == 0 ? 255 : 0;
+        p[1] = k == 1 ? 255 : 0;
+        p[0] = k == 2 ? 255 : 0;
+    }
+}
+
+class pass {
+public:
+    pass(const preview_inputs& in, bool final)
+        : in_(in), hatch_(in.hatching && !final), display_(final || in.pick_mode != 0 ? nullptr : in.display_lut) {
+        const preview_source& s = in.source;
+        const bool has_pixels = s.pixels != nullptr && s.width > 0 && s.height > 0;
+        // The visible rectangle never reaches beyond the source image.
+        x0_ = std::max(in.x0, 0);
+        y0_ = std::max(in.y0, 0);
+        x2_ = has_pixels ? std::min(in.x2, s.width - 1) : -1;
+        y2_ = has_pixels ? std::min(in.y2, s.height - 1) : -1;
+        // With scale 1 and a whole offset a row of the destination shows a
+        // run of one source row: sx = x + offset, exactly as in floats while
+        // both stay below 2^23.
+        const float ox = in.offset_x;
+        contiguous_ = in.scale == 1.0f && ox == std::trunc(ox) && std::fabs(ox) < 8388608.0f;
+        offset_x_ = contiguous_ ? static_cast<int>(ox) : 0;
+        KV_ASSERT(in.lut != nullptr || in.show_original);
+    }
+
+    // Destination pixels x = xa .. xb - 1 of row y.
+    void row(unsigned char* dst, int y, int xa, int xb) const {
+        int sy = 0;
+        if (x0_ > x2_ || !truncates_into(static_cast<float>(y) * in_.scale + in_.offset_y, y0_, y2_, sy)) {
+            std::memset(dst, 0, std::size_t(xb - xa) * 4);
+            return;
+        }
+        const unsigned char* source_row = in_.source.pixels + int64_t(sy) * in_.source.bytes_per_line;
+        if (contiguous_ && xb < 8388608)
+            row_contiguous(dst, y, xa, xb, source_row);
+        else
+            row_scattered(dst, y, xa, xb, source_row);
+    }
+
+private:
+    void require_four_bytes() const {
+        if (in_.source.bytes_per_pixel != 4) throw kv::exception(unsupported_source_message);
+    }
+
+    void look_up(const unsigned char* from, unsigned char* to, int count) const {
+        if (in_.show_original)
+            std::memmove(to, from, std::size_t(count) * 4);
+        else
+            kv::lut_apply_bgra8(*in_.lut, from, to, std::size_t(count));
+    }
+
+    void finish(unsigned char* p, int x, int y) const {
+        if (hatch_) hatch_pixel(p, (x + y) / 3);
+        if (display_) {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            v = (display_[v & 0xFFFFFFu] & 0xFFFFFFu) | (v & 0xFF000000u);
+            std::memcpy(p, &v, 4);
+        }
+    }
+
+    void row_contiguous(unsigned char* dst, int y, int xa, int xb, const unsigned char* source_row) const {
+        const int va = static_cast<int>(std::clamp<int64_t>(int64_t(x0_) - offset_x_, xa, xb));
+        const int vb = static_cast<int>(std::clamp<int64_t>(int64_t(x2_) - offset_x_ + 1, va, xb));
+        std::memset(dst, 0, std::size_t(va - xa) * 4);
+        std::memset(dst + std::size_t(vb - xa) * 4, 0, std::size_t(xb - vb) * 4);
+        if (va == vb) return;
+        require_four_bytes();
+        unsigned char* out = dst + std::size_t(va - xa) * 4;
+        look_up(source_row + std::size_t(va + offset_x_) * 4, out, vb - va);
+        if (hatch_ || display_)
+            for (int x = va; x < vb; ++x) finish(out + std::size_t(x - va) * 4, x, y);
+    }
+
+    void row_scattered(unsigned char* dst, int y, int xa, int xb, const unsigned char* source_row) const {
+        alignas(32) unsigned char gathered[run_length * 4];
+        bool visible[run_length];
+        for (int start = xa; start < xb; start += run_length) {
+            const int n = std::min(run_length, xb - start);
+            unsigned char* out = dst + std::size_t(start - xa) * 4;
+            int shown = 0;
+            for (int i = 0; i < n; ++i) {
+                int sx = 0;
+                visible[i] = truncates_into(static_cast<float>(start + i) * in_.scale + in_.offset_x, x0_, x2_, sx);
+                if (visible[i]) {
+                    if (shown++ == 0) require_four_bytes();
+                    std::memcpy(gathered + 4 * i, source_row + std::size_t(sx) * 4, 4);
+                } else {
+                    std::memset(gathered + 4 * i, 0, 4);
+                }
+            }
+            if (shown == 0) {
+                std::memset(out, 0, std::size_t(n) * 4);
+                continue;
+            }
+            look_up(gathered, out, n);
+            for (int i = 0; i < n; ++i) {
+                unsigned char* p = out + 4 * i;
+                if (!visible[i])
+                    std::memset(p, 0, 4);
+                else if (hatch_ || display_)
+                    finish(p, start + i, y);
+            }
+        }
+    }
+
+    const preview_inputs& in_;
+    const bool hatch_;
+    const uint32_t* const display_;
+    int x0_, y0_, x2_, y2_;
+    bool contiguous_;
+    int offset_x_;
+};
+
+}  // namespace
+
+preview_source preview_source_of(const kv::image_freeimage& image) {
+    preview_source s;
+    s.width = image.width();
+    s.height = image.height();
+    s.bytes_per_pixel = image.bytes_per_pixel();
+    s.pixels = s.height > 0 ? image.data_row(0) : nullptr;
+    // Rows are addressed from row 0 by the distance to row 1, whichever
+    // way the bitmap stores them.
+    s.bytes_per_line = s.height > 1 ? image.data_row(1) - image.data_row(0) : image.bytes_per_line();
+    return s;
+}
+
+void calculate_image(const preview_inputs& in, kv::unified_pixel_iterator<kv::image_crossbreed> begin,
+                     kv::unified_pixel_iterator<kv::image_crossbreed> end, unsigned int, bool final) {
+    if (begin == end) return;
+    const pass p(in, final);
+    const int32_t width = begin.width;
+    kv::unified_pixel_iterator<kv::image_crossbreed> it = begin;
+    while (it.current < end.current) {
+        const int x = it.x(), y = it.y();
+        const int64_t left_in_row = width - x;
+        const int64_t left_in_range = (end.current - it.current) / 4;
+        const int xe = static_cast<int>(x + std::min(left_in_row, left_in_range));
+        p.row(it.current, y, x, xe);
+        if (xe < width) break;
+        it = kv::unified_pixel_iterator<kv::image_crossbreed>(it.first + (int64_t(y) + 1) * it.bytes_per_line, it.first,
+                                                               width, 4, it.bytes_per_line);
+    }
+}
+
+void run_preview_pass(const preview_inputs& in, kv::image_unified<kv::image_crossbreed>& destination, bool final) {
+    if (in.source.bytes_per_pixel != 4) throw kv::exception(unsupported_source_message);
+    kv::image_threaded_process<kv::image_crossbreed>(
+        destination, [&in, final](kv::image_unified<kv::image_crossbreed>&,
+                                  kv::unified_pixel_iterator<kv::image_crossbreed> b,
+                                  kv::unified_pixel_iterator<kv::image_crossbreed> e,
+                                  std::size_t) { calculate_image(in, b, e, 0, final); });
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The per-pixel pass that turns the loaded photograph into the preview, the
+// navigator image, the histogram image, the saved image and the clipboard
+// image: each destination pixel picks the source pixel it shows, looks it up
+// in the main LUT, optionally hatches clipped colours and is converted for
+// the display.
+
+#include "kv/image_unified.h"
+#include "kv/lut.h"
+#include "kv/unified_pixel_iterator.h"
+
+#include <cstdint>
+
+// The loaded source image as the pass reads it: rows of width pixels of
+// bytes_per_pixel bytes (B, G, R, A at 4), bytes_per_line apart.
+struct preview_source {
+    const unsigned char* pixels = nullptr;  // row 0
+    int width = 0;
+    int height = 0;
+    int bytes_per_pixel = 0;
+    int64_t bytes_per_line = 0;
+};
+
+preview_source preview_source_of(const kv::image_freeimage& image);
+
+// What the pass reads of the main window, set before each pass.
+struct preview_inputs {
+    // The hatching toggle is there and checked.
+    bool hatching = false;
+    // The image area shows the original: no lookup, hatching and display
+    // conversion still apply.
+    bool show_original = false;
+    // The visible source rectangle, inclusive corners. Destination pixels
+    // whose source lies outside it become 0; the pass also keeps it inside
+    // the source image, whatever is passed.
+    int x0 = 0, y0 = 0, x2 = -1, y2 = -1;
+    preview_source source;
+    // The view mapping: destination (x, y) shows source
+    // (trunc(scale * x + offset_x), trunc(scale * y + offset_y)).
+    float offset_x = 0.0f, offset_y = 0.0f, scale = 1.0f;
+    // Non-zero while a colour pick is in progress: the display conversion
+    // is left out, so the picked colours are the graded ones.
+    int pick_mode = 0;
+    // 2^24 colours as the display shows them, indexed by 0xRRGGBB. Null
+    // means the display shows the colours as they are.
+    const uint32_t* display_lut = nullptr;
+    const kv::lut_rgba_17x17x17<unsigned short>* lut = nullptr;
+};
+
+inline constexpr const char* unsupported_source_message = "anything besides BPP 4 is currently not supported";
+
+// The pass over the destination pixels [begin, end), a run of one
+// destination image. final is set for the graded image itself (saving,
+// copying, the histogram of the result): no hatching, no display conversion.
+// A visible pixel of a source without 4 bytes per pixel throws kv::exception
+// with unsupported_source_message.
+void calculate_image(const preview_inputs& in, kv::unified_pixel_iterator<kv::image_crossbreed> begin,
+                     kv::unified_pixel_iterator<kv::image_crossbreed> end, unsigned int, bool final);
+
+// The pass over the whole destination on the worker threads, one band of
+// rows each. The source's pixel size is checked here, before any thread
+// starts: anything but 4 bytes throws kv::exception with
+// unsupported_source_message.
+void run_preview_pass(const preview_inputs& in, kv::image_unified<kv::image_crossbreed>& destination, bool final);
