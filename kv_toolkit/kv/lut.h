@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,9 +40,13 @@ inline axis axis_8(int v) {
 
 // One interpolation step: the difference is exact in integers, the product
 // single precision, rounded to the nearest integer with ties to even (the
-// processor's default rounding) before it is added.
+// processor's default rounding) before it is added. Adding and taking away
+// 1.5 * 2^23 rounds any |x| < 2^22 that way without a library call (the
+// products here stay within 65535).
 inline int32_t lerp(int32_t a, int32_t b, float f) {
-    return a + static_cast<int32_t>(std::nearbyint(static_cast<float>(b - a) * f));
+    constexpr float shifter = 12582912.0f;
+    const float x = static_cast<float>(b - a) * f;
+    return a + static_cast<int32_t>((x + shifter) - shifter);
 }
 
 }  // namespace lut_lookup
