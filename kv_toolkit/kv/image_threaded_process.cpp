@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kv {
@@ -92,20 +93,32 @@ void run_rectangle_pass(thread_pool<void>& pool, int stripes, const QRect& rect,
     completion.wait_and_rethrow();
 }
 
-void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_per_line,
-                    const std::function<void(unsigned char*, unsigned char*)>& band) {
-    const int n = stripes < 1 ? 1 : stripes;
+namespace {
+
+// Set while a worker of the range pool runs a band: a pass started from
+// there must not wait for the pool it occupies.
+thread_local bool on_range_worker = false;
+
+thread_pool<void>& range_pool() {
+    static thread_pool<void> pool([] {
+        const int hw = static_cast<int>(std::thread::hardware_concurrency());
+        return hw > 0 ? hw : 1;
+    }());
+    return pool;
+}
+
+// Every band on a thread of its own, started here and joined before the
+// return: for passes started from inside a band.
+void run_bands_on_new_threads(int n, const std::function<unsigned char*(int)>& band_begin,
+                              const std::function<void(unsigned char*, unsigned char*)>& band) {
     std::vector<std::unique_ptr<kv::thread>> threads;
     threads.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) threads.push_back(std::make_unique<kv::thread>());
-
-    auto row_address = [&](int64_t r) { return first + r * bytes_per_line; };
-    const int64_t s = rows / n;
     std::exception_ptr start_error;
     try {
         for (int i = 0; i < n; ++i) {
-            unsigned char* begin = row_address(i * s);
-            unsigned char* end = i == n - 1 ? row_address(rows) : row_address((i + 1) * s);
+            unsigned char* begin = band_begin(i);
+            unsigned char* end = band_begin(i + 1);
             threads[static_cast<std::size_t>(i)]->start([fn = band, begin, end](kv::thread&) { fn(begin, end); });
         }
     } catch (...) {
@@ -115,6 +128,56 @@ void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_p
     if (start_error) std::rethrow_exception(start_error);
     for (auto& t : threads)
         if (t->error()) std::rethrow_exception(t->error());
+}
+
+}  // namespace
+
+// The bands run on a pool built on the first call and kept (starting a
+// thread per band cost up to 1.5 ms per pass with 8 workers); the caller
+// runs the last band itself and then waits for the others of its own call.
+void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_per_line,
+                    const std::function<void(unsigned char*, unsigned char*)>& band) {
+    const int n = stripes < 1 ? 1 : stripes;
+    const int64_t s = rows / n;
+    const auto band_begin = [first, s, n, rows, bytes_per_line](int i) {
+        return first + (i < n ? i * s : int64_t(rows)) * bytes_per_line;
+    };
+    if (on_range_worker) {
+        run_bands_on_new_threads(n, band_begin, band);
+        return;
+    }
+
+    pass_completion completion(n);
+    const auto* fn = &band;  // the caller waits for every band, so it outlives them
+    int queued = 0;
+    try {
+        for (int i = 0; i < n - 1; ++i) {
+            range_pool().enqueue([fn, begin = band_begin(i), end = band_begin(i + 1), done = &completion](kv::thread&) {
+                std::exception_ptr error;
+                on_range_worker = true;
+                try {
+                    (*fn)(begin, end);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                on_range_worker = false;
+                done->stripes_ended(1, error);
+            });
+            ++queued;
+        }
+    } catch (...) {
+        // The bands already queued still refer to this call: wait for them.
+        completion.stripes_ended(n - queued, std::current_exception());
+        completion.wait_and_rethrow();
+    }
+    std::exception_ptr error;
+    try {
+        band(band_begin(n - 1), band_begin(n));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    completion.stripes_ended(1, error);
+    completion.wait_and_rethrow();
 }
 
 }  // namespace detail

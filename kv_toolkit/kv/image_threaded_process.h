@@ -9,8 +9,11 @@
 // run on a pool that each instance <T, N> builds on its first call and keeps
 // until the process ends. Several callers may use one instance at once.
 //
-// Pixel-range form: the image's rows are cut the same way and every band runs
-// on a thread of its own, started for the call and joined before it returns.
+// Pixel-range form: the image's rows are cut the same way; the caller runs
+// the last band and the others run on one pool shared by every call, built on
+// the first call and kept until the process ends. A pass started from inside
+// a band runs its bands on threads of their own instead, started for the call
+// and joined before it returns, so it never waits for the pool it occupies.
 //
 // N is the worker mode: 0 takes the worker count of the registry (the key
 // "custom_core_count", else the hardware concurrency), 1 runs one stripe.

@@ -146,6 +146,40 @@ TEST(PixelRangeForm, TheSingleWorkerInstanceRunsOneBand) {
     EXPECT_EQ(calls, 1);
 }
 
+// The bands share one pool. A pass started inside a band, with more bands
+// than the pool has workers, must not wait for the workers its own caller
+// holds; and a failure of the band that the caller runs itself reaches it
+// after the other bands have ended.
+TEST(PixelRangeForm, PassesInsideABandAndTheCallersOwnBand) {
+    worker_count_override workers(int(std::thread::hardware_concurrency()) * 2 + 3);
+    grey outer(1, 24, true);
+    std::atomic<int> written{0};
+    kv::image_threaded_process(outer, [&](grey&, grey_iterator begin, grey_iterator end, std::size_t) {
+        for (auto it = begin; it != end; ++it) {
+            grey inner(2, 40, true);
+            kv::image_threaded_process(inner, [](grey&, grey_iterator b, grey_iterator e, std::size_t) {
+                for (auto i = b; i != e; ++i) *i.get() = 7;
+            });
+            for (int64_t k = 0; k < inner.image.count(); ++k)
+                if (inner.image.data()[k] != 7) return;
+            ++written;
+        }
+    });
+    EXPECT_EQ(written, 24);
+
+    worker_count_override four(4);
+    grey image(8, 8, true);
+    std::atomic<int> completed{0};
+    EXPECT_THROW(kv::image_threaded_process(image,
+                                            [&](grey&, grey_iterator, grey_iterator, std::size_t offset) {
+                                                if (offset == 48) throw kv::exception("last band");
+                                                std::this_thread::yield();
+                                                ++completed;
+                                            }),
+                 kv::exception);
+    EXPECT_EQ(completed, 3);
+}
+
 // 8-bit bitmaps pad their rows to 4 bytes: positions must come from the pitch.
 TEST(PixelRangeForm, PaddedRowsGiveTruePositionsAndSkipThePadding) {
     for (int workers : {1, 2, 3}) {
