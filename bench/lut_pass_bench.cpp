@@ -1,0 +1,403 @@
+// Speed of the look's LUT on a photograph: the pass that every slider move
+// and every save waits for.
+//
+// On a 6000 x 4000 BGRA source (smooth colour fields with grain, as a photo
+// has them) and a composed look:
+// - final_pass: the saved image (one to one, no hatching, no display LUT);
+// - preview_pass: the same with the display LUT;
+// - scalar_reference: a plain scalar loop of the same interpolation (the
+//   one-pixel lookup per pixel), split over the same threads;
+// - ffmpeg_lut3d: ffmpeg's lut3d filter (trilinear) on the same raw frame and
+//   the same LUT as a .cube file, with as many filter threads, when ffmpeg is
+//   installed. ffmpeg is run twice with 1 and 1 + k frames, and the same
+//   again with the null filter, so its start, reading and output cost drop
+//   out: what is left is the filter's own time per frame;
+// - pass_overhead: a pass over 16 x 16 pixels, the fixed cost of a call;
+// - compose_lut and preview_update_1080p: the look's composition with every
+//   control active, and composition plus a preview pass over 1920 x 1080
+//   visible pixels (zoomed out from the source), all workers.
+// Worker argument 0 means all hardware threads. A summary with the ratios is
+// printed at the end.
+
+#include "lut_composition.h"
+#include "preview_pass.h"
+#include "quiet_stdout.h"
+
+#include "kv/global_storage.h"
+#include "kv/huvola.h"
+#include "kv/image_threaded_process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int source_width = 6000;
+constexpr int source_height = 4000;
+using destination = kv::image_unified<kv::image_crossbreed>;
+using iterator = kv::unified_pixel_iterator<kv::image_crossbreed>;
+
+int hardware_workers() {
+    const int n = static_cast<int>(std::thread::hardware_concurrency());
+    return n > 0 ? n : 1;
+}
+
+int workers_of(int64_t arg) { return arg > 0 ? int(arg) : hardware_workers(); }
+
+void set_workers(int n) {
+    kv::global_storage<std::string, int>::erase("custom_core_count");
+    kv::global_storage<std::string, int>::set("custom_core_count", n);
+}
+
+// Seconds per call, by name and worker count, for the summary.
+std::map<std::string, std::map<int, double>>& results() {
+    static std::map<std::string, std::map<int, double>> r;
+    return r;
+}
+
+struct fixture {
+    std::vector<unsigned char> source;
+    std::unique_ptr<uint32_t[]> display;
+    std::unique_ptr<kv::huvola> cone;
+    lut16 lut, hue_red, hue_yellow;
+    lut_controls controls;
+
+    fixture() {
+        make_source();
+        make_display();
+        make_look();
+    }
+
+    // Low-frequency colour fields, separable, with grain of a few levels.
+    void make_source() {
+        source.resize(std::size_t(source_width) * source_height * 4);
+        std::vector<float> cx(std::size_t(source_width) * 3), cy(std::size_t(source_height) * 3);
+        for (int x = 0; x < source_width; ++x)
+            for (int c = 0; c < 3; ++c) cx[std::size_t(x) * 3 + c] = 60.0f * std::sin(x * 0.0011f * (c + 1) + c);
+        for (int y = 0; y < source_height; ++y)
+            for (int c = 0; c < 3; ++c) cy[std::size_t(y) * 3 + c] = 127.0f + 70.0f * std::cos(y * 0.0017f * (3 - c));
+        uint32_t seed = 99;
+        unsigned char* p = source.data();
+        for (int y = 0; y < source_height; ++y)
+            for (int x = 0; x < source_width; ++x, p += 4) {
+                for (int c = 0; c < 3; ++c) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const int grain = int(seed >> 29) - 4;
+                    const int v = int(cx[std::size_t(x) * 3 + c] + cy[std::size_t(y) * 3 + c]) + grain;
+                    p[2 - c] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+                }
+                p[3] = 255;
+            }
+    }
+
+    // A display that lifts the shadows a little, channel by channel.
+    void make_display() {
+        display.reset(new uint32_t[1u << 24]);
+        uint32_t curve[256];
+        for (int v = 0; v < 256; ++v) curve[v] = uint32_t(std::lround(255.0 * std::pow(v / 255.0, 0.9)));
+        for (uint32_t i = 0; i < (1u << 24); ++i)
+            display[i] = 0xFF000000u | curve[(i >> 16) & 255] << 16 | curve[(i >> 8) & 255] << 8 | curve[i & 255];
+    }
+
+    void make_look() {
+        cone = std::make_unique<kv::huvola>(QPixmap(), nullptr);
+        const int points[6][6] = {{200, 120, 90, 230, 110, 70},  {60, 90, 160, 40, 110, 190}, {90, 160, 70, 70, 180, 60},
+                                  {250, 250, 240, 240, 245, 255}, {30, 30, 30, 20, 22, 35},    {180, 60, 150, 200, 40, 140}};
+        for (const auto& q : points) {
+            auto p = std::make_shared<kv::hcl_lut_cone_item>(cone.get(), q[0], q[1], q[2]);
+            p->color_modified = {static_cast<unsigned short>(q[5] * 257), static_cast<unsigned short>(q[4] * 257),
+                                 static_cast<unsigned short>(q[3] * 257), 0};
+            p->radius = 30000;
+            p->falloff = 2;
+            cone->add(p, true);
+        }
+        hue_red = lut16::identity();
+        hue_yellow = lut16::identity();
+        for (std::size_t n = 0; n < lut16::node_count; ++n) {
+            hue_red[n].g = static_cast<unsigned short>(std::min(65535, hue_red[n].g + 2000));
+            hue_yellow[n].g = static_cast<unsigned short>(std::max(0, hue_yellow[n].g - 2000));
+        }
+        controls.protect_skin_tones = 40.0f;
+        controls.boost_skin_tones = 30.0f;
+        controls.skin_tone_hue = -20.0f;
+        controls.chroma = 150.0f;
+        controls.luminance = 500.0f;
+        controls.contrast = 200.0f;
+        compose();
+    }
+
+    void compose() {
+        quiet_stdout quiet;
+        compose_lut(lut, *cone, controls, hue_red, hue_yellow, false);
+    }
+
+    preview_inputs inputs(bool with_display) const {
+        preview_inputs in;
+        in.source = {source.data(), source_width, source_height, 4, int64_t(source_width) * 4};
+        in.x0 = 0, in.y0 = 0, in.x2 = source_width - 1, in.y2 = source_height - 1;
+        in.lut = &lut;
+        in.display_lut = with_display ? display.get() : nullptr;
+        return in;
+    }
+};
+
+fixture& shared() {
+    static fixture f;
+    return f;
+}
+
+void record(benchmark::State& state, const std::string& name, int workers, double seconds_per_call, int64_t pixels) {
+    results()[name][workers] = seconds_per_call;
+    state.counters["Mpixel/s"] = double(pixels) / seconds_per_call / 1e6;
+    state.counters["workers"] = workers;
+}
+
+// Runs body once per iteration and returns the mean seconds per call.
+template <typename F>
+double timed(benchmark::State& state, F body) {
+    double total = 0.0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        body();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    return total / double(std::max<int64_t>(n, 1));
+}
+
+void pass_benchmark(benchmark::State& state, const std::string& name, bool final, bool display) {
+    fixture& f = shared();
+    const int workers = workers_of(state.range(0));
+    set_workers(workers);
+    destination d(source_width, source_height, true);
+    const preview_inputs in = f.inputs(display);
+    const double s = timed(state, [&] {
+        run_preview_pass(in, d, final);
+        benchmark::ClobberMemory();
+    });
+    record(state, name, workers, s, int64_t(source_width) * source_height);
+}
+
+void final_pass(benchmark::State& state) { pass_benchmark(state, "final_pass", true, false); }
+void preview_pass(benchmark::State& state) { pass_benchmark(state, "preview_pass", false, true); }
+
+// The interpolation as plainly as it is stated: one lookup per pixel.
+void scalar_reference(benchmark::State& state) {
+    fixture& f = shared();
+    const int workers = workers_of(state.range(0));
+    set_workers(workers);
+    destination d(source_width, source_height, true);
+    const unsigned char* src = f.source.data();
+    const lut16& lut = f.lut;
+    const double s = timed(state, [&] {
+        kv::image_threaded_process<kv::image_crossbreed>(
+            d, [&](destination&, iterator b, iterator e, std::size_t offset) {
+                const unsigned char* in = src + offset;
+                for (unsigned char* out = b.current; out < e.current; out += 4, in += 4) {
+                    const auto n = lut.lookup_16bit(in[2] * 257, in[1] * 257, in[0] * 257);
+                    out[0] = static_cast<unsigned char>(n.b / 257);
+                    out[1] = static_cast<unsigned char>(n.g / 257);
+                    out[2] = static_cast<unsigned char>(n.r / 257);
+                    out[3] = in[3];
+                }
+            });
+        benchmark::ClobberMemory();
+    });
+    record(state, "scalar_reference", workers, s, int64_t(source_width) * source_height);
+}
+
+// ffmpeg's files: the raw frame and the LUT as a 17-point .cube (red
+// fastest, values 0..1).
+struct ffmpeg_files {
+    QTemporaryDir dir;
+    QString raw, cube;
+    bool ok = false;
+
+    ffmpeg_files() {
+        if (!dir.isValid()) return;
+        raw = dir.filePath("frame.bgra");
+        cube = dir.filePath("look.cube");
+        // The path goes into a filter graph: keep to characters that need no escaping there.
+        for (const QChar c : cube)
+            if (!(c.isLetterOrNumber() || c == '/' || c == '.' || c == '_' || c == '-')) return;
+        const fixture& f = shared();
+        QFile r(raw);
+        if (!r.open(QIODevice::WriteOnly) ||
+            r.write(reinterpret_cast<const char*>(f.source.data()), qint64(f.source.size())) != qint64(f.source.size()))
+            return;
+        r.close();
+        QFile c(cube);
+        if (!c.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+        std::string text = "LUT_3D_SIZE 17\n";
+        char line[96];
+        for (int b = 0; b < 17; ++b)
+            for (int g = 0; g < 17; ++g)
+                for (int r2 = 0; r2 < 17; ++r2) {
+                    const auto& n = f.lut[lut16::index(r2, g, b)];
+                    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", n.r / 65535.0, n.g / 65535.0, n.b / 65535.0);
+                    text += line;
+                }
+        ok = c.write(text.data(), qint64(text.size())) == qint64(text.size());
+    }
+};
+
+QString ffmpeg_program() { return QStandardPaths::findExecutable("ffmpeg"); }
+
+// Seconds for one ffmpeg run over 1 + extra frames.
+double run_ffmpeg(const ffmpeg_files& files, int threads, int extra, bool lut) {
+    const QString n = QString::number(threads);
+    const QString filter = lut ? "lut3d=file=" + files.cube + ":interp=trilinear" : QString("null");
+    const QStringList args = {"-hide_banner", "-loglevel", "error", "-nostdin", "-threads", n, "-filter_threads", n,
+                              "-stream_loop", QString::number(extra), "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                              QString("%1x%2").arg(source_width).arg(source_height), "-i", files.raw, "-vf", filter,
+                              "-f", "null", "-"};
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(ffmpeg_program(), args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1.0;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void ffmpeg_lut3d(benchmark::State& state) {
+    static ffmpeg_files files;
+    const int workers = workers_of(state.range(0));
+    if (!files.ok) {
+        state.SkipWithError("could not write ffmpeg's input files");
+        return;
+    }
+    constexpr int extra = 4;
+    double per_frame = 0.0, lut_run = 0.0;
+    for (auto _ : state) {
+        const double l1 = run_ffmpeg(files, workers, 0, true), lk = run_ffmpeg(files, workers, extra, true);
+        const double n1 = run_ffmpeg(files, workers, 0, false), nk = run_ffmpeg(files, workers, extra, false);
+        if (l1 < 0 || lk < 0 || n1 < 0 || nk < 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        lut_run = (lk - l1) / extra;
+        per_frame = ((lk - l1) - (nk - n1)) / extra;
+        state.SetIterationTime(per_frame);
+    }
+    state.counters["with_io_ms"] = lut_run * 1e3;
+    record(state, "ffmpeg_lut3d", workers, per_frame, int64_t(source_width) * source_height);
+}
+
+void pass_overhead(benchmark::State& state) {
+    fixture& f = shared();
+    const int workers = workers_of(state.range(0));
+    set_workers(workers);
+    destination d(16, 16, true);
+    const preview_inputs in = f.inputs(false);
+    const double s = timed(state, [&] { run_preview_pass(in, d, true); });
+    record(state, "pass_overhead", workers, s, 256);
+}
+
+void compose(benchmark::State& state) {
+    fixture& f = shared();
+    const double s = timed(state, [&] {
+        f.compose();
+        benchmark::DoNotOptimize(f.lut.data());
+    });
+    record(state, "compose_lut", 1, s, int64_t(lut16::node_count));
+}
+
+// Fit to a 1920 x 1080 view: the source is shown zoomed out by 3.125, every
+// view pixel visible.
+void preview_update_1080p(benchmark::State& state) {
+    fixture& f = shared();
+    const int workers = workers_of(state.range(0));
+    set_workers(workers);
+    destination d(1920, 1080, true);
+    preview_inputs in = f.inputs(true);
+    in.scale = 3.125f;
+    in.offset_y = 300.0f;
+    const double s = timed(state, [&] {
+        f.compose();
+        run_preview_pass(in, d, false);
+        benchmark::ClobberMemory();
+    });
+    record(state, "preview_update_1080p", workers, s, 1920 * 1080);
+}
+
+void print_summary() {
+    auto& r = results();
+    const auto get = [&](const char* name, int w) {
+        const auto it = r.find(name);
+        if (it == r.end()) return -1.0;
+        const auto jt = it->second.find(w);
+        return jt == it->second.end() ? -1.0 : jt->second;
+    };
+    const double mpx = double(source_width) * source_height / 1e6;
+    std::printf("\nSummary, %d x %d source (ms per pass, Mpixel/s):\n", source_width, source_height);
+    std::printf("%8s %18s %18s %18s %18s %14s %14s\n", "workers", "final", "preview", "scalar ref", "ffmpeg lut3d",
+                "final/ffmpeg", "final/scalar");
+    std::vector<int> counts;
+    for (const auto& kv : r["final_pass"]) counts.push_back(kv.first);
+    for (int w : counts) {
+        const double fin = get("final_pass", w), pre = get("preview_pass", w), sca = get("scalar_reference", w),
+                     ff = get("ffmpeg_lut3d", w);
+        const auto cell = [&](double s) {
+            char buf[40] = "-";
+            if (s > 0) std::snprintf(buf, sizeof buf, "%7.1f %8.1f", s * 1e3, mpx / s);
+            return std::string(buf);
+        };
+        const auto ratio = [](double a, double b) {
+            char buf[24] = "-";
+            if (a > 0 && b > 0) std::snprintf(buf, sizeof buf, "%.2f", a / b);
+            return std::string(buf);
+        };
+        std::printf("%8d %18s %18s %18s %18s %14s %14s\n", w, cell(fin).c_str(), cell(pre).c_str(), cell(sca).c_str(),
+                    cell(ff).c_str(), ratio(ff, fin).c_str(), ratio(sca, fin).c_str());
+    }
+    for (const auto& kv : r["pass_overhead"])
+        std::printf("fixed cost of a pass, %d workers: %.1f us\n", kv.first, kv.second * 1e6);
+    if (get("compose_lut", 1) > 0) std::printf("composition, every control active: %.3f ms\n", get("compose_lut", 1) * 1e3);
+    for (const auto& kv : r["preview_update_1080p"])
+        std::printf("preview update 1920 x 1080, %d workers: %.2f ms\n", kv.first, kv.second * 1e3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The cone item is a graphics item: it needs a GUI application; no window is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    const std::vector<int64_t> workers = {1, 2, 0};
+    benchmark::RegisterBenchmark("final_pass", final_pass)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("preview_pass", preview_pass)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("scalar_reference", scalar_reference)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (!ffmpeg_program().isEmpty())
+        benchmark::RegisterBenchmark("ffmpeg_lut3d", ffmpeg_lut3d)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+    else
+        std::printf("ffmpeg is not installed: the comparison with its lut3d filter is left out.\n");
+    benchmark::RegisterBenchmark("pass_overhead", pass_overhead)->ArgName("workers")->ArgsProduct({{1, 2, 4, 0}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("compose_lut", compose)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("preview_update_1080p", preview_update_1080p)->ArgName("workers")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_summary();
+    return 0;
+}
