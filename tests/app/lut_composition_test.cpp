@@ -1,4 +1,5 @@
 #include "lut_composition.h"
+#include "lut_files.h"
 
 #include "kv/hcl.h"
 #include "kv/huvola.h"
@@ -308,20 +309,27 @@ TEST_F(ComposeLut, HueAddsPartOfTheHueLutOnSkinTones) {
     const std::size_t skin = 4760, green = lut16::index(0, 16, 0);  // extreme mask 0 and 1
     struct hue_case {
         float h;
-        const lut16* hue;
+        bool red;
         float share;
     };
-    const hue_case cases[] = {{-50.0f, &hue_red, 0.5f}, {50.0f, &hue_yellow, 0.5f}, {-100.0f, &hue_red, 1.0f}};
-    for (const hue_case& c : cases) {
-        lut_controls controls;
-        controls.skin_tone_hue = c.h;
-        const lut16 lut = compose(controls);
-        const node& want = (*c.hue)[skin];
-        const node& base = id[skin];
-        const auto part = [&](int to, int from) { return static_cast<int>(static_cast<float>(to - from) * c.share + from); };
-        EXPECT_EQ(lut[skin], make_node(part(want.b, base.b), part(want.g, base.g), part(want.r, base.r), 65535))
-            << "hue " << c.h;
-        EXPECT_EQ(lut[green], id[green]) << "hue " << c.h;
+    const hue_case cases[] = {{-50.0f, true, 0.5f}, {50.0f, false, 0.5f}, {-100.0f, true, 1.0f}};
+    // Our own hue LUTs, then the built-in ones.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) load_hue_luts(hue_red, hue_yellow);
+        for (const hue_case& c : cases) {
+            lut_controls controls;
+            controls.skin_tone_hue = c.h;
+            const lut16 lut = compose(controls);
+            const node& want = (c.red ? hue_red : hue_yellow)[skin];
+            const node& base = id[skin];
+            ASSERT_NE(want, base) << "the hue LUT moves the skin-tone node";
+            const auto part = [&](int to, int from) {
+                return static_cast<int>(static_cast<float>(to - from) * c.share + from);
+            };
+            EXPECT_EQ(lut[skin], make_node(part(want.b, base.b), part(want.g, base.g), part(want.r, base.r), 65535))
+                << "hue " << c.h << " round " << round;
+            EXPECT_EQ(lut[green], id[green]) << "hue " << c.h << " round " << round;
+        }
     }
 }
 
