@@ -144,24 +144,17 @@ private:
             return nodes_[index(at(r), at(g), at(b))];
         }
         const node* c = nodes_.data() + index(r.cell, g.cell, b.cell);
-        int32_t q[2][4];
-        for (int dg = 0; dg < 2; ++dg) {
-            int32_t e[2][4];
-            for (int dr = 0; dr < 2; ++dr) {
-                const node& lo = c[dr * 289 + dg * 17];
-                const node& hi = c[dr * 289 + dg * 17 + 1];
-                e[dr][0] = lut_lookup::lerp(lo.b, hi.b, b.f);
-                e[dr][1] = lut_lookup::lerp(lo.g, hi.g, b.f);
-                e[dr][2] = lut_lookup::lerp(lo.r, hi.r, b.f);
-                e[dr][3] = lut_lookup::lerp(lo.a, hi.a, b.f);
-            }
-            for (int k = 0; k < 4; ++k) q[dg][k] = lut_lookup::lerp(e[0][k], e[1][k], r.f);
-        }
+        const auto channel = [c, &r, &g, &b](T node::*ch) {
+            using lut_lookup::lerp;
+            const int32_t q0 = lerp(lerp(c[0].*ch, c[1].*ch, b.f), lerp(c[289].*ch, c[290].*ch, b.f), r.f);
+            const int32_t q1 = lerp(lerp(c[17].*ch, c[18].*ch, b.f), lerp(c[306].*ch, c[307].*ch, b.f), r.f);
+            return static_cast<T>(lerp(q0, q1, g.f));
+        };
         node out;
-        out.b = static_cast<T>(lut_lookup::lerp(q[0][0], q[1][0], g.f));
-        out.g = static_cast<T>(lut_lookup::lerp(q[0][1], q[1][1], g.f));
-        out.r = static_cast<T>(lut_lookup::lerp(q[0][2], q[1][2], g.f));
-        out.a = static_cast<T>(lut_lookup::lerp(q[0][3], q[1][3], g.f));
+        out.b = channel(&node::b);
+        out.g = channel(&node::g);
+        out.r = channel(&node::r);
+        out.a = channel(&node::a);
         return out;
     }
 
