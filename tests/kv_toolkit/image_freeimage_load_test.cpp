@@ -309,7 +309,9 @@ TEST_F(ImageFreeimageLoad, AProfileWithoutD50GoesToTheFallback) {
         const std::vector<uint16_t> expected_wide = converted<uint16_t>(d65, target, {20000, 35000, 50000, 65535});
         // Little CMS may interpolate 16-bit values a few units apart.
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(words_at(image, 2, 1)[c], expected_wide[std::size_t(c)], 16) << c;
-        if (!r.adobe) EXPECT_GT(std::abs(int(words_at(image, 2, 1)[0]) - 20000), 1000);
+        if (!r.adobe) {
+            EXPECT_GT(std::abs(int(words_at(image, 2, 1)[0]) - 20000), 1000);
+        }
         run_transforms(image);
     }
     // The conversion does change these pixels.
