@@ -2,6 +2,7 @@
 // and data folders live in a temporary folder of the run, never the user's.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -17,6 +18,12 @@ int main(int argc, char** argv) {
         setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
         setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
         setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
+        // Qt wants a private runtime folder and complains on every start without one.
+        const QByteArray runtime = base + "/runtime";
+        if (QDir().mkpath(QString::fromUtf8(runtime)) &&
+            QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                  QFileDevice::ExeOwner))
+            setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     }
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
