@@ -2,7 +2,7 @@
 
 #include "kv/diagnostics.h"
 #include "kv/hcl.h"
-#include "kv/huvola.h"
+#include "kv/cone_item.h"
 #include "kv/lut_masks.h"
 
 #include <cmath>

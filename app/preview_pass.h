@@ -7,7 +7,7 @@
 
 #include "kv/image_unified.h"
 #include "kv/lut.h"
-#include "kv/unified_pixel_iterator.h"
+#include "kv/image_pixel_iterator.h"
 
 #include <cstdint>
 

@@ -24,7 +24,7 @@
 #include "quiet_stdout.h"
 
 #include "kv/global_storage.h"
-#include "kv/huvola.h"
+#include "kv/cone_item.h"
 #include "kv/image_threaded_process.h"
 
 #include <benchmark/benchmark.h>

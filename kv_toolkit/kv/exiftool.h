@@ -4,7 +4,7 @@
 // command and then waits for the answer while other Qt events (not user
 // input) are processed.
 
-#include "kv/exif_tag_map.h"
+#include "kv/exiftool_tag_map.h"
 #include "kv/exiftool_response.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 // top. 32-bit bitmaps hold B, G, R, A bytes without row padding; 64-bit ones
 // four 16-bit words R, G, B, A. 8-bit bitmaps pad their rows to 4 bytes.
 
-#include "kv/exif_tag_map.h"
+#include "kv/exiftool_tag_map.h"
 #include "kv/image_access.h"
 #include "kv/pixel.h"
 

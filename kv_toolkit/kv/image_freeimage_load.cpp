@@ -3,7 +3,7 @@
 
 #include "kv/diagnostics.h"
 #include "kv/icc_profile.h"
-#include "kv/monitor_profile_helper.h"
+#include "kv/icc_monitor_profile_helper.h"
 #include "kv/png_codec.h"
 #include "kv/qstring_ostream.h"
 #include "kv/raw_loader.h"

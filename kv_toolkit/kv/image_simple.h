@@ -4,7 +4,7 @@
 // bytes behind the last pixel so that vector kernels may load whole SSE2 or
 // AVX2 registers at the end of a row or the image.
 
-#include "kv/exif_tag_map.h"
+#include "kv/exiftool_tag_map.h"
 
 #include <QString>
 

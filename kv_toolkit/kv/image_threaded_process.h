@@ -20,7 +20,7 @@
 // A stripe function must not call the rectangle form of its own instance.
 
 #include "kv/thread_pool.h"
-#include "kv/unified_pixel_iterator.h"
+#include "kv/image_pixel_iterator.h"
 
 #include <QRect>
 

@@ -3,7 +3,7 @@
 // of the file it came from and what kind of file that was. Loading, saving
 // and the image operations are members of this class.
 
-#include "kv/exif_tag_map.h"
+#include "kv/exiftool_tag_map.h"
 #include "kv/image_crossbreed.h"
 #include "kv/image_freeimage.h"
 #include "kv/image_simple.h"

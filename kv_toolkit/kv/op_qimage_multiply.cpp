@@ -1,4 +1,4 @@
-#include "kv/qimage_multiply.h"
+#include "kv/op_qimage_multiply.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "lut_files.h"
 
 #include "kv/hcl.h"
-#include "kv/huvola.h"
+#include "kv/cone_item.h"
 #include "kv/lut_masks.h"
 #include "test_support.h"
 

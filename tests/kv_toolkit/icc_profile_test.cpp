@@ -1,6 +1,6 @@
 #include "icc_fixtures.h"
 #include "kv/icc_profile.h"
-#include "kv/monitor_profile_helper.h"
+#include "kv/icc_monitor_profile_helper.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "image_op_fixtures.h"
 
 #include "kv/diagnostics.h"
-#include "kv/qimage_multiply.h"
+#include "kv/op_qimage_multiply.h"
 
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
 #include "display/display_profile.h"
 #include "kv/icc_profile.h"
-#include "kv/monitor_profile_helper.h"
+#include "kv/icc_monitor_profile_helper.h"
 
 #include <QFile>
 #include <QList>

@@ -3,7 +3,7 @@
 // editor's scene and owns the cone points in their order. That order is the
 // order in which the LUT fill applies the points.
 
-#include "kv/hcl_lut_cone_item.h"
+#include "kv/cone_point.h"
 #include "kv/pixel.h"
 
 #include <QGraphicsPixmapItem>

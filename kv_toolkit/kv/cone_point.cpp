@@ -1,4 +1,4 @@
-#include "kv/hcl_lut_cone_item.h"
+#include "kv/cone_point.h"
 
 #include <QGraphicsScene>
 

@@ -2,7 +2,7 @@
 // The automatic radius: a point with auto_radius reaches exactly to the
 // nearest other point, so neighbouring edits meet without overlapping.
 
-#include "kv/hcl_lut_cone_item.h"
+#include "kv/cone_point.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "kv/huvola.h"
+#include "kv/cone_item.h"
 
 #include <QGraphicsScene>
 

@@ -10,7 +10,7 @@
 // in double. The plug-in builds its LUT to the same rules; a step in another
 // precision would make the two disagree by a unit here and there.
 
-#include "kv/huvola.h"
+#include "kv/cone_item.h"
 
 #include <algorithm>
 #include <cmath>

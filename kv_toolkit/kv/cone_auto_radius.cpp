@@ -1,4 +1,4 @@
-#include "kv/auto_radius.h"
+#include "kv/cone_auto_radius.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // 1 strong, 2 steep: the one with a sine per point and node). The points are
 // spread over the cube with overlapping radii, as a real look has them.
 
-#include "kv/huvola.h"
+#include "kv/cone_item.h"
 
 #include <QApplication>
 #include <QPixmap>

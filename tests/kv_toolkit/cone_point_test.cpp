@@ -1,5 +1,5 @@
-#include "kv/hcl_lut_cone_item.h"
-#include "kv/huvola.h"
+#include "kv/cone_point.h"
+#include "kv/cone_item.h"
 
 #include <gtest/gtest.h>
 

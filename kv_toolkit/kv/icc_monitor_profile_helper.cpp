@@ -1,4 +1,4 @@
-#include "kv/monitor_profile_helper.h"
+#include "kv/icc_monitor_profile_helper.h"
 
 #include "kv/icc_profile.h"
 
