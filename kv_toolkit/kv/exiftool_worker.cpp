@@ -50,7 +50,7 @@ void set_exiftool_script_for_testing(const QString& path) {
     script_override = path;
 }
 
-exiftool_worker::exiftool_worker() : process_(new QProcess(this)) {
+exiftool_worker::exiftool_worker() : process_(new child_process(this)) {
     (void)metatype_registered;
     process_->setReadChannel(QProcess::StandardOutput);
     connect(process_, &QProcess::readyReadStandardOutput, this, &exiftool_worker::read_output);

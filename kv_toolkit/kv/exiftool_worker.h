@@ -6,6 +6,7 @@
 // numbered -execute line, and its answer is everything ExifTool prints up to
 // the matching {ready<n>} line.
 
+#include "kv/child_process.h"
 #include "kv/exiftool_response.h"
 
 #include <QByteArray>
@@ -65,7 +66,7 @@ private:
     // Position of the marker at the start of a line of the output, or -1.
     int find_marker() const;
 
-    QProcess* process_;
+    child_process* process_;
     QIODevice::OpenMode restart_open_mode_{QIODevice::ReadWrite | QIODevice::Text | QIODevice::Unbuffered};
     QList<task> queue_;
     bool busy_ = false;
