@@ -4,6 +4,9 @@
 // RAW file (DNG, written by the tests' DNG writer).
 //
 // Argument: 0 JPEG, 1 16-bit TIFF, 2 DNG.
+// The whole load and the decode run twice: in the decoding helper program
+// (the program's way) and in this process; the helper's fixed start cost and
+// the transfer of a decoded photograph are measured on their own.
 // Stages: ExifTool reading the tags; reading and decoding the file
 // (FreeImage, or the RAW loader for the DNG); the container's whole load
 // (decode, working form, profile, transforms); the profile with both
@@ -13,6 +16,7 @@
 // pixels (quality 95, 4:2:2), ExifTool writing the tags, and both together.
 
 #include "kv/exiftool.h"
+#include "kv/image_decode.h"
 #include "kv/image_unified.h"
 #include "kv/raw_loader.h"
 
@@ -32,6 +36,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,42 +117,92 @@ void report(benchmark::State& state) {
         benchmark::Counter(double(width) * height * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_load_whole(benchmark::State& state) {
+void load_whole(benchmark::State& state, bool isolated) {
     const QString& path = test_files().path(state.range(0));
     quiet_stdout quiet;
+    kv::image_decode::set_isolated(isolated);
     for (auto _ : state) {
         bitmap image;
         image.load(path, false, false, true);
         benchmark::DoNotOptimize(image.image.data());
     }
+    kv::image_decode::set_isolated(true);
     report(state);
 }
+
+// The program's way: the decode in the helper program.
+void BM_load_whole(benchmark::State& state) { load_whole(state, true); }
+
+// The same with the decoders in this process, for comparison.
+void BM_load_whole_in_process(benchmark::State& state) { load_whole(state, false); }
 
 void BM_stage_exiftool_read(benchmark::State& state) {
     const QString& path = test_files().path(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(kv::exiftool::read_tags(path, false, false));
 }
 
-void BM_stage_decode(benchmark::State& state) {
+int decode_format(int64_t kind) { return kind == 0 ? FIF_JPEG : kind == 1 ? FIF_TIFF : FIF_RAW; }
+int decode_flags(int64_t kind) {
+    return kind == 0 ? JPEG_ACCURATE : kind == 1 ? 0 : kv::RAW_FBDD_FULL | kv::RAW_DENOISE_150;
+}
+
+void decode(benchmark::State& state, bool isolated) {
     const int64_t kind = state.range(0);
     const QString& path = test_files().path(kind);
     for (auto _ : state) {
         const QByteArray bytes = read_all(path);
-        FIBITMAP* decoded = nullptr;
-        if (kind == 2) {
-            decoded = kv::raw_loader::load_from_memory(bytes.constData(), std::size_t(bytes.size()),
-                                                       kv::RAW_FBDD_FULL | kv::RAW_DENOISE_150);
-        } else {
-            FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
-                                                    DWORD(bytes.size()));
-            decoded = FreeImage_LoadFromMemory(FreeImage_GetFileTypeFromMemory(stream, 0), stream,
-                                               kind == 0 ? JPEG_ACCURATE : 0);
-            FreeImage_CloseMemory(stream);
-        }
+        FIBITMAP* decoded =
+            isolated ? kv::image_decode::decode(bytes.constData(), std::size_t(bytes.size()), decode_format(kind),
+                                                decode_flags(kind))
+                     : kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()),
+                                                           decode_format(kind), decode_flags(kind));
         if (decoded) FreeImage_FlipVertical(decoded);
         benchmark::DoNotOptimize(decoded);
         if (decoded) FreeImage_Unload(decoded);
     }
+    report(state);
+}
+
+void BM_stage_decode(benchmark::State& state) { decode(state, false); }
+
+void BM_stage_decode_isolated(benchmark::State& state) { decode(state, true); }
+
+// The helper's fixed cost: start, a 1 x 1 PNG, answer, end.
+void BM_helper_start(benchmark::State& state) {
+    FIBITMAP* one = FreeImage_Allocate(1, 1, 32);
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_PNG, one, memory, 0);
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    for (auto _ : state) {
+        FIBITMAP* decoded = kv::image_decode::decode(data, size, FIF_PNG, 0);
+        benchmark::DoNotOptimize(decoded);
+        if (decoded) FreeImage_Unload(decoded);
+    }
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(one);
+}
+
+// Carrying a decoded photograph across: writing the answer into a memory
+// file and reading it back into a new bitmap.
+void BM_helper_transfer(benchmark::State& state) {
+    const int64_t kind = state.range(0);
+    const QByteArray bytes = read_all(test_files().path(kind));
+    FIBITMAP* decoded = kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()),
+                                                            decode_format(kind), decode_flags(kind));
+    for (auto _ : state) {
+        const int fd = ::memfd_create("bench-answer", MFD_CLOEXEC);
+        kv::image_decode::write_answer(fd, decoded);
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        void* map = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        FIBITMAP* back = kv::image_decode::read_answer(static_cast<const unsigned char*>(map), uint64_t(size));
+        benchmark::DoNotOptimize(back);
+        if (back) FreeImage_Unload(back);
+        ::munmap(map, std::size_t(size));
+        ::close(fd);
+    }
+    FreeImage_Unload(decoded);
     report(state);
 }
 
@@ -237,8 +294,12 @@ void BM_save_exiftool_write(benchmark::State& state) {
 
 #define PER_FILE(bm) BENCHMARK(bm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()
 PER_FILE(BM_load_whole);
+PER_FILE(BM_load_whole_in_process);
 PER_FILE(BM_stage_exiftool_read);
 PER_FILE(BM_stage_decode);
+PER_FILE(BM_stage_decode_isolated);
+PER_FILE(BM_helper_transfer);
+BENCHMARK(BM_helper_start)->Unit(benchmark::kMillisecond)->UseRealTime();
 PER_FILE(BM_stage_container_load);
 PER_FILE(BM_stage_profile_and_transforms);
 PER_FILE(BM_stage_profile_conversion);

@@ -3,6 +3,7 @@
 
 #include "kv/diagnostics.h"
 #include "kv/icc_profile.h"
+#include "kv/image_decode.h"
 #include "kv/icc_monitor_profile_helper.h"
 #include "kv/png_codec.h"
 #include "kv/qstring_ostream.h"
@@ -199,16 +200,9 @@ void image_freeimage::loadFromData(const QByteArray& bytes, const exif_tag_map& 
 void image_freeimage::decode(const QByteArray& bytes, int format, const QString& path, const exif_tag_map& tags) {
     clear();
     const bool from_memory = path.isEmpty();
-    FIBITMAP* decoded = nullptr;
-    if (format == FIF_RAW) {
-        decoded = raw_loader::load_from_memory(bytes.constData(), std::size_t(bytes.size()), raw_load_flags);
-    } else if (format != FIF_UNKNOWN) {
-        FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
-                                                DWORD(bytes.size()));
-        if (!stream) return;
-        decoded = FreeImage_LoadFromMemory(FREE_IMAGE_FORMAT(format), stream, load_flags(format));
-        FreeImage_CloseMemory(stream);
-    }
+    // The decoders run in the helper program: a file that crashes or hangs
+    // them costs this load, not the program.
+    FIBITMAP* decoded = image_decode::decode(bytes.constData(), std::size_t(bytes.size()), format, load_flags(format));
     if (!decoded) return;
     reset_bitmap(decoded);
     if (format == FIF_PNG) attach_png_profile(bitmap, bytes);

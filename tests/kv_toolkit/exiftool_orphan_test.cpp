@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -78,6 +79,10 @@ struct exit_case {
     const char* mode;
     bool kill_child;
 };
+
+// Test names must not carry the addresses of the texts (they change between
+// the listing of the tests and their run).
+void PrintTo(const exit_case& c, std::ostream* out) { *out << c.mode; }
 
 class ExiftoolOrphan : public ::testing::TestWithParam<exit_case> {};
 

@@ -1,0 +1,81 @@
+// huvola_decoder <format> <flags> <parent pid> <memory limit MiB>
+//
+// Decodes the bytes of the memory file on descriptor 3 with FreeImage or the
+// RAW loader and writes the bitmap into the memory file on descriptor 4.
+// Descriptor 5 is the program's way to notice that we ended; we never write
+// to it. Exit codes: 0 decoded, 2 the decoder rejected the file (it said why
+// on standard error), 1 wrong use, 3 the program is gone, 4 the answer could
+// not be written.
+#include "kv/image_decode.h"
+#include "kv/image_freeimage.h"
+
+#include <FreeImage.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <string_view>
+
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+template <typename T>
+bool parse(const char* text, T& value) {
+    const std::string_view view(text);
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    return error == std::errc() && end == view.data() + view.size();
+}
+
+bool sanitised_build() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int format = 0;
+    int flags = 0;
+    long long parent = 0;
+    uint64_t limit_mb = 0;
+    if (argc != 5 || !parse(argv[1], format) || !parse(argv[2], flags) || !parse(argv[3], parent) ||
+        !parse(argv[4], limit_mb)) {
+        std::cerr << "usage: huvola_decoder <format> <flags> <parent pid> <memory limit MiB>" << std::endl;
+        return 1;
+    }
+    // Nobody waits for a decode whose program has died.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != pid_t(parent)) return 3;
+
+    // A decompression bomb fails here instead of swapping the desktop.
+    // AddressSanitizer reserves terabytes of address space for itself, so the
+    // sanitizer build goes without the limit.
+    if (!sanitised_build() && limit_mb > 0) {
+        const rlim_t bytes = rlim_t(limit_mb) << 20;
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+
+    struct stat info {};
+    if (::fstat(3, &info) != 0 || info.st_size <= 0) return 2;
+    const auto size = std::size_t(info.st_size);
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, 3, 0);
+    if (bytes == MAP_FAILED) return 2;
+
+    kv::image_freeimage::init();  // the libraries' error reports go to standard error
+    FIBITMAP* bitmap = kv::image_decode::decode_in_process(bytes, size, format, flags);
+    if (!bitmap) return 2;
+    const bool written = kv::image_decode::write_answer(4, bitmap);
+    FreeImage_Unload(bitmap);
+    return written ? 0 : 4;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The one place where outside image bytes meet the third-party decoders
+// (FreeImage and the LibRaw-based RAW loader).
+//
+// Those decoders are old C code with known memory-safety faults; a crafted or
+// merely unlucky file can crash them or make them loop forever. So by default
+// the decode runs in a helper program (`huvola_decoder`), started per decode:
+// the bytes go to it in a sealed memory file, the bitmap comes back in
+// another one, and the program checks every number of the answer before it
+// builds its own bitmap from it. A helper that crashes, exits early, answers
+// nonsense or outlives its deadline is killed and reaped, and the decode has
+// failed, exactly as for a file the decoder rejects. Nothing is thrown.
+//
+// What crosses: type, size, bits per pixel, pitch, colour masks, palette,
+// transparency table, resolution, the ICC profile, the comment metadata and
+// the pixels. Encoding our own pixels stays in the program.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct FIBITMAP;
+
+namespace kv::image_decode {
+
+// Decodes `size` bytes of the given FreeImage format with its load flags
+// (FIF_RAW goes to the RAW loader). Returns a bitmap the caller frees with
+// FreeImage_Unload, or null. Runs in the helper unless isolation is off.
+FIBITMAP* decode(const void* bytes, std::size_t size, int format, int flags);
+
+// The decoder call itself, in this process. The helper runs exactly this.
+FIBITMAP* decode_in_process(const void* bytes, std::size_t size, int format, int flags);
+
+// Process-wide: true (the default) decodes in the helper, false in process
+// (for tests and benchmarks that compare the two).
+void set_isolated(bool isolated);
+bool isolated();
+
+// The helper program to start; empty restores the lookup (beside the running
+// program, then where the build put it).
+void set_helper_path(const std::string& path);
+std::string helper_path();
+
+// How long a helper may take before it is killed. 0 restores the defaults:
+// 60 s, and four times that for camera RAW files.
+void set_deadline_ms(int64_t milliseconds);
+
+// The helper's address-space limit in MiB (its decoders fail on a
+// decompression bomb instead of swapping the desktop).
+constexpr uint64_t helper_memory_limit_mb = 8192;
+
+// The answer's form, shared by the helper (writing) and the program
+// (reading). write_answer writes the whole bitmap into the file descriptor
+// (a memory file, from offset 0); read_answer checks every field against the
+// size of the mapping in 64 bits and returns a new bitmap, or null.
+bool write_answer(int fd, FIBITMAP* bitmap);
+FIBITMAP* read_answer(const unsigned char* data, uint64_t size);
+
+}  // namespace kv::image_decode
