@@ -57,6 +57,7 @@ struct entry {
     QImage image;     // ARGB32 (not premultiplied)
     cells strip;      // count 0: a single picture
     int slice = 0;    // border width of a 9-slice image, else 0
+    enum class icon { none, mask, multicolour } kind = icon::none;
 };
 
 struct fonts {
@@ -67,6 +68,7 @@ struct fonts {
 class sheet {
 public:
     void add(const QString& path, const QImage& image, int slice = 0);
+    void add_icon(const QString& path, const QImage& image, entry::icon kind);
     void add_strip(const QString& path, const QImage& image, const cells& strip);
     const std::vector<entry>& entries() const { return entries_; }
 

@@ -20,6 +20,11 @@ void sheet::add(const QString& path, const QImage& image, int slice) {
     entries_.push_back(std::move(e));
 }
 
+void sheet::add_icon(const QString& path, const QImage& image, entry::icon kind) {
+    add(path, image);
+    entries_.back().kind = kind;
+}
+
 void sheet::add_strip(const QString& path, const QImage& image, const cells& strip) {
     entry e;
     e.path = path;

@@ -78,7 +78,8 @@ void draw_middle_level(QPainter& p) {
 
 void draw_cone(QPainter& p, int width, double scale, double x, double y) {
     const int h = int(std::ceil(kv::cone_geometry::image_height * scale));
-    p.drawImage(QPointF(x, y), render_cone(width, h, scale, 0, 0));
+    // Whole pixels: a fractional place would resample and blur the cone.
+    p.drawImage(QPoint(int(std::lround(x)), int(std::lround(y))), render_cone(width, h, scale, 0, 0));
 }
 
 }  // namespace
@@ -150,13 +151,13 @@ void draw_cone_images(sheet& s, const fonts& f) {
         QImage logo = blank(348, 174);
         QPainter p(&logo);
         p.setRenderHint(QPainter::Antialiasing);
-        const double scale = 0.44;
-        draw_cone(p, 194, scale, 4, (174 - image_height * scale) / 2.0);
-        bold.setPixelSize(44);
+        const double scale = 0.40;
+        draw_cone(p, 177, scale, 4, (174 - image_height * scale) / 2.0);
+        bold.setPixelSize(42);
         p.setPen(Qt::NoPen);
         p.setBrush(palette::text);
         const double w = text_width(bold, "Huvola");
-        p.drawPath(text_path(bold, "Huvola", 200 + (144 - w) / 2.0, 103));
+        p.drawPath(text_path(bold, "Huvola", 196 + (148 - w) / 2.0, 102));
         s.add("images/logo_hv.png", logo);
     }
 
@@ -183,8 +184,8 @@ void draw_cone_images(sheet& s, const fonts& f) {
         p.setPen(QPen(QColor(72, 72, 72), 2.0));
         p.setBrush(QColor(38, 38, 38));
         p.drawRoundedRect(QRectF(5, 5, 246, 246), 40, 40);
-        const double scale = 0.5;
-        draw_cone(p, 220, scale, 18, (256 - image_height * scale) / 2.0);
+        const double scale = 0.52;
+        draw_cone(p, 229, scale, 13.5, (256 - image_height * scale) / 2.0);
         s.add("images/icon_hv.png", icon);
     }
 }

@@ -160,7 +160,7 @@ void draw_dial(sheet& s) {
         const QPointF c(38.5, 30.5);
         QPainter p(&scale);
         p.setRenderHint(QPainter::Antialiasing);
-        QPen tick(palette::border, 1.0);
+        QPen tick(QColor(112, 112, 112), 1.25);
         tick.setCapStyle(Qt::FlatCap);
         p.setPen(tick);
         for (int k = 0; k <= 10; ++k) {

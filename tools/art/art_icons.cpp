@@ -89,26 +89,33 @@ void hatched_square(QPainter& p, const QColor& frame, const std::vector<QColor>&
     hatch_lines(p, QRectF(4, 4, 7, 7), hatch, 1.25);
 }
 
-void radius_circle(QPainter& p, const QColor& c, int arms) {
+// A circle with its radius drawn as an arrow from the centre to the rim.
+void radius_circle(QPainter& p, const QColor& c) {
     const QPointF o(7.5, 7.5);
     p.drawEllipse(o, 5.75, 5.75);
-    for (int k = 0; k < arms; ++k) {
-        const double a = (arms == 1 ? 30.0 : 90.0 + 120.0 * k) * M_PI / 180.0;
-        const QPointF tip = o + QPointF(4.5 * std::cos(a), -4.5 * std::sin(a));
-        p.drawLine(o, tip);
-    }
+    const double a = 30.0 * M_PI / 180.0;
+    p.drawLine(o, o + QPointF(3.0 * std::cos(a), -3.0 * std::sin(a)));
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(o, 1.5, 1.5);
-    if (arms == 1) {
-        // Arrow head on the rim.
-        const double a = 30.0 * M_PI / 180.0;
-        const QPointF tip = o + QPointF(5.0 * std::cos(a), -5.0 * std::sin(a));
-        QTransform t;
-        t.translate(tip.x(), tip.y());
-        t.rotate(-30.0);
-        p.drawPolygon(t.map(QPolygonF({QPointF(0.75, 0), QPointF(-2.5, -2.0), QPointF(-2.5, 2.0)})));
+    const QPointF tip = o + QPointF(5.0 * std::cos(a), -5.0 * std::sin(a));
+    QTransform t;
+    t.translate(tip.x(), tip.y());
+    t.rotate(-30.0);
+    p.drawPolygon(t.map(QPolygonF({QPointF(0.75, 0), QPointF(-2.75, -2.25), QPointF(-2.75, 2.25)})));
+}
+
+// "All": three small circles, each with its centre and radius.
+void radius_circles(QPainter& p, const QColor& c) {
+    const QPointF centres[] = {QPointF(4.5, 10.5), QPointF(10.5, 10.5), QPointF(7.5, 4.5)};
+    p.setPen(stroke(c, 1.25));
+    for (const QPointF& o : centres) {
+        p.drawEllipse(o, 3.25, 3.25);
+        p.drawLine(o, o + QPointF(2.25, 0));
     }
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    for (const QPointF& o : centres) p.drawEllipse(o, 1.0, 1.0);
 }
 
 void influence_ring(QPainter& p) { p.drawEllipse(QPointF(7.5, 7.5), 5.75, 5.75); }
@@ -262,8 +269,12 @@ QImage pipette_cursor() {
 }  // namespace
 
 void draw_icons(sheet& s, const fonts& f) {
+    const auto add_mask = [&](const QString& path, const QImage& img) { s.add_icon(path, img, entry::icon::mask); };
+    const auto add_multicolour = [&](const QString& path, const QImage& img) {
+        s.add_icon(path, img, entry::icon::multicolour);
+    };
     // ---- masks, 15 x 15 ----
-    s.add("images/icon_paste.png", mask(15, [](QPainter& p, const QColor& c) {
+    add_mask("images/icon_paste.png", mask(15, [](QPainter& p, const QColor& c) {
         p.drawRoundedRect(QRectF(2.75, 2.75, 9.5, 11.5), 1.0, 1.0);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
@@ -271,15 +282,15 @@ void draw_icons(sheet& s, const fonts& f) {
         p.drawRect(QRectF(5, 7, 5, 1.25));
         p.drawRect(QRectF(5, 10, 5, 1.25));
     }));
-    s.add("images/icon_arrow_left.png", mask(15, [](QPainter& p, const QColor&) {
+    add_mask("images/icon_arrow_left.png", mask(15, [](QPainter& p, const QColor&) {
         p.setPen(stroke(Qt::white, 1.75));
         p.drawPolyline(QPolygonF({QPointF(9.5, 3), QPointF(5, 7.5), QPointF(9.5, 12)}));
     }));
-    s.add("images/icon_arrow_right.png", mask(15, [](QPainter& p, const QColor&) {
+    add_mask("images/icon_arrow_right.png", mask(15, [](QPainter& p, const QColor&) {
         p.setPen(stroke(Qt::white, 1.75));
         p.drawPolyline(QPolygonF({QPointF(5.5, 3), QPointF(10, 7.5), QPointF(5.5, 12)}));
     }));
-    s.add("images/icon_load.png", mask(15, [](QPainter& p, const QColor&) {
+    add_mask("images/icon_load.png", mask(15, [](QPainter& p, const QColor&) {
         QPainterPath folder;
         folder.moveTo(1.75, 12.75);
         folder.lineTo(1.75, 2.75);
@@ -291,27 +302,27 @@ void draw_icons(sheet& s, const fonts& f) {
         p.drawPath(folder);
         p.drawLine(QPointF(1.75, 6.75), QPointF(13.25, 6.75));
     }));
-    s.add("images/icon_save.png", mask(15, [](QPainter& p, const QColor& c) {
+    add_mask("images/icon_save.png", mask(15, [](QPainter& p, const QColor& c) {
         p.drawPolyline(QPolygonF({QPointF(1.75, 9), QPointF(1.75, 13.25), QPointF(13.25, 13.25), QPointF(13.25, 9)}));
         p.drawLine(QPointF(7.5, 1.5), QPointF(7.5, 8));
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawPolygon(QPolygonF({QPointF(4, 6.5), QPointF(11, 6.5), QPointF(7.5, 10.75)}));
     }));
-    s.add("images/icon_eye_active.png", mask(15, eye));
-    s.add("images/icon_hatching_on.png", mask(15, [](QPainter& p, const QColor& c) {
+    add_mask("images/icon_eye_active.png", mask(15, eye));
+    add_mask("images/icon_hatching_on.png", mask(15, [](QPainter& p, const QColor& c) {
         hatched_square(p, c, {c});
     }));
-    s.add("images/icon_reset.png", mask(15, [](QPainter& p, const QColor& c) {
+    add_mask("images/icon_reset.png", mask(15, [](QPainter& p, const QColor& c) {
         p.drawArc(QRectF(2.25, 2.25, 10.5, 10.5), 100 * 16, 290 * 16);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawPolygon(QPolygonF({QPointF(9.25, 0.25), QPointF(9.25, 5.25), QPointF(5.5, 2.5)}));
     }));
-    s.add("images/icon_pipette.png", mask(15, [](QPainter& p, const QColor& c) {
+    add_mask("images/icon_pipette.png", mask(15, [](QPainter& p, const QColor& c) {
         pipette(p, c, QPointF(2.0, 13.0), 15.0);
     }));
-    s.add("images/icon_pipette_plus.png", mask(15, [](QPainter& p, const QColor& c) {
+    add_mask("images/icon_pipette_plus.png", mask(15, [](QPainter& p, const QColor& c) {
         pipette(p, c, QPointF(4.0, 13.0), 12.5);
         p.save();
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -322,16 +333,16 @@ void draw_icons(sheet& s, const fonts& f) {
         p.restore();
     }));
     for (bool back : {true, false}) {
-        s.add(back ? "images/icon_undo.png" : "images/icon_redo.png", mask(15, [back](QPainter& p, const QColor& c) {
+        add_mask(back ? "images/icon_undo.png" : "images/icon_redo.png", mask(15, [back](QPainter& p, const QColor& c) {
             p.drawPath(curved_arrow(back));
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawPolygon(arrow_head(back));
         }));
     }
-    s.add("images/auto_radius.png", mask(15, [](QPainter& p, const QColor& c) { radius_circle(p, c, 1); }));
-    s.add("images/auto_radius_all.png", mask(15, [](QPainter& p, const QColor& c) { radius_circle(p, c, 3); }));
-    s.add("images/icon_mask_active.png", mask(15, [](QPainter& p, const QColor& c) {
+    add_mask("images/auto_radius.png", mask(15, [](QPainter& p, const QColor& c) { radius_circle(p, c); }));
+    add_mask("images/auto_radius_all.png", mask(15, [](QPainter& p, const QColor& c) { radius_circles(p, c); }));
+    add_mask("images/icon_mask_active.png", mask(15, [](QPainter& p, const QColor& c) {
         influence_ring(p);
         QPainterPath disc;
         disc.addEllipse(QPointF(7.5, 7.5), 5.0, 5.0);
@@ -341,23 +352,21 @@ void draw_icons(sheet& s, const fonts& f) {
         p.restore();
         (void)c;
     }));
-    s.add("images/icon_trash.png", mask(15, trash));
-    s.add("gui/icons_round_buttons/trash.png", mask(15, trash));
+    add_mask("images/icon_trash.png", mask(15, trash));
+    add_mask("gui/icons_round_buttons/trash.png", mask(15, trash));
 
     // ---- multicolour, 15 x 15 ----
-    s.add("images/icon_eye_inactive.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
+    add_multicolour("images/icon_eye_inactive.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
         eye(p, c);
         p.setPen(stroke(accent_red, 1.75));
         p.drawLine(QPointF(2.5, 12.5), QPointF(12.5, 2.5));
     }));
-    s.add("images/icon_hatching_off.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
+    add_multicolour("images/icon_hatching_off.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
         hatched_square(p, c, {accent_red, accent_green, accent_blue});
     }));
-    s.add("images/auto_radius_disabled.png",
-          multicolour(15, 15, [](QPainter& p, const QColor& c) { radius_circle(p, c, 1); }));
-    s.add("images/auto_radius_all_disabled.png",
-          multicolour(15, 15, [](QPainter& p, const QColor& c) { radius_circle(p, c, 3); }));
-    s.add("images/icon_mask_inactive.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
+    add_multicolour("images/auto_radius_disabled.png", multicolour(15, 15, [](QPainter& p, const QColor& c) { radius_circle(p, c); }));
+    add_multicolour("images/auto_radius_all_disabled.png", multicolour(15, 15, [](QPainter& p, const QColor& c) { radius_circles(p, c); }));
+    add_multicolour("images/icon_mask_inactive.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
         influence_ring(p);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
@@ -365,25 +374,25 @@ void draw_icons(sheet& s, const fonts& f) {
         p.setBrush(accent_magenta);
         p.drawEllipse(QPointF(7.5, 7.5), 2.75, 2.75);
     }));
-    s.add("images/farbkreise_2-way.png", colour_circles(2));
-    s.add("images/farbkreise_3-way.png", colour_circles(3));
+    add_multicolour("images/farbkreise_2-way.png", colour_circles(2));
+    add_multicolour("images/farbkreise_3-way.png", colour_circles(3));
 
     // ---- fall-off, 11 x 11 masks ----
-    s.add("images/falloff_linear.png", falloff(0));
-    s.add("images/falloff_smooth.png", falloff(2));
-    s.add("images/falloff_constant.png", falloff(1));
+    add_mask("images/falloff_linear.png", falloff(0));
+    add_mask("images/falloff_smooth.png", falloff(2));
+    add_mask("images/falloff_constant.png", falloff(1));
 
     // ---- header buttons, 17 x 17 masks ----
-    s.add("images/icon_settings.png", mask(17, [](QPainter& p, const QColor& c) {
+    add_mask("images/icon_settings.png", mask(17, [](QPainter& p, const QColor& c) {
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawPath(gear(8.5, 8.5));
     }));
-    s.add("images/icon_about.png", glyph_in_circle(f.bold, "i"));
-    s.add("images/icon_help.png", glyph_in_circle(f.bold, "?"));
+    add_mask("images/icon_about.png", glyph_in_circle(f.bold, "i"));
+    add_mask("images/icon_help.png", glyph_in_circle(f.bold, "?"));
 
     // ---- the view's external-view button, 19 x 19 mask ----
-    s.add("gui/graphics_view/external_view.png", mask(19, [](QPainter& p, const QColor& c) {
+    add_mask("gui/graphics_view/external_view.png", mask(19, [](QPainter& p, const QColor& c) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
@@ -398,7 +407,8 @@ void draw_icons(sheet& s, const fonts& f) {
         p.setPen(stroke(c));
         p.drawLine(QPointF(6, 10.5), QPointF(12, 6.5));
         p.setPen(Qt::NoPen);
-        p.drawPolygon(QPolygonF({QPointF(13.5, 5.5), QPointF(9.25, 5.75), QPointF(12.0, 9.5)}));
+        p.setBrush(c);
+        p.drawPolygon(QPolygonF({QPointF(13.75, 5.25), QPointF(8.75, 5.5), QPointF(12.5, 9.75)}));
     }));
 
     s.add("images/cursor_pipette.png", pipette_cursor());
