@@ -6,6 +6,9 @@
 // scale, and the logos on their headers.
 #include "art.h"
 
+#include "kv/hcl.h"
+
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <algorithm>
@@ -117,6 +120,27 @@ std::vector<block> composites(const sheet& s) {
             QImage w = scale->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QPainter p(&w);
             p.drawImage(QPoint(20, 6), dial->image.copy(dial->strip.cell(i)));
+            p.end();
+            b.pics.push_back(w);
+        }
+        out.push_back(std::move(b));
+    }
+    const entry* medium = find(s, "gui/fader/fader_medium_no_center_mark.png");
+    if (medium) {
+        // The cone editor paints a hue strip into the open slot first.
+        block b{"medium fader over the editor's hue strip: cells 0, 60, 120", {}, {}};
+        for (int i : {0, 60, 120}) {
+            QImage w(185, 22, QImage::Format_ARGB32_Premultiplied);
+            w.fill(palette::window);
+            QPainter p(&w);
+            QLinearGradient hue(12, 0, 171, 0);
+            for (int k = 0; k <= 36; ++k) {
+                int r = 0, g = 0, bl = 0;
+                kv::hcl_to_rgb_8(k * 10000, 100000, 50000, r, g, bl);
+                hue.setColorAt(k / 36.0, QColor(r, g, bl));
+            }
+            p.fillRect(QRect(12, 7, 159, 4), hue);
+            p.drawImage(QPoint(0, 0), medium->image.copy(medium->strip.cell(i)));
             p.end();
             b.pics.push_back(w);
         }
