@@ -91,9 +91,14 @@ QImage render_cone(int width, int height, double scale, double offset_x, double 
         for (int px = 0; px < width; ++px) {
             const auto cone_x = [&](double sx) { return (px + sx - offset_x) / scale; };
             const auto cone_y = [&](double sy) { return (py + sy - offset_y) / scale; };
-            int inside = 0;
+            // The silhouette is convex: when the four outer subsamples are
+            // inside, so are the others, and the pixel is fully covered.
+            const double lo = 0.5 / n, hi = (n - 0.5) / n;
+            const bool covered = surface_at(cone_x(lo), cone_y(lo)) && surface_at(cone_x(hi), cone_y(lo)) &&
+                                 surface_at(cone_x(lo), cone_y(hi)) && surface_at(cone_x(hi), cone_y(hi));
+            int inside = covered ? n * n : 0;
             int sum_r = 0, sum_g = 0, sum_b = 0;
-            for (int j = 0; j < n; ++j) {
+            for (int j = 0; j < n && !covered; ++j) {
                 for (int i = 0; i < n; ++i) {
                     const auto s = surface_at(cone_x((i + 0.5) / n), cone_y((j + 0.5) / n));
                     if (!s) continue;
