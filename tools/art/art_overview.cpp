@@ -155,6 +155,20 @@ std::vector<block> composites(const sheet& s) {
         QPainter p(&strip);
         for (int x = 0; x < strip.width(); x += head->image.width()) p.drawImage(QPoint(x, 0), head->image);
         p.drawImage(QPoint(126, 5), long_logo->image);
+        // Header buttons as the header bar has them: settings at the left,
+        // about and help at the right.
+        const entry* face = find(s, "gui/button/header_normal.png");
+        const struct {
+            const char* icon;
+            int x;
+        } header_buttons[] = {{"images/icon_settings.png", 6}, {"images/icon_about.png", 494}, {"images/icon_help.png", 525}};
+        for (const auto& hb : header_buttons) {
+            const entry* icon = find(s, hb.icon);
+            if (!face || !icon) continue;
+            p.drawImage(QPoint(hb.x, 6), nine_slice(face->image, face->slice, 27, 26));
+            const QImage img = recoloured(*icon, palette::icon_key);
+            p.drawImage(QPoint(hb.x + (27 - img.width()) / 2, 6 + (26 - img.height()) / 2), img);
+        }
         p.end();
         QImage box(480, 97, QImage::Format_ARGB32_Premultiplied);
         QPainter q(&box);
