@@ -125,6 +125,11 @@ TEST(art_images, every_image_is_registered_and_has_alpha_and_its_size) {
     }
 }
 
+TEST(art_images, the_window_icon_loads_by_the_path_main_uses) {
+    // main names it without a slash after the colon.
+    EXPECT_EQ(QImage(":images/icon_hv.png").size(), QSize(256, 256));
+}
+
 // ---- strips ----
 
 struct strip {
