@@ -6,7 +6,10 @@
 
 // Q_INIT_RESOURCE declares a function of the global namespace, so it is
 // called from here and not from inside a namespace.
-static void register_collections() { Q_INIT_RESOURCE(huvola_data); }
+static void register_collections() {
+    Q_INIT_RESOURCE(huvola_data);
+    Q_INIT_RESOURCE(huvola_translations);
+}
 
 void huvola_init_resources() {
     static std::once_flag once;

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
   locales
+  fonts-freefont-ttf qttranslations5-l10n
 )
 
 missing=()
