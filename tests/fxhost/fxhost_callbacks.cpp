@@ -176,6 +176,16 @@ PF_Err host_dispose_world(PF_ProgPtr, PF_EffectWorld* w) {
 
 // ---- Parameters ---------------------------------------------------------------------
 
+// The frame below the effect: a copy of the instance's input, or a small
+// grey frame when no input was made yet.
+std::unique_ptr<world> upstream_frame(const instance* inst) {
+    if (inst && inst->input) return inst->input->copy();
+    auto frame = std::make_unique<world>(AEGP_WorldType_8, 16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) frame->px8(x, y) = PF_Pixel8{255, 128, 128, 128};
+    return frame;
+}
+
 PF_Err host_checkout_layer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long, A_long, A_u_long, PF_ParamDef* param) {
     FXHOST_FAULT("checkout_layer");
     if (!param) return err_unknown;
@@ -185,9 +195,9 @@ PF_Err host_checkout_layer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long, A
     instance* inst = nullptr;
     for (auto& i : d.instances)
         if (i->number == number) inst = i.get();
-    if (!inst || index != 0 || !inst->input) return PF_Err_INVALID_INDEX;
-    // A copy of the input layer, as a host hands out a frame of its own.
-    auto copy = inst->input->copy();
+    if (!inst || index != 0) return PF_Err_INVALID_INDEX;
+    // A copy of the frame below the effect, as a host hands out a frame of its own.
+    auto copy = upstream_frame(inst);
     *param = PF_ParamDef{};
     param->param_type = PF_Param_LAYER;
     copy->fill_out(param->u.ld);
@@ -528,16 +538,7 @@ PF_Err render_and_checkout(AEGP_LayerRenderOptionsH options, AEGP_CancelFunc, vo
     instance* inst = nullptr;
     for (auto& i : d.instances)
         if (i->number == it->second) inst = i.get();
-    // The frame below the effect: the instance's input, or a small grey
-    // frame when no input was made yet.
-    std::unique_ptr<world> frame;
-    if (inst && inst->input) {
-        frame = inst->input->copy();
-    } else {
-        frame = std::make_unique<world>(AEGP_WorldType_8, 16, 8);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x) frame->px8(x, y) = PF_Pixel8{255, 128, 128, 128};
-    }
+    std::unique_ptr<world> frame = upstream_frame(inst);
     const uint64_t world_id = d.new_ref();
     d.aegp_worlds[world_id] = {std::move(frame), true};
     const uint64_t id = d.new_ref();

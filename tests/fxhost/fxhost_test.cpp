@@ -169,6 +169,33 @@ TEST_F(FxHost, AccountingReportsWhatThePluginKept) {
     }
 }
 
+TEST_F(FxHost, LayersAndWorldsLentThroughCallbacksAreCounted) {
+    expect_clean_ = false;
+    fxhost::instance& inst = h().add_instance();
+    PF_InData in = h().make_in_data(&inst);
+    PF_ParamDef layer{};
+    ASSERT_EQ(in.inter.checkout_layer(in.effect_ref, 0, 0, 1, 24, &layer), PF_Err_NONE);
+    EXPECT_EQ(layer.u.ld.width, 16);  // no render yet: the host's grey frame
+    EXPECT_NE(layer.u.ld.data, nullptr);
+    PF_EffectWorld out{};
+    ASSERT_EQ(in.utils->new_world(in.effect_ref, layer.u.ld.width, layer.u.ld.height, PF_WorldFlag_DEEP, &out),
+              PF_Err_NONE);
+    EXPECT_EQ(out.world_flags, PF_WorldFlag_DEEP);
+    EXPECT_GT(out.rowbytes, out.width * A_long(sizeof(PF_Pixel16)));  // padded rows
+    const std::vector<std::string> lent = h().accounting();
+    EXPECT_TRUE(contains(lent, "1 layer(s) checked out and not checked in")) << joined(lent);
+    EXPECT_TRUE(contains(lent, "1 world(s) of new_world not disposed")) << joined(lent);
+
+    EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &layer), PF_Err_NONE);
+    EXPECT_EQ(in.utils->dispose_world(in.effect_ref, &out), PF_Err_NONE);
+    // Giving back twice is a problem of its own.
+    EXPECT_NE(in.inter.checkin_param(in.effect_ref, &layer), PF_Err_NONE);
+    const std::vector<std::string> after = h().accounting();
+    EXPECT_FALSE(contains(after, "checked out and not checked in"));
+    EXPECT_FALSE(contains(after, "of new_world not disposed"));
+    EXPECT_TRUE(contains(after, "checkin_param of a parameter that was not checked out"));
+}
+
 TEST_F(FxHost, WritesPastMessageAndNameFieldsFail) {
     expect_clean_ = false;
     set_fault_("long_about");
