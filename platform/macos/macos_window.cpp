@@ -50,6 +50,14 @@ std::vector<rect>& screens_locked(state& s) {
     return s.screens;
 }
 
+// When the key window goes away, its parent takes the keys back if it is
+// visible, as the desktop does for a dialog over a main window.
+void resign_key_locked(state& s, const window_record& w) {
+    if (s.key_window != w.id) return;
+    window_record* parent = find_window(s, w.parent);
+    s.key_window = parent && parent->visible ? parent->id : 0;
+}
+
 void destroy_locked(state& s, uint64_t id) {
     window_record* w = find_window(s, id);
     if (!w) return;
@@ -60,7 +68,7 @@ void destroy_locked(state& s, uint64_t id) {
     }
     for (uint64_t child : w->children)
         if (window_record* c = find_window(s, child)) c->parent = 0;
-    if (s.key_window == id) s.key_window = 0;
+    resign_key_locked(s, *w);
     // Events still queued for the window are dropped with it.
     auto& q = s.queue;
     q.erase(std::remove_if(q.begin(), q.end(), [id](const auto& e) { return e.first == id; }), q.end());
@@ -79,7 +87,7 @@ void close_locked(state& s, uint64_t id) {
     w->visible = false;
     w->closed = true;
     detail::display::hide(*w);
-    if (s.key_window == id) s.key_window = 0;
+    resign_key_locked(s, *w);
     if (w->released_when_closed) release_locked(s, id);
 }
 
@@ -236,7 +244,7 @@ void window_order_out(window_ref window) {
     if (!w || !w->visible) return;
     w->visible = false;
     detail::display::hide(*w);
-    if (s.key_window == w->id) s.key_window = 0;
+    resign_key_locked(s, *w);
 }
 
 void window_close(window_ref window) {

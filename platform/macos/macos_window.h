@@ -55,6 +55,8 @@ bool application_load();
 int application_load_count();
 
 // The window that receives key events; a host sets it to its main window.
+// A window becomes key when it is ordered front; when the key window is
+// hidden, closed or released, its parent becomes key again if visible.
 window_ref key_window();
 void set_key_window(window_ref window);
 

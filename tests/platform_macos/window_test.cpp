@@ -72,6 +72,28 @@ TEST(MacosWindow, CloseHidesForGoodAndReleasesOnlyWhenAsked) {
     }
 }
 
+TEST(MacosWindow, KeyReturnsToTheVisibleParent) {
+    pm::window_ref main = make_window(), dialog = make_window(), other = make_window();
+    pm::window_make_key_and_order_front(main);
+    pm::window_add_child(main, dialog);
+    pm::window_make_key_and_order_front(dialog);
+    ASSERT_EQ(pm::key_window(), dialog);
+    pm::window_close(dialog);  // released when closed
+    EXPECT_EQ(pm::key_window(), main);
+    // A window without a parent leaves no key window behind.
+    pm::window_make_key_and_order_front(other);
+    pm::window_order_out(other);
+    EXPECT_EQ(pm::key_window(), nullptr);
+    // Nor does a child whose parent is hidden.
+    pm::window_ref child = make_window();
+    pm::window_add_child(other, child);
+    pm::window_make_key_and_order_front(child);
+    pm::window_release(child);
+    EXPECT_EQ(pm::key_window(), nullptr);
+    pm::window_release(main);
+    pm::window_release(other);
+}
+
 TEST(MacosWindow, OrderOutKeepsTheWindow) {
     pm::window_ref w = make_window();
     pm::window_make_key_and_order_front(w);
