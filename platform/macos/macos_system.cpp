@@ -129,6 +129,51 @@ bool make_dir(const std::string& path) {
     return ::mkdir(path.c_str(), 0700) == 0;
 }
 
+
+enum class value_kind : char { data = 'd', string = 's', integer = 'i' };
+
+struct stored_value {
+    value_kind type;
+    std::string bytes;  // data and strings; integers as decimal text
+};
+
+}  // namespace
+
+struct user_defaults::store {
+    std::mutex mutex;
+    std::string path;
+    std::map<std::string, stored_value> values;
+
+    void load();
+    bool save() const;
+    bool set(const std::string& key, stored_value v) {
+        std::lock_guard<std::mutex> lock(mutex);
+        values[key] = std::move(v);
+        return save();
+    }
+    std::optional<std::string> get(const std::string& key, value_kind type) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = values.find(key);
+        if (it == values.end() || it->second.type != type) return std::nullopt;
+        return it->second.bytes;
+    }
+};
+
+namespace {
+
+// One store per file in the process, shared by every object of the suite.
+std::shared_ptr<user_defaults::store> store_for(const std::string& path) {
+    static std::mutex mutex;
+    static auto* stores = new std::map<std::string, std::weak_ptr<user_defaults::store>>;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto live = (*stores)[path].lock()) return live;
+    auto created = std::make_shared<user_defaults::store>();
+    created->path = path;
+    created->load();
+    (*stores)[path] = created;
+    return created;
+}
+
 }  // namespace
 
 user_defaults::user_defaults(const std::string& suite) {
@@ -138,19 +183,20 @@ user_defaults::user_defaults(const std::string& suite) {
     const std::string base = config_home();
     if (base.empty() || !make_dir(base) || !make_dir(base + "/huvola-defaults")) return;
     path_ = base + "/huvola-defaults/" + suite;
-    ok_ = load();
+    store_ = store_for(path_);
+    ok_ = true;
 }
 
-bool user_defaults::load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return true;  // a suite never written is empty
+void user_defaults::store::load() {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // a suite never written is empty
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string header = defaults_header;
-    if (all.compare(0, header.size(), header) != 0) return true;  // not ours: start empty, replace on write
+    if (all.compare(0, header.size(), header) != 0) return;  // not ours: start empty, replace on write
     size_t pos = header.size();
-    std::map<std::string, value> read;
     while (pos < all.size()) {
-        // "<kind> <key length> <value length>\n<key><value>\n"
+        // "<kind> <key length> <value length>\n<key><value>\n"; a damaged
+        // entry ends the reading, keeping what came before it.
         const size_t eol = all.find('\n', pos);
         if (eol == std::string::npos) break;
         std::istringstream line(all.substr(pos, eol - pos));
@@ -159,24 +205,22 @@ bool user_defaults::load() {
         if (!(line >> k >> key_len >> value_len)) break;
         pos = eol + 1;
         if (key_len > all.size() - pos || value_len > all.size() - pos - key_len) break;
-        if (k != char(kind::data) && k != char(kind::string) && k != char(kind::integer)) break;
-        read[all.substr(pos, key_len)] = value{kind(k), all.substr(pos + key_len, value_len)};
+        if (k != char(value_kind::data) && k != char(value_kind::string) && k != char(value_kind::integer)) break;
+        values[all.substr(pos, key_len)] = stored_value{value_kind(k), all.substr(pos + key_len, value_len)};
         pos += key_len + value_len + 1;
     }
-    values_ = std::move(read);
-    return true;
 }
 
-bool user_defaults::save() const {
+bool user_defaults::store::save() const {
     std::string out = defaults_header;
-    for (const auto& [key, v] : values_) {
+    for (const auto& [key, v] : values) {
         out += char(v.type);
         out += ' ' + std::to_string(key.size()) + ' ' + std::to_string(v.bytes.size()) + '\n';
         out += key;
         out += v.bytes;
         out += '\n';
     }
-    const std::string temp = path_ + ".tmp-" + std::to_string(::getpid());
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
         f.write(out.data(), std::streamsize(out.size()));
@@ -186,7 +230,7 @@ bool user_defaults::save() const {
             return false;
         }
     }
-    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }
@@ -195,53 +239,62 @@ bool user_defaults::save() const {
 
 bool user_defaults::set_data(const std::string& key, const std::vector<uint8_t>& data) {
     if (!ok_ || key.empty()) return false;
-    values_[key] = value{kind::data, std::string(data.begin(), data.end())};
-    return save();
+    return store_->set(key, {value_kind::data, std::string(data.begin(), data.end())});
 }
 
 bool user_defaults::set_string(const std::string& key, const std::string& v) {
     if (!ok_ || key.empty()) return false;
-    values_[key] = value{kind::string, v};
-    return save();
+    return store_->set(key, {value_kind::string, v});
 }
 
 bool user_defaults::set_integer(const std::string& key, int64_t v) {
     if (!ok_ || key.empty()) return false;
-    values_[key] = value{kind::integer, std::to_string(v)};
-    return save();
+    return store_->set(key, {value_kind::integer, std::to_string(v)});
 }
 
 bool user_defaults::get_data(const std::string& key, std::vector<uint8_t>& data) const {
-    auto it = values_.find(key);
-    if (it == values_.end() || it->second.type != kind::data) return false;
-    data.assign(it->second.bytes.begin(), it->second.bytes.end());
+    if (!ok_) return false;
+    const auto bytes = store_->get(key, value_kind::data);
+    if (!bytes) return false;
+    data.assign(bytes->begin(), bytes->end());
     return true;
 }
 
 bool user_defaults::get_string(const std::string& key, std::string& v) const {
-    auto it = values_.find(key);
-    if (it == values_.end() || it->second.type != kind::string) return false;
-    v = it->second.bytes;
+    if (!ok_) return false;
+    const auto bytes = store_->get(key, value_kind::string);
+    if (!bytes) return false;
+    v = *bytes;
     return true;
 }
 
 bool user_defaults::get_integer(const std::string& key, int64_t& v) const {
-    auto it = values_.find(key);
-    if (it == values_.end() || it->second.type != kind::integer) return false;
-    return parse_int(it->second.bytes, v);
+    if (!ok_) return false;
+    const auto bytes = store_->get(key, value_kind::integer);
+    int64_t parsed = 0;
+    if (!bytes || !parse_int(*bytes, parsed)) return false;
+    v = parsed;
+    return true;
 }
 
-bool user_defaults::has_key(const std::string& key) const { return values_.count(key) != 0; }
+bool user_defaults::has_key(const std::string& key) const {
+    if (!ok_) return false;
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    return store_->values.count(key) != 0;
+}
 
 bool user_defaults::remove(const std::string& key) {
     if (!ok_ || key.empty()) return false;
-    if (values_.erase(key)) return save();
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    if (store_->values.erase(key)) return store_->save();
     return true;
 }
 
 std::vector<std::string> user_defaults::keys() const {
     std::vector<std::string> out;
-    for (const auto& kv : values_) out.push_back(kv.first);
+    if (!ok_) return out;
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    for (const auto& kv : store_->values) out.push_back(kv.first);
     return out;
 }
 

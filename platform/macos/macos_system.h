@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ std::string language_code();
 // written at once to a temporary file that then replaces the old one, so a
 // crash leaves the old or the new state. A suite name that is empty or holds
 // "/" or begins with "." cannot be opened. Values are bytes, strings or
-// integers; a key holds one value.
+// integers; a key holds one value. Objects of one suite in one process share
+// their values, and every operation is thread-safe.
 class user_defaults {
 public:
     // Opens (creating when missing) the suite; `ok()` is false when the name is
@@ -60,17 +62,12 @@ public:
     bool remove(const std::string& key);
     std::vector<std::string> keys() const;
 
+    struct store;
+
 private:
-    enum class kind : char { data = 'd', string = 's', integer = 'i' };
-    struct value {
-        kind type;
-        std::string bytes;  // data and strings; integers as decimal text
-    };
-    bool load();
-    bool save() const;
     bool ok_ = false;
     std::string path_;
-    std::map<std::string, value> values_;
+    std::shared_ptr<store> store_;
 };
 
 // ---- System ------------------------------------------------------------------------

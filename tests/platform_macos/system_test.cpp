@@ -95,6 +95,26 @@ TEST(MacosSystem, PreferencesSurviveAReopen) {
     EXPECT_NE(::stat((again.path() + ".tmp-" + std::to_string(::getpid())).c_str(), &st), 0);
 }
 
+TEST(MacosSystem, ObjectsOfOneSuiteShareTheirValuesAcrossThreads) {
+    plain_support::temp_dir dir;
+    scoped_env config("XDG_CONFIG_HOME", dir.path().c_str());
+    {
+        pm::user_defaults a("shared"), b("shared");
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t)
+            writers.emplace_back([&, t] {
+                pm::user_defaults& d = t % 2 ? a : b;
+                for (int i = 0; i < 20; ++i) d.set_integer("k" + std::to_string(t) + "_" + std::to_string(i), i);
+            });
+        for (auto& w : writers) w.join();
+        EXPECT_EQ(a.keys().size(), 80u);
+        EXPECT_EQ(b.keys(), a.keys());
+    }
+    // Nothing one object wrote was lost by the other's later writes.
+    pm::user_defaults reread("shared");
+    EXPECT_EQ(reread.keys().size(), 80u);
+}
+
 TEST(MacosSystem, SuiteNamesCannotLeaveTheFolder) {
     plain_support::temp_dir dir;
     scoped_env config("XDG_CONFIG_HOME", dir.path().c_str());
@@ -118,10 +138,12 @@ TEST(MacosSystem, ADamagedPreferenceFileReadsAsFarAsItIsWhole) {
     }
     const std::string whole = plain_support::read_file(path);
     plain_support::write_file(path, whole.substr(0, whole.size() - 3));  // cut inside the last entry
-    pm::user_defaults cut("suite");
-    std::string v;
-    EXPECT_TRUE(cut.get_string("a", v));
-    EXPECT_FALSE(cut.has_key("b"));
+    {
+        pm::user_defaults cut("suite");
+        std::string v;
+        EXPECT_TRUE(cut.get_string("a", v));
+        EXPECT_FALSE(cut.has_key("b"));
+    }
     plain_support::write_file(path, "huvola-defaults 1\ns 99999999999 1\nab\n");
     pm::user_defaults huge("suite");
     EXPECT_TRUE(huge.ok());
