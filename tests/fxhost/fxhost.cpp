@@ -309,6 +309,8 @@ void fill_pattern(world& w) {
 }  // namespace
 
 PF_Err host::render(instance& inst, AEGP_WorldType type, int width, int height) {
+    // Effects render 8 and 16 bits per channel; float worlds are the AEGP suites' only.
+    if (type != AEGP_WorldType_8 && type != AEGP_WorldType_16) return PF_Err_BAD_CALLBACK_PARAM;
     std::vector<PF_ParamDef> params;
     std::unique_ptr<world> out;
     PF_InData in;

@@ -116,7 +116,7 @@ PF_Err iterate_any(const char* name, PF_InData*, PF_EffectWorld* src, const PF_R
         }
     };
     const int height = r.bottom - r.top;
-    const int threads = std::clamp(H().iterate_threads, 1, height);
+    const int threads = std::clamp(H().iterate_threads.load(), 1, height);
     if (threads == 1) {
         rows(r.top, r.bottom);
     } else {

@@ -70,9 +70,10 @@ struct host::impl {
     int next_instance = 1;
 
     // Settings.
-    int iterate_threads = 1;
-    bool view_has_transform = true;
-    bool active_item = true;
+    // Read by callbacks on render threads.
+    std::atomic<int> iterate_threads{1};
+    std::atomic<bool> view_has_transform{true};
+    std::atomic<bool> active_item{true};
 
     void* main_window = nullptr;
     std::vector<std::thread> render_threads;
