@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,10 +51,12 @@ public:
             return;
         }
         // The server writes its display number once it accepts clients; the
-        // pipe closes without a number when it fails.
+        // pipe closes without a number when it fails. A server that says
+        // nothing for 30 s is given up (the test then skips).
         std::string number;
         char ch;
-        while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 30000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
         ::close(fds[0]);
         if (!number.empty()) display_ = ":" + number;
     }
