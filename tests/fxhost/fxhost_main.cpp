@@ -1,0 +1,214 @@
+// fxhost: loads an effect plug-in, makes instances, sets parameters, renders
+// a frame to a PNG and checks that the plug-in gave everything back.
+#include "fxhost.h"
+#include "fxhost_png.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* usage =
+    "usage: fxhost PLUGIN [options] [name=value ...]\n"
+    "  --host ae|premiere|other   the host to act as (default ae)\n"
+    "  --instances N              effect instances to make (default 1); their ids are printed\n"
+    "  --render OUT.png           render one frame of the first instance\n"
+    "  --depth 8|16               bits per channel of the frame (default 8)\n"
+    "  --size WxH                 frame size (default 256x128)\n"
+    "  --input IN.png             the frame below the effect (default: a test pattern)\n"
+    "  --about                    print the plug-in's About text\n"
+    "  name=value                 sets a parameter of the first instance: numbers, on/off,\n"
+    "                             a pop-up item's number or text, a colour as #RRGGBB or R,G,B\n"
+    "Problems in the plug-in's use of the host go to standard error; the exit code is then 1.\n";
+
+template <class T> bool parse_number(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool parse_color(const std::string& s, PF_Pixel& out) {
+    unsigned v[3] = {};
+    if (s.size() == 7 && s[0] == '#') {
+        for (int i = 0; i < 3; ++i) {
+            auto r = std::from_chars(s.data() + 1 + 2 * i, s.data() + 3 + 2 * i, v[i], 16);
+            if (r.ec != std::errc() || r.ptr != s.data() + 3 + 2 * i) return false;
+        }
+    } else {
+        std::istringstream in(s);
+        std::string part;
+        for (int i = 0; i < 3; ++i)
+            if (!std::getline(in, part, ',') || !parse_number(part, v[i]) || v[i] > 255) return false;
+        if (std::getline(in, part, ',')) return false;
+    }
+    out = PF_Pixel{255, uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2])};
+    return true;
+}
+
+// Applies `text` to the definition by its type; false when it does not fit.
+bool apply(PF_ParamDef& def, const std::string& text) {
+    switch (def.param_type) {
+    case PF_Param_FLOAT_SLIDER: return parse_number(text, def.u.fs_d.value);
+    case PF_Param_SLIDER: return parse_number(text, def.u.sd.value);
+    case PF_Param_CHECKBOX:
+        if (text == "1" || text == "on" || text == "true") def.u.bd.value = 1;
+        else if (text == "0" || text == "off" || text == "false") def.u.bd.value = 0;
+        else return false;
+        return true;
+    case PF_Param_POPUP: {
+        A_long item = 0;
+        if (parse_number(text, item)) {
+            if (item < 1 || item > def.u.pd.num_choices) return false;
+            def.u.pd.value = item;
+            return true;
+        }
+        std::istringstream names(def.u.pd.u.namesptr ? def.u.pd.u.namesptr : "");
+        std::string name;
+        for (A_long i = 1; std::getline(names, name, '|'); ++i)
+            if (name == text) {
+                def.u.pd.value = i;
+                return true;
+            }
+        return false;
+    }
+    case PF_Param_COLOR: return parse_color(text, def.u.cd.value);
+    default: return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help")) {
+        std::cerr << usage;
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string plugin = argv[1];
+    fxhost::host_kind kind = fxhost::host_kind::after_effects;
+    int count = 1, depth = 8, width = 256, height = 128;
+    std::string out_path, in_path;
+    bool show_about = false;
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "fxhost: " << a << " needs a value\n" << usage;
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--host") {
+            const std::string h = next();
+            if (h == "ae") kind = fxhost::host_kind::after_effects;
+            else if (h == "premiere") kind = fxhost::host_kind::premiere;
+            else if (h == "other") kind = fxhost::host_kind::other;
+            else return std::cerr << "fxhost: unknown host " << h << "\n", 2;
+        } else if (a == "--instances") {
+            if (!parse_number(next(), count) || count < 1) return std::cerr << "fxhost: bad --instances\n", 2;
+        } else if (a == "--render") {
+            out_path = next();
+        } else if (a == "--depth") {
+            if (!parse_number(next(), depth) || (depth != 8 && depth != 16)) return std::cerr << "fxhost: bad --depth\n", 2;
+        } else if (a == "--size") {
+            const std::string s = next();
+            const size_t x = s.find('x');
+            if (x == std::string::npos || !parse_number(s.substr(0, x), width) ||
+                !parse_number(s.substr(x + 1), height) || width < 1 || height < 1 || width > 16384 || height > 16384)
+                return std::cerr << "fxhost: bad --size\n", 2;
+        } else if (a == "--input") {
+            in_path = next();
+        } else if (a == "--about") {
+            show_about = true;
+        } else if (const size_t eq = a.find('='); eq != std::string::npos && eq > 0) {
+            values.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+        } else {
+            std::cerr << "fxhost: unknown argument " << a << "\n" << usage;
+            return 2;
+        }
+    }
+
+    fxhost::host host(kind);
+    host.set_bundle(kind == fxhost::host_kind::premiere ? "Adobe Premiere Pro" : "After Effects", 0x24100000);
+    host.make_main_window();
+    std::string error;
+    if (!host.load(plugin, &error)) {
+        std::cerr << "fxhost: cannot load " << plugin << ": " << error << "\n";
+        return 1;
+    }
+    int status = 0;
+    auto check = [&](const char* what, PF_Err err) {
+        if (err != PF_Err_NONE) {
+            std::cerr << "fxhost: " << what << " failed with " << err << "\n";
+            status = 1;
+        }
+        return err == PF_Err_NONE;
+    };
+    const fxhost::command_result setup = host.global_setup();
+    if (check("global setup", setup.err)) {
+        if (show_about) {
+            const fxhost::command_result about = host.about();
+            if (check("about", about.err)) std::cout << about.out.return_msg << "\n";
+        }
+        for (int i = 0; i < count; ++i) {
+            PF_Err err = PF_Err_NONE;
+            fxhost::instance& inst = host.add_instance(&err);
+            if (!check("sequence setup", err)) break;
+            // The id the plug-in keeps at byte 8 of its sequence record.
+            const std::vector<unsigned char> bytes = host.handle_bytes(inst.sequence_data);
+            uint64_t id = 0;
+            if (bytes.size() >= 16) std::memcpy(&id, bytes.data() + 8, 8);
+            char hex[32];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(id));
+            std::cout << "instance " << inst.number << " id " << hex << "\n";
+        }
+        std::vector<fxhost::instance*> list = host.instances();
+        if (!list.empty() && status == 0) {
+            fxhost::instance& first = *list.front();
+            for (const auto& [name, text] : values) {
+                const int index = host.param_index(first, name);
+                bool fits = index > 0;
+                if (fits) {
+                    PF_ParamDef def = first.params[size_t(index)];
+                    fits = apply(def, text);
+                    if (fits) check(name.c_str(), host.set_value(first, index, [&](PF_ParamDef& d) { d = def; }));
+                }
+                if (!fits) {
+                    std::cerr << "fxhost: no parameter " << name << " that takes " << text << "\n";
+                    status = 1;
+                }
+            }
+            if (!out_path.empty() && status == 0) {
+                const AEGP_WorldType type = depth == 16 ? AEGP_WorldType_16 : AEGP_WorldType_8;
+                if (!in_path.empty()) {
+                    first.input = fxhost::read_png(in_path, type);
+                    if (!first.input) {
+                        std::cerr << "fxhost: cannot read " << in_path << "\n";
+                        status = 1;
+                    } else {
+                        width = first.input->width();
+                        height = first.input->height();
+                    }
+                }
+                if (status == 0 && check("render", host.render(first, type, width, height)) &&
+                    !fxhost::write_png(*first.output, out_path)) {
+                    std::cerr << "fxhost: cannot write " << out_path << "\n";
+                    status = 1;
+                }
+            }
+        }
+        for (fxhost::instance* inst : host.instances())
+            if (!inst->deleted && inst->sequence_data) check("sequence setdown", host.remove(*inst));
+        check("global setdown", host.global_setdown().err);
+    }
+    for (const std::string& problem : host.accounting()) {
+        std::cerr << "fxhost: " << problem << "\n";
+        status = 1;
+    }
+    return status;
+}
