@@ -32,17 +32,6 @@ std::optional<QString> run(const QByteArray& command) {
     return QString::fromUtf8(zero >= 0 ? answer.left(zero) : answer);
 }
 
-// ExifTool's argument-list output: "-Name=value" per line.
-exif_tag_map parse_tags(const QString& answer) {
-    exif_tag_map tags;
-    for (const QString& line : answer.split('\n', Qt::SkipEmptyParts)) {
-        const int equals = line.indexOf('=');
-        if (equals < 0) continue;
-        tags[line.left(equals).mid(1).trimmed()] = line.mid(equals + 1).trimmed();
-    }
-    return tags;
-}
-
 void log_refusal(const char* reporter, const char* what, const QString& path, const QString& reason) {
     QMessageLogger().warning("%s: Not %s '%s': %s.", reporter, what, qUtf8Printable(path), qUtf8Printable(reason));
 }
@@ -58,7 +47,7 @@ std::optional<exif_tag_map> read_file_tags(const char* reporter, const QString& 
     }
     const std::optional<QString> answer = run(options + *file);
     if (!answer) return std::nullopt;
-    return parse_tags(*answer);
+    return exiftool::parse_tags(*answer);
 }
 
 }  // namespace
@@ -74,6 +63,16 @@ exif_response_ptr exiftool::start_task(const QByteArray& data) {
         response->mark_error(exif_error::process_not_running);
     }
     return response;
+}
+
+exif_tag_map exiftool::parse_tags(const QString& answer) {
+    exif_tag_map tags;
+    for (const QString& line : answer.split('\n', Qt::SkipEmptyParts)) {
+        const int equals = line.indexOf('=');
+        if (equals < 0) continue;
+        tags[line.left(equals).mid(1).trimmed()] = line.mid(equals + 1).trimmed();
+    }
+    return tags;
 }
 
 exif_tag_map exiftool::read_tags(const QString& path, bool group_names, bool debug) {

@@ -29,6 +29,9 @@ public:
     // All tags of the file, empty when no answer came or the path cannot be
     // passed to ExifTool. With group_names the keys carry ExifTool's
     // family-1 group ("IFD0:Make").
+    // ExifTool's argument-list answer ("-Name=value" per line) as a tag map;
+    // lines without "=" are skipped.
+    static exif_tag_map parse_tags(const QString& answer);
     static exif_tag_map read_tags(const QString& path, bool group_names, bool debug);
     static exif_tag_map read_specific_tags(const QString& path, const std::vector<QString>& names);
 
