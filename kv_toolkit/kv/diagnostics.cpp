@@ -92,4 +92,20 @@ void scoped_timer::print_report() const {
     std::cout << "  " << seconds_between(previous, now()) << " to end" << std::endl;
 }
 
+std::string describe_exception(std::exception_ptr error, const std::string& context) {
+    std::string text = context;
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text += ": ";
+        text += e.what();
+    } catch (const std::string& s) {
+        text += ": ";
+        text += s;
+    } catch (...) {
+    }
+    if (text.empty() || text.back() != '\n') text += '\n';
+    return text;
+}
+
 }  // namespace kv

@@ -1,6 +1,24 @@
 #pragma once
 // The toolkit's lowest layer: internal checks, the error object for
 // unsupported input, and the named stopwatch whose reports fill the log.
+//
+// How the toolkit reports, everywhere:
+// - A failed internal check (KV_ASSERT) throws a std::string: "assert
+//   \"<expression>\" failed at <file>:<line> in <function>\n". It means a
+//   fault of ours, never of the input.
+// - Unsupported input to an image routine, and every file reader, throws
+//   kv::exception; its message is on standard error already.
+// - Writers, loaders and ExifTool calls return false (or an empty result)
+//   and say why on standard error or in Qt's warning log; a save that worked
+//   while its metadata did not is reported apart (tag_write_result).
+// - Information (profiles found, timings) goes to standard output, errors to
+//   standard error, ExifTool and preset file matters to Qt's warning log.
+// - Worker passes carry an exception thrown in a stripe to their caller;
+//   nothing escapes a worker thread.
+// - Not thread-safe: the static settings of image_freeimage
+//   (ignore_non_d50_profile, non_d50_profile_fallback) and the test
+//   overrides (ExifTool script, decoder helper path); set them before work
+//   starts. Everything else that is process-wide is locked or atomic.
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +32,11 @@ namespace kv {
 // function when condition is false. Callers use KV_ASSERT.
 void check_assertion(bool condition, const char* file, int line, const char* function,
                      const char* expression);
+
+// One line (ending in a line feed) for a caught exception of any kind:
+// `context`, then ": " and the message of a std::exception or a failed check's
+// text. Top-level handlers and workers print it.
+std::string describe_exception(std::exception_ptr error, const std::string& context);
 
 // Unsupported input. The message reaches standard error the moment the
 // object is made, so it is logged even when the throw is handled later.

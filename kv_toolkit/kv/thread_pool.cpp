@@ -1,34 +1,12 @@
 #include "kv/thread_pool.h"
 
+#include "kv/diagnostics.h"
+
 #include <exception>
 #include <iostream>
 #include <string>
 
 namespace kv {
-
-namespace {
-
-// Tasks are expected to keep their failures to themselves (the image passes
-// hand them to their caller). Anything that still arrives here is reported
-// instead of ending the worker, which would leave the pool short of a thread
-// and its running count stuck above zero.
-void report_escaped_task_error(std::exception_ptr error) {
-    std::string text = "thread_pool: a task ended with an exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        text += ": ";
-        text += e.what();
-    } catch (const std::string& s) {
-        text += ": ";
-        text += s;
-    } catch (...) {
-    }
-    if (text.empty() || text.back() != '\n') text += '\n';
-    std::cerr << text << std::flush;
-}
-
-}  // namespace
 
 thread_pool<void>::thread_pool(int count) {
     if (count < 1) count = 1;
@@ -76,7 +54,13 @@ void thread_pool<void>::worker_loop(kv::thread& self) {
         try {
             current(self);
         } catch (...) {
-            report_escaped_task_error(std::current_exception());
+            // Tasks keep their failures to themselves (the image passes hand
+            // them to their caller). Anything that still arrives here is
+            // reported instead of ending the worker, which would leave the
+            // pool short of a thread and its running count stuck above zero.
+            std::cerr << describe_exception(std::current_exception(),
+                                            "thread_pool: a task ended with an exception")
+                      << std::flush;
         }
         current = nullptr;
         running_.fetch_sub(1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <deque>
 #include <string>
 
@@ -31,6 +33,21 @@ TEST(CheckAssertion, MacroNamesExpressionFileAndFunction) {
     EXPECT_NE(text.find("diagnostics_test.cpp:"), std::string::npos);
     EXPECT_NE(text.find(" in "), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(DescribeException, NamesTheMessageOfEveryKindOneLineEach) {
+    const auto described = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return kv::describe_exception(std::current_exception(), "pass failed");
+        }
+    };
+    EXPECT_EQ(described(std::runtime_error("no memory")), "pass failed: no memory\n");
+    EXPECT_EQ(described(std::string("assert \"x\" failed at a.cpp:1 in f\n")),
+              "pass failed: assert \"x\" failed at a.cpp:1 in f\n");
+    EXPECT_EQ(described(42), "pass failed\n");
+    EXPECT_EQ(kv::describe_exception(nullptr, "nothing"), "nothing\n");
 }
 
 TEST(Exception, EchoesMessageWhenMadeEvenIfNeverThrown) {
