@@ -90,8 +90,8 @@ QWidget* buttons_page(const QString& icons) {
     auto* l = new kv::qt::layout(page, 5);
     const kv::qt::property_list cell(p::row_height = 34, p::margin = {5, 5, 5, 5});
     // The program's icons when they are there, drawn stand-ins otherwise.
-    const QString plus = QFile::exists(":/images/icon_pipette_plus.png") ? ":/images/icon_pipette_plus.png"
-                                                                         : icons + "/plus.png";
+    const QString plus =
+        QFile::exists(":/images/icon_pipette_plus.png") ? ":/images/icon_pipette_plus.png" : icons + "/plus.png";
     const QString eye =
         QFile::exists(":/images/icon_eye_active.png") ? ":/images/icon_eye_active.png" : icons + "/eye.png";
 
@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(out_dir);
     kv::init_gui_resources();
     for (int i = 2; i < argc; ++i)
-        if (!QResource::registerResource(QString::fromLocal8Bit(argv[i]))) std::cerr << "not registered: " << argv[i] << "\n";
+        if (!QResource::registerResource(QString::fromLocal8Bit(argv[i])))
+            std::cerr << "not registered: " << argv[i] << "\n";
     QTemporaryDir icon_dir;
     const QString icons = write_icons(icon_dir);
 

@@ -99,7 +99,9 @@ void button_custom::paintEvent(QPaintEvent*) {
     custom_paint(painter);
 }
 
-void button_custom::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+void button_custom::dragEnterEvent(QDragEnterEvent* event) {
+    event->acceptProposedAction();
+}
 
 void button_custom::dropEvent(QDropEvent* event) {
     if (drop_function)

@@ -23,10 +23,11 @@ const char* const tooltip_rule =
     "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
 
 QString dark_template() {
-    return QString("QPushButton{color:rgb(198,213,210);border-style:none;border-width:3px;border-image:url(:/gui/"
-                   "button/%1_normal.png) 3 stretch;text-align:%2;%3;background:transparent;") +
-           (button_dark::enable_padding ? "padding: 0.25em 1em;" : "") +
-           "}QPushButton::hover{color:#f0f0f0;}" + tooltip_rule;
+    return QString(
+               "QPushButton{color:rgb(198,213,210);border-style:none;border-width:3px;border-image:url(:/gui/"
+               "button/%1_normal.png) 3 stretch;text-align:%2;%3;background:transparent;") +
+           (button_dark::enable_padding ? "padding: 0.25em 1em;" : "") + "}QPushButton::hover{color:#f0f0f0;}" +
+           tooltip_rule;
 }
 
 const char* const flat_checked_rule =
@@ -35,7 +36,9 @@ const char* const flat_pressed_rule = "QPushButton::checked      {color:rgb(228,
 
 // Replaces the lowest place markers; a sheet without them stays as it is
 // (QString::arg would warn about the missing markers).
-QString fill(const QString& s, const QString& a) { return s.contains("%3") ? s.arg(a) : s; }
+QString fill(const QString& s, const QString& a) {
+    return s.contains("%3") ? s.arg(a) : s;
+}
 
 void for_each_pixel(QImage& image, const std::function<void(uchar*)>& fn) {
     for (int y = 0; y < image.height(); ++y) {
@@ -219,9 +222,7 @@ void button_dark::set_pressed_icon(const QString& path, int x, int y, const pixe
     set_highlighter(pressed_highlighter, path, hover, normal);
     auto pressed = pressed_highlighter.get_custom_paint_ex(x, y);
     auto plain = icon_highlighter.get_custom_paint_ex(x, y);
-    icon_paint = [pressed, plain](QPainter& painter, QPushButton* b) {
-        (b->isDown() ? pressed : plain)(painter, b);
-    };
+    icon_paint = [pressed, plain](QPainter& painter, QPushButton* b) { (b->isDown() ? pressed : plain)(painter, b); };
     QWidget::update();
 }
 
@@ -246,7 +247,9 @@ void button_dark::set_multicolor_pressed_icon(const QString& path, int x, int y,
     set_pressed_icon(path, x, y, hover, normal);
 }
 
-void button_dark::adjust_width_to_icon(int a, int b) { setFixedWidth(a + b + icon_highlighter.icon_width); }
+void button_dark::adjust_width_to_icon(int a, int b) {
+    setFixedWidth(a + b + icon_highlighter.icon_width);
+}
 
 void button_dark::mousePressEvent(QMouseEvent* event) {
     modifiers_ = event->modifiers();
@@ -276,7 +279,9 @@ void button_dark::paintEvent(QPaintEvent* event) {
     if (custom_paint) custom_paint(painter);
 }
 
-void button_dark::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+void button_dark::dragEnterEvent(QDragEnterEvent* event) {
+    event->acceptProposedAction();
+}
 
 void button_dark::dropEvent(QDropEvent* event) {
     if (drop_function)

@@ -8,14 +8,15 @@
 namespace kv {
 
 button_toggle::button_toggle(const QString& text, QWidget* parent, button_toggle* group_of)
-    : QPushButton(text, parent),
-      group(group_of ? group_of->group : std::make_shared<std::vector<button_toggle*>>()) {
+    : QPushButton(text, parent), group(group_of ? group_of->group : std::make_shared<std::vector<button_toggle*>>()) {
     group->push_back(this);
     setCheckable(true);
     connect(this, &QAbstractButton::toggled, this, &button_toggle::group_integrity_check);
 }
 
-button_toggle::~button_toggle() { group->erase(std::remove(group->begin(), group->end(), this), group->end()); }
+button_toggle::~button_toggle() {
+    group->erase(std::remove(group->begin(), group->end(), this), group->end());
+}
 
 bool button_toggle::other_checked() const {
     return std::any_of(group->begin(), group->end(), [this](button_toggle* b) { return b != this && b->isChecked(); });
@@ -52,9 +53,13 @@ void button_toggle::mouseReleaseEvent(QMouseEvent* event) {
     repaint();
 }
 
-void button_toggle::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void button_toggle::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
 
-bool button_toggle::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool button_toggle::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
 
 void button_toggle::paintEvent(QPaintEvent* event) {
     if (frame_rect.right() == frame_rect.left() - 1 && frame_rect.bottom() == frame_rect.top() - 1)
@@ -97,7 +102,9 @@ void button_toggle_switch::paintEvent(QPaintEvent* event) {
     if (styleSheet() != s) setStyleSheet(s);
 }
 
-button_combobox::button_combobox(QWidget* parent) : QComboBox(parent) { popup_widget.hide(); }
+button_combobox::button_combobox(QWidget* parent) : QComboBox(parent) {
+    popup_widget.hide();
+}
 
 void button_combobox::mousePressEvent(QMouseEvent* event) {
     QComboBox::mousePressEvent(event);

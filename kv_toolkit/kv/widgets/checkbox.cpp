@@ -13,39 +13,43 @@ checkbox::checkbox(const QString& text, QWidget* parent, bool checked) : QCheckB
 
 void checkbox::init(int spacing, const QColor& fill, const QString& checked_image, const QString& unchecked_image,
                     const QColor& text_color) {
-    QString sheet =
-        QString("QCheckBox{spacing:%1px;color:rgb(%2,%3,%4);margin: 2px 0px 2px 2px;}QToolTip{border:1px solid "
-                "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}")
-            .arg(spacing)
-            .arg(text_color.red())
-            .arg(text_color.green())
-            .arg(text_color.blue());
+    QString sheet = QString(
+                        "QCheckBox{spacing:%1px;color:rgb(%2,%3,%4);margin: 2px 0px 2px 2px;}QToolTip{border:1px solid "
+                        "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}")
+                        .arg(spacing)
+                        .arg(text_color.red())
+                        .arg(text_color.green())
+                        .arg(text_color.blue());
     if (!checked_image.isEmpty() && !unchecked_image.isEmpty()) {
-        sheet += QString("QCheckBox::indicator:enabled:unchecked{image:url(%3);border:1px solid "
-                         "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:enabled:checked{image:url(%2);"
-                         "border:3px solid rgb(255,255,255);width:10px;height:10px;}QCheckBox::indicator:!enabled:"
-                         "unchecked{image:url(%3);border:1px solid "
-                         "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:!enabled:checked{image:url(%2);"
-                         "border:3px solid rgb(255,255,255);width:10px;height:10px;}")
+        sheet += QString(
+                     "QCheckBox::indicator:enabled:unchecked{image:url(%3);border:1px solid "
+                     "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:enabled:checked{image:url(%2);"
+                     "border:3px solid rgb(255,255,255);width:10px;height:10px;}QCheckBox::indicator:!enabled:"
+                     "unchecked{image:url(%3);border:1px solid "
+                     "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:!enabled:checked{image:url(%2);"
+                     "border:3px solid rgb(255,255,255);width:10px;height:10px;}")
                      .arg(checked_image)
                      .arg(unchecked_image);
     } else if (!checked_image.isEmpty()) {
-        sheet += QString("QCheckBox::indicator:enabled:unchecked{image:url(:/gui/checkbox/unchecked.png);}QCheckBox::"
-                         "indicator:enabled:checked{image:url(%2);border:3px solid "
-                         "rgb(255,255,255);width:10px;height:10px;}QCheckBox::indicator:!enabled:unchecked{image:url(:/"
-                         "gui/checkbox/disabled_unchecked.png);}QCheckBox::indicator:!enabled:checked{image:url(%2);"
-                         "border:3px solid rgb(255,255,255);width:10px;height:10px;}")
+        sheet += QString(
+                     "QCheckBox::indicator:enabled:unchecked{image:url(:/gui/checkbox/unchecked.png);}QCheckBox::"
+                     "indicator:enabled:checked{image:url(%2);border:3px solid "
+                     "rgb(255,255,255);width:10px;height:10px;}QCheckBox::indicator:!enabled:unchecked{image:url(:/"
+                     "gui/checkbox/disabled_unchecked.png);}QCheckBox::indicator:!enabled:checked{image:url(%2);"
+                     "border:3px solid rgb(255,255,255);width:10px;height:10px;}")
                      .arg(checked_image);
     } else if (fill == QColor(0, 0, 0, 0)) {
         sheet +=
             "QCheckBox::indicator:enabled:unchecked{image:url(:/gui/checkbox/unchecked.png);}QCheckBox::indicator:"
-            "enabled:checked{image:url(:/gui/checkbox/checked.png);}QCheckBox::indicator:!enabled:unchecked{image:url(:/"
+            "enabled:checked{image:url(:/gui/checkbox/"
+            "checked.png);}QCheckBox::indicator:!enabled:unchecked{image:url(:/"
             "gui/checkbox/disabled_unchecked.png);}QCheckBox::indicator:!enabled:checked{image:url(:/gui/checkbox/"
             "disabled_checked.png);}";
     } else {
-        sheet += QString("QCheckBox::indicator:unchecked{background-color:rgba(%2,%3,%4,%5);border:1px solid "
-                         "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:checked{background-color:rgba(%2,"
-                         "%3,%4,%5);border:3px solid rgb(255,255,255);width:10px;height:10px;}")
+        sheet += QString(
+                     "QCheckBox::indicator:unchecked{background-color:rgba(%2,%3,%4,%5);border:1px solid "
+                     "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:checked{background-color:rgba(%2,"
+                     "%3,%4,%5);border:3px solid rgb(255,255,255);width:10px;height:10px;}")
                      .arg(fill.red())
                      .arg(fill.green())
                      .arg(fill.blue())

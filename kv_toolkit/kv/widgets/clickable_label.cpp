@@ -23,7 +23,9 @@ void clickable_label::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit clicked();
 }
 
-void clickable_label::mouseReleaseEvent(QMouseEvent* event) { QLabel::mouseReleaseEvent(event); }
+void clickable_label::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+}
 
 void clickable_label::enterEvent(QEvent*) {
     if (underline_on_hover) apply_style(true);

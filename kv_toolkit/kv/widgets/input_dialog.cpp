@@ -79,8 +79,8 @@ void style_dialog_flat(QInputDialog& dialog) {
         scrollbar_rules);
 }
 
-double input_dialog::get_double(QWidget* parent, const QString& title, const QString& label, double value,
-                                double min, double max, int decimals, bool* ok, Qt::WindowFlags flags) {
+double input_dialog::get_double(QWidget* parent, const QString& title, const QString& label, double value, double min,
+                                double max, int decimals, bool* ok, Qt::WindowFlags flags) {
     QInputDialog dialog(parent, flags);
     dialog.setInputMode(QInputDialog::DoubleInput);
     dialog.setDoubleDecimals(decimals);
@@ -122,9 +122,9 @@ QString input_dialog::get_multi_line_text(QWidget* parent, const QString& title,
     return run(dialog, title, label, ok) ? dialog.textValue() : QString();
 }
 
-QString input_dialog::get_text(QWidget* parent, const QString& title, const QString& label,
-                               QLineEdit::EchoMode mode, const QString& text, bool* ok, Qt::WindowFlags flags,
-                               Qt::InputMethodHints hints, QString ok_text, QString cancel_text) {
+QString input_dialog::get_text(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode mode,
+                               const QString& text, bool* ok, Qt::WindowFlags flags, Qt::InputMethodHints hints,
+                               QString ok_text, QString cancel_text) {
     QInputDialog dialog(parent, flags);
     dialog.setTextValue(text);
     dialog.setTextEchoMode(mode);

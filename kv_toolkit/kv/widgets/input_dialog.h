@@ -15,15 +15,14 @@ void style_dialog_flat(QInputDialog& dialog);
 class input_dialog {
 public:
     static double get_double(QWidget* parent, const QString& title, const QString& label, double value = 0,
-                             double min = -2147483647, double max = 2147483647, int decimals = 1,
-                             bool* ok = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+                             double min = -2147483647, double max = 2147483647, int decimals = 1, bool* ok = nullptr,
+                             Qt::WindowFlags flags = Qt::WindowFlags());
     static int get_int(QWidget* parent, const QString& title, const QString& label, int value = 0,
                        int min = -2147483647, int max = 2147483647, int step = 1, bool* ok = nullptr,
                        Qt::WindowFlags flags = Qt::WindowFlags());
     static QString get_item(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
                             int current = 0, bool editable = true, bool* ok = nullptr,
-                            Qt::WindowFlags flags = Qt::WindowFlags(),
-                            Qt::InputMethodHints hints = Qt::ImhNone);
+                            Qt::WindowFlags flags = Qt::WindowFlags(), Qt::InputMethodHints hints = Qt::ImhNone);
     static QString get_multi_line_text(QWidget* parent, const QString& title, const QString& label,
                                        const QString& text = QString(), bool* ok = nullptr,
                                        Qt::WindowFlags flags = Qt::WindowFlags(),

@@ -14,9 +14,13 @@ QWidget* holder_of(QLayout* content) {
 }
 }  // namespace
 
-panel::panel(QLayout* content, bool topless, QWidget* parent) : QWidget(parent) { init(holder_of(content), topless); }
+panel::panel(QLayout* content, bool topless, QWidget* parent) : QWidget(parent) {
+    init(holder_of(content), topless);
+}
 
-panel::panel(QWidget* content, bool topless, QWidget* parent) : QWidget(parent) { init(content, topless); }
+panel::panel(QWidget* content, bool topless, QWidget* parent) : QWidget(parent) {
+    init(content, topless);
+}
 
 void panel::init(QWidget* content, bool topless) {
     kv::init_gui_resources();

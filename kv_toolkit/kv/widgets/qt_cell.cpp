@@ -55,11 +55,17 @@ cell::cell(QWidget* widget) : widget_(widget), background_(std::make_shared<back
 
 cell::cell() : cell(nullptr) {}
 
-QWidget* cell::background() const { return background_ ? background_->widget.data() : nullptr; }
+QWidget* cell::background() const {
+    return background_ ? background_->widget.data() : nullptr;
+}
 
-void cell::margin(float m) { margin_left = margin_right = margin_top = margin_bottom = m; }
+void cell::margin(float m) {
+    margin_left = margin_right = margin_top = margin_bottom = m;
+}
 
-void cell::padding(float p) { padding_left = padding_right = padding_top = padding_bottom = p; }
+void cell::padding(float p) {
+    padding_left = padding_right = padding_top = padding_bottom = p;
+}
 
 namespace {
 

@@ -71,7 +71,9 @@ public:
     void append(const std::vector<kv::property*>& list) {
         for (kv::property* p : list) entries_.push_back(p->clone());
     }
-    void append(const property_list& list) { entries_.insert(entries_.end(), list.entries_.begin(), list.entries_.end()); }
+    void append(const property_list& list) {
+        entries_.insert(entries_.end(), list.entries_.begin(), list.entries_.end());
+    }
 
     std::vector<kv::property*> pointers() const;
 
@@ -81,9 +83,9 @@ private:
 
 // True for what a property list may be built from.
 template <typename A>
-constexpr bool is_property_argument = std::is_base_of_v<kv::property, std::decay_t<A>> ||
-                                      std::is_same_v<std::decay_t<A>, std::vector<kv::property*>> ||
-                                      std::is_same_v<std::decay_t<A>, property_list>;
+constexpr bool is_property_argument =
+    std::is_base_of_v<kv::property, std::decay_t<A>> || std::is_same_v<std::decay_t<A>, std::vector<kv::property*>> ||
+    std::is_same_v<std::decay_t<A>, property_list>;
 
 struct cell_position {
     int column = 0;

@@ -177,9 +177,13 @@ QSize sums(const std::vector<int>& widths, const std::vector<int>& heights, int 
 
 }  // namespace
 
-QSize layout::minimumSize() const { return sums(column_widths, row_heights, 0); }
+QSize layout::minimumSize() const {
+    return sums(column_widths, row_heights, 0);
+}
 
-QSize layout::sizeHint() const { return sums(column_widths, row_heights, 20); }
+QSize layout::sizeHint() const {
+    return sums(column_widths, row_heights, 20);
+}
 
 void layout::relayout_now() {
     repeat_count = 0;

@@ -60,11 +60,11 @@ QImage icon_face(kv::button_dark& b) {
 TEST(button_dark, style_sheet_table) {
     {
         kv::button_dark b("default");
-        expect_in_order(b.styleSheet(),
-                        {"QPushButton{", "dark_normal.png", "text-align:center;;background:transparent;",
-                         "padding: 0.25em 1em;", "QPushButton::hover{color:#f0f0f0;}", "QToolTip{",
-                         "QPushButton::checked{", "dark_pressed.png", "QPushButton::pressed{", "dark_pressed.png",
-                         disabled_rule});
+        expect_in_order(
+            b.styleSheet(),
+            {"QPushButton{", "dark_normal.png", "text-align:center;;background:transparent;", "padding: 0.25em 1em;",
+             "QPushButton::hover{color:#f0f0f0;}", "QToolTip{", "QPushButton::checked{", "dark_pressed.png",
+             "QPushButton::pressed{", "dark_pressed.png", disabled_rule});
         EXPECT_TRUE(b.styleSheet().endsWith(disabled_rule));
         EXPECT_FALSE(b.styleSheet().contains(QRegularExpression("%\\d")));
     }

@@ -58,13 +58,12 @@ TEST(message_box, default_button_table) {
     const row rows[] = {
         {"two texts, no default", [] { return kv::message_box::question(nullptr, "t", "x", "Ja", "Nein"); },
          box::NoButton},
-        {"two texts, default No",
-         [] { return kv::message_box::question(nullptr, "t", "x", "Ja", "Nein", box::No); }, box::No},
+        {"two texts, default No", [] { return kv::message_box::question(nullptr, "t", "x", "Ja", "Nein", box::No); },
+         box::No},
         {"information Ok, no default", [] { return kv::message_box::information(nullptr, "t", "x", box::Ok); },
          box::Ok},
         {"Ok | Cancel, default Cancel",
-         [] { return kv::message_box::warning(nullptr, "t", "x", box::Ok | box::Cancel, box::Cancel); },
-         box::Cancel},
+         [] { return kv::message_box::warning(nullptr, "t", "x", box::Ok | box::Cancel, box::Cancel); }, box::Cancel},
         {"critical Ok, no default", [] { return kv::message_box::critical(nullptr, "t", "x", box::Ok); }, box::Ok},
     };
     for (const row& r : rows) {

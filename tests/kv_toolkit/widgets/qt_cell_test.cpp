@@ -26,8 +26,8 @@ TEST(cell, margin_and_padding_lists_run_top_right_bottom_left) {
 
 TEST(cell, later_entries_overwrite_earlier_ones) {
     kv::qt::cell c;
-    c.apply_properties(kv::qt::property_list(p::margin = {1, 2, 3, 4}, p::margin_top = 9, p::offset = {3, 4},
-                                             p::offset_x = 7));
+    c.apply_properties(
+        kv::qt::property_list(p::margin = {1, 2, 3, 4}, p::margin_top = 9, p::offset = {3, 4}, p::offset_x = 7));
     EXPECT_EQ(c.margin_top, 9);
     EXPECT_EQ(c.margin_right, 2);
     EXPECT_EQ(c.margin_left, 4);
@@ -144,14 +144,14 @@ TEST(stylesheet, merge_table) {
         const char* merged;
     };
     const row rows[] = {
-        {"color:red", "color:red;"},                                  // closed by one semicolon
-        {"color:red;;", "color:red;"},                                // empty pieces dropped
-        {"colorred;width:3px;", "width:3px;"},                        // no colon
-        {":red;width:3px;", "width:3px;"},                            // empty name
-        {"color:;width:3px;", "width:3px;"},                          // empty value
+        {"color:red", "color:red;"},                                                   // closed by one semicolon
+        {"color:red;;", "color:red;"},                                                 // empty pieces dropped
+        {"colorred;width:3px;", "width:3px;"},                                         // no colon
+        {":red;width:3px;", "width:3px;"},                                             // empty name
+        {"color:;width:3px;", "width:3px;"},                                           // empty value
         {"background-image:url(:/gui/a.png);", "background-image:url(:/gui/a.png);"},  // colon in the value
-        {"color:red;border:none;color:blue;", "border:none;color:blue;"},             // last wins, by name
-        {"color: red;", "color: red;"},                               // blanks kept
+        {"color:red;border:none;color:blue;", "border:none;color:blue;"},              // last wins, by name
+        {"color: red;", "color: red;"},                                                // blanks kept
         {"QWidget{color:red;}", "QWidget{color:red;"},  // blocks are broken apart like plain text
         {"", ""},
     };

@@ -35,26 +35,44 @@ TEST(checkbox, init_template_table) {
         QStringList absent;
     };
     const row rows[] = {
-        {"toolkit images", QColor(0, 0, 0, 0), "", "",
+        {"toolkit images",
+         QColor(0, 0, 0, 0),
+         "",
+         "",
          {"enabled:checked{image:url(:/gui/checkbox/checked.png);}",
           "!enabled:checked{image:url(:/gui/checkbox/disabled_checked.png);}"},
          {"background-color:rgba"}},
-        {"red box", QColor(255, 0, 0), "", "",
+        {"red box",
+         QColor(255, 0, 0),
+         "",
+         "",
          {"QCheckBox::indicator:unchecked{background-color:rgba(255,0,0,255);border:1px solid rgb(99,99,99);",
           "QCheckBox::indicator:checked{background-color:rgba(255,0,0,255);border:3px solid rgb(255,255,255);"},
          {"image:url"}},
-        {"both images", QColor(0, 0, 0, 0), ":/c.png", ":/u.png",
+        {"both images",
+         QColor(0, 0, 0, 0),
+         ":/c.png",
+         ":/u.png",
          {"enabled:unchecked{image:url(:/u.png);", "enabled:checked{image:url(:/c.png);",
           "!enabled:unchecked{image:url(:/u.png);", "!enabled:checked{image:url(:/c.png);"},
          {":/gui/checkbox/"}},
-        {"checked image only", QColor(0, 0, 0, 0), ":/c.png", "",
+        {"checked image only",
+         QColor(0, 0, 0, 0),
+         ":/c.png",
+         "",
          {"enabled:unchecked{image:url(:/gui/checkbox/unchecked.png);}", "enabled:checked{image:url(:/c.png);",
           "!enabled:unchecked{image:url(:/gui/checkbox/disabled_unchecked.png);}"},
          {}},
-        {"unchecked image alone is ignored, transparent fill", QColor(0, 0, 0, 0), "", ":/u.png",
+        {"unchecked image alone is ignored, transparent fill",
+         QColor(0, 0, 0, 0),
+         "",
+         ":/u.png",
          {"image:url(:/gui/checkbox/checked.png)"},
          {":/u.png"}},
-        {"unchecked image alone is ignored, coloured fill", QColor(1, 2, 3, 4), "", ":/u.png",
+        {"unchecked image alone is ignored, coloured fill",
+         QColor(1, 2, 3, 4),
+         "",
+         ":/u.png",
          {"background-color:rgba(1,2,3,4)"},
          {":/u.png"}},
     };
@@ -62,7 +80,8 @@ TEST(checkbox, init_template_table) {
         kv::checkbox c("text");
         c.init(4, r.fill, r.checked, r.unchecked, QColor(198, 213, 210));
         EXPECT_TRUE(c.styleSheet().startsWith(base_default)) << r.what;
-        for (const QString& e : r.expected) EXPECT_TRUE(c.styleSheet().contains(e)) << r.what << ": " << e.toStdString();
+        for (const QString& e : r.expected)
+            EXPECT_TRUE(c.styleSheet().contains(e)) << r.what << ": " << e.toStdString();
         for (const QString& a : r.absent) EXPECT_FALSE(c.styleSheet().contains(a)) << r.what << ": " << a.toStdString();
     }
 }
@@ -83,8 +102,8 @@ TEST(combobox, locked_wheel_changes_nothing_and_release_emits_clicked) {
         c.addItems({"a", "b", "c"});
         c.setCurrentIndex(1);
         c.resize(80, 20);
-        QWheelEvent down(QPointF(10, 10), QPointF(c.mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent down(QPointF(10, 10), QPointF(c.mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&c, &down);
         if (locked)
             EXPECT_EQ(c.currentIndex(), 1);
