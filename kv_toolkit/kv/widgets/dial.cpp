@@ -60,15 +60,23 @@ void dial::setValue_float(float v) {
     const float thousandths = std::clamp(1000.0f * v, static_cast<float>(minimum()), static_cast<float>(maximum()));
     setValue(static_cast<int>(thousandths));
     current_value = v;
-    const int decimals = v < 10 ? 2 : (v / 10 < 10 ? 1 : 0);
-    if (line_edit) line_edit->setText(line_edit->format.arg(QString::number(double(v), 'f', decimals)));
+    show_text(v);
     if (value_changed_function) value_changed_function(v);
     last_value = v;
+}
+
+void dial::show_text(float v) {
+    if (!line_edit) return;
+    const int decimals = v < 10 ? 2 : (v / 10 < 10 ? 1 : 0);
+    line_edit->setText(line_edit->format.arg(QString::number(double(v), 'f', decimals)));
 }
 
 void dial::set_line_edit(dial_text* t) {
     line_edit = t;
     t->dial = this;
+    // A dial already at its default would skip the repeated value and leave
+    // the new field empty; the field shows it all the same.
+    if (last_value && *last_value == default_value) show_text(default_value);
     setValue_float(default_value);
 }
 

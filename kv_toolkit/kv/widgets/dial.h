@@ -54,6 +54,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Writes v into the linked field with 2, 1 or 0 decimals by its size.
+    void show_text(float v);
 };
 
 class dial_text : public QLineEdit {

@@ -79,7 +79,27 @@ TEST(dial, text_shows_two_one_or_no_decimals) {
     }
     kv::dial_text percent(0, 255, "%1 %");
     d.set_line_edit(&percent);
-    EXPECT_EQ(percent.text(), "64.0 %") << "linking shows the default";
+    EXPECT_EQ(percent.text(), "64.0 %") << "linking sets the default";
+}
+
+// Linking a dial that stands at its default shows the default without a
+// second report; one that stands elsewhere goes to the default and reports it.
+TEST(dial, linking_shows_the_default) {
+    struct row {
+        float start;
+        std::vector<float> heard;
+    };
+    for (const row& r : {row{64, {}}, row{200, {64}}}) {
+        kv::dial d(0, 255, 64);
+        d.setValue_float(r.start);
+        std::vector<float> heard;
+        d.value_changed_function = [&](float v) { heard.push_back(v); };
+        kv::dial_text text(0, 255, "%1");
+        d.set_line_edit(&text);
+        EXPECT_EQ(text.text(), "64.0") << r.start;
+        EXPECT_EQ(d.value(), 64000);
+        EXPECT_EQ(heard, r.heard) << r.start;
+    }
 }
 
 TEST(dial, right_click_restores_the_default) {
