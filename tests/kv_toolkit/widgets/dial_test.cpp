@@ -242,7 +242,9 @@ TEST_F(dial_text_test, return_applies_the_value) {
 
 TEST_F(dial_text_test, a_decimal_digit_is_refused_while_typing) {
     QTest::keyClicks(text, "12.5");
-    EXPECT_FALSE(text->text().contains('5')) << text->text().toStdString();
+    EXPECT_EQ(text->text(), "12.") << "the point may stand, a digit after it may not";
+    text->clearFocus();
+    EXPECT_EQ(heard, std::vector<float>{12.0f});
 }
 
 TEST_F(dial_text_test, a_field_that_holds_no_number_gives_the_default) {
