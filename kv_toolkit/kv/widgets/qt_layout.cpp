@@ -145,7 +145,12 @@ void layout::recalc_spannings() {
             if (cells.find({c, r}) == cells.end()) add_(cell(), c, r);
 }
 
-void layout::addItem(QLayoutItem*) { throw kv::exception("This layout works different. Use add() instead."); }
+void layout::addItem(QLayoutItem* item) {
+    // The item was handed over to this layout (QLayout::addWidget makes one
+    // just for the call); refused, it would be lost.
+    delete item;
+    throw kv::exception("This layout works different. Use add() instead.");
+}
 
 int layout::count() const {
     return int(std::count_if(cells.begin(), cells.end(),
@@ -182,7 +187,9 @@ void layout::relayout_now() {
     activate();
 }
 
-void layout::setGeometry(const QRect&) {
+void layout::setGeometry(const QRect& r) {
+    // Qt's record of the rectangle only; placement follows the parent's size.
+    QLayout::setGeometry(r);
     QWidget* parent = parentWidget();
     if (!parent) return;
     const int W = parent->width();
