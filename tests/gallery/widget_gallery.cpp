@@ -3,6 +3,8 @@
 // Run it under a real display server (xvfb-run -a) to see the fonts as users
 // do. Binary resource files (rcc -binary) named after the folder are
 // registered first, so the pages can be seen with images not linked in.
+#include "fader_page.h"
+
 #include "kv/widgets/button.h"
 #include "kv/widgets/button_dark.h"
 #include "kv/widgets/button_toggle.h"
@@ -239,6 +241,7 @@ int main(int argc, char** argv) {
         {"buttons", [&] { return buttons_page(icons); }},
         {"inputs", inputs_page},
         {"panels", panels_page},
+        {"faders", gallery::fader_page},
     };
     for (const auto& [name, make] : pages) {
         QWidget* page = make();
