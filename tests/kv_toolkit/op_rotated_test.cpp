@@ -19,15 +19,6 @@ namespace {
 using namespace image_op_test;
 
 template <typename Image>
-void fill_random(Image& image, unsigned seed) {
-    std::mt19937 random(seed);
-    const kv::image_rows r = kv::rows_of(image.image);
-    for (int y = 0; y < r.height; ++y)
-        for (int64_t i = 0; i < int64_t(r.width) * r.bytes_per_pixel; ++i)
-            r.row(y)[i] = static_cast<unsigned char>(random() & 255);
-}
-
-template <typename Image>
 Image random_image(int width, int height, unsigned seed) {
     Image image(width, height, false);
     fill_random(image, seed);

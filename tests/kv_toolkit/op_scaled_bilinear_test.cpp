@@ -35,15 +35,6 @@ std::vector<int> bytes_of(const std::vector<unsigned char>& v) {
     return std::vector<int>(v.begin(), v.end());
 }
 
-template <typename Image>
-void fill_random(Image& image, unsigned seed) {
-    std::mt19937 random(seed);
-    const kv::image_rows r = kv::rows_of(image.image);
-    for (int y = 0; y < r.height; ++y)
-        for (int64_t i = 0; i < int64_t(r.width) * r.bytes_per_pixel; ++i)
-            r.row(y)[i] = static_cast<unsigned char>(random() & 255);
-}
-
 // The rules written out once more, pixel by pixel, from the description of
 // the operation, to compare the passes with.
 struct reference {
