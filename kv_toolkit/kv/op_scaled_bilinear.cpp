@@ -6,10 +6,13 @@
 #include "kv/image_rows.h"
 #include "kv/image_threaded_process.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -64,28 +67,47 @@ struct float_axis {
     }
 };
 
-inline int blend(int tl, int tr, int bl, int br, int fx, int fy) {
-    const int left = (tl * (256 - fy) + bl * fy) >> 8;
-    const int right = (tr * (256 - fy) + br * fy) >> 8;
-    return ((256 - fx) * left + fx * right) >> 8;
-}
-
-// Result row y of `Bytes`-byte pixels; the column spans are computed once
-// per call.
+// Result rows, `Bytes`-byte pixels. The blend takes the two source rows
+// first (left and right are vertical blends of one source column each), so
+// a row blends every source column once into `between` and then each result
+// pixel from two of those; rows that fall on the same source rows with the
+// same weight share that work. The integer arithmetic is the rule's own.
 template <int Bytes>
-void enlarge_row(const const_image_rows& source, const image_rows& target, const std::vector<span>& columns,
-                 const span& row, int64_t y) {
-    const unsigned char* top = source.row(row.first);
-    const unsigned char* bottom = source.row(row.second);
-    unsigned char* to = target.row(y);
-    for (int64_t x = 0; x < target.width; ++x, to += Bytes) {
-        const span& c = columns[std::size_t(x)];
-        for (int b = 0; b < Bytes; ++b)
-            to[b] = static_cast<unsigned char>(blend(top[c.first * Bytes + b], top[c.second * Bytes + b],
-                                                     bottom[c.first * Bytes + b], bottom[c.second * Bytes + b],
-                                                     c.weight, row.weight));
+class row_enlarger {
+public:
+    row_enlarger(const const_image_rows& source, const image_rows& target, const std::vector<span>& columns)
+        : source_(source), target_(target), columns_(columns),
+          between_(static_cast<std::size_t>(int64_t(source.width) * Bytes)) {}
+
+    void row(const span& r, int64_t y) {
+        if (!(r.first == last_.first && r.second == last_.second && r.weight == last_.weight)) {
+            const unsigned char* top = source_.row(r.first);
+            const unsigned char* bottom = source_.row(r.second);
+            const int fy = r.weight;
+            const int64_t n = int64_t(source_.width) * Bytes;
+            unsigned char* v = between_.data();
+            for (int64_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>((top[i] * (256 - fy) + bottom[i] * fy) >> 8);
+            last_ = r;
+        }
+        const unsigned char* v = between_.data();
+        unsigned char* to = target_.row(y);
+        for (int64_t x = 0; x < target_.width; ++x, to += Bytes) {
+            const span& c = columns_[std::size_t(x)];
+            const unsigned char* left = v + c.first * Bytes;
+            const unsigned char* right = v + c.second * Bytes;
+            const int fx = c.weight;
+            for (int b = 0; b < Bytes; ++b)
+                to[b] = static_cast<unsigned char>(((256 - fx) * left[b] + fx * right[b]) >> 8);
+        }
     }
-}
+
+private:
+    const const_image_rows& source_;
+    const image_rows& target_;
+    const std::vector<span>& columns_;
+    std::vector<unsigned char> between_;
+    span last_{-1, -1, -1};
+};
 
 template <typename Axis>
 std::vector<span> column_spans(int64_t source, int64_t result) {
@@ -102,7 +124,8 @@ void enlarge_bpp1(image_unified<Impl>& result, const const_image_rows& source, c
     const fixed_axis rows(source.height, target.height);
     image_threaded_process<Impl>(result, [&](image_unified<Impl>&, unified_pixel_iterator<Impl> begin,
                                              unified_pixel_iterator<Impl> end, std::size_t) {
-        for (int64_t y = begin.y(); y < end.y(); ++y) enlarge_row<1>(source, target, columns, rows.at(y), y);
+        row_enlarger<1> enlarger(source, target, columns);
+        for (int64_t y = begin.y(); y < end.y(); ++y) enlarger.row(rows.at(y), y);
     });
 }
 
@@ -113,8 +136,9 @@ void enlarge_bpp4(image_unified<Impl>& result, const const_image_rows& source, c
     const float_axis rows(source.height, target.height);
     image_threaded_process<Impl>(result, QRect(0, 0, target.width, target.height),
                                  [&](image_unified<Impl>&, QRect stripe) {
+                                     row_enlarger<4> enlarger(source, target, columns);
                                      for (int64_t y = stripe.top(); y <= stripe.bottom(); ++y)
-                                         enlarge_row<4>(source, target, columns, rows.at(y), y);
+                                         enlarger.row(rows.at(y), y);
                                  });
 }
 
@@ -160,41 +184,127 @@ struct area_plan {
     }
 };
 
+// roundf of a value in 0..255 (halves away from zero), without the library
+// call: the whole part and whether the rest reaches one half.
 inline unsigned char rounded_byte(float ratio, float acc) {
-    const float v = std::round(ratio * acc);
-    return static_cast<unsigned char>(v < 255.0f ? v : 255.0f);
+    const float v = ratio * acc;
+    if (!(v < 255.0f)) return 255;
+    if (!(v > 0.0f)) return 0;
+    const int whole = int(v);
+    return static_cast<unsigned char>(whole + (v - float(whole) >= 0.5f ? 1 : 0));
 }
 
-// `Bytes`-byte pixels of `count` lanes, each lane resampled on its own; input
-// i of lane l is in(i)[l]. The accumulator of every lane goes through the
-// additions of the one-line resampling in its order: the carried rest, the
-// whole inputs, the split share.
+// The steps of the resampling on n lanes side by side: float arrays of
+// accumulators and rows of bytes. Four lanes per SSE2 step, the same
+// single-precision operations in the same order as one lane at a time, so a
+// lane's result does not depend on its neighbours.
+inline __m128 four_bytes(const unsigned char* p) {
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+}
+
+// acc = p * share
+inline void lanes_start(float* acc, const unsigned char* p, int64_t n, float share) {
+    int64_t l = 0;
+    const __m128 s = _mm_set1_ps(share);
+    for (; l + 4 <= n; l += 4) _mm_storeu_ps(acc + l, _mm_mul_ps(four_bytes(p + l), s));
+    for (; l < n; ++l) acc[l] = float(p[l]) * share;
+}
+
+// acc += p
+inline void lanes_add(float* acc, const unsigned char* p, int64_t n) {
+    int64_t l = 0;
+    for (; l + 4 <= n; l += 4) _mm_storeu_ps(acc + l, _mm_add_ps(_mm_loadu_ps(acc + l), four_bytes(p + l)));
+    for (; l < n; ++l) acc[l] += float(p[l]);
+}
+
+// acc += p * share
+inline void lanes_add_share(float* acc, const unsigned char* p, int64_t n, float share) {
+    int64_t l = 0;
+    const __m128 s = _mm_set1_ps(share);
+    for (; l + 4 <= n; l += 4)
+        _mm_storeu_ps(acc + l, _mm_add_ps(_mm_loadu_ps(acc + l), _mm_mul_ps(four_bytes(p + l), s)));
+    for (; l < n; ++l) acc[l] += float(p[l]) * share;
+}
+
+// rounded_byte(ratio, acc) of four lanes, stored as four bytes.
+inline void four_rounded_bytes(__m128 ratio, __m128 acc, unsigned char* q) {
+    const __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(ratio, acc), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(v);
+    const __m128 rest = _mm_sub_ps(v, _mm_cvtepi32_ps(whole));
+    const __m128i up = _mm_and_si128(_mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f))), _mm_set1_epi32(1));
+    const __m128i bytes = _mm_add_epi32(whole, up);
+    const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes));
+    std::memcpy(q, &word, 4);
+}
+
+// q = rounded_byte(ratio, acc)
+inline void lanes_out(const float* acc, unsigned char* q, int64_t n, float ratio) {
+    int64_t l = 0;
+    const __m128 r = _mm_set1_ps(ratio);
+    for (; l + 4 <= n; l += 4) four_rounded_bytes(r, _mm_loadu_ps(acc + l), q + l);
+    for (; l < n; ++l) q[l] = rounded_byte(ratio, acc[l]);
+}
+
+// n lanes, each resampled on its own; input i of lane l is in(i)[l]. Every
+// accumulator goes through the additions of the one-line resampling in its
+// order: the carried rest, the whole inputs, the split share.
 template <typename In, typename Out>
-void resample_lanes(const area_plan& plan, int64_t input_count, int64_t lanes, In in, Out out,
-                    std::vector<float>& acc) {
-    acc.assign(static_cast<std::size_t>(lanes), 0.0f);
+void resample_lanes(const area_plan& plan, int64_t input_count, int64_t n, In in, Out out, std::vector<float>& lanes) {
+    lanes.assign(static_cast<std::size_t>(n), 0.0f);
+    float* acc = lanes.data();
     int64_t carried = -1;
     float carried_share = 0.0f;
     for (std::size_t j = 0; j < plan.outputs.size(); ++j) {
         const area_plan::output& o = plan.outputs[j];
-        if (carried >= 0) {
-            const unsigned char* p = in(carried);
-            for (int64_t l = 0; l < lanes; ++l) acc[std::size_t(l)] = float(p[l]) * carried_share;
-        } else {
-            std::fill(acc.begin(), acc.end(), 0.0f);
-        }
-        for (int64_t i = o.first_whole; i < o.first_whole + o.whole_count; ++i) {
-            const unsigned char* p = in(std::min(i, input_count - 1));
-            for (int64_t l = 0; l < lanes; ++l) acc[std::size_t(l)] += float(p[l]);
-        }
-        if (o.split >= 0) {
-            const unsigned char* p = in(o.split);
-            for (int64_t l = 0; l < lanes; ++l) acc[std::size_t(l)] += float(p[l]) * o.split_share;
-        }
-        unsigned char* q = out(int64_t(j));
-        for (int64_t l = 0; l < lanes; ++l) q[l] = rounded_byte(plan.ratio, acc[std::size_t(l)]);
+        if (carried >= 0)
+            lanes_start(acc, in(carried), n, carried_share);
+        else
+            std::fill(acc, acc + n, 0.0f);
+        for (int64_t i = o.first_whole; i < o.first_whole + o.whole_count; ++i)
+            lanes_add(acc, in(std::min(i, input_count - 1)), n);
+        if (o.split >= 0) lanes_add_share(acc, in(o.split), n, o.split_share);
+        lanes_out(acc, out(int64_t(j)), n, plan.ratio);
         carried = o.split;
         carried_share = o.carry_share;
+    }
+}
+
+// One source row into one intermediate row, along the plan: the lanes of
+// resample_lanes, with the accumulator of a pixel kept in a register (one
+// SSE2 vector for the four bytes of a 4-byte pixel).
+inline void across_row_bpp4(const area_plan& plan, int64_t count, const unsigned char* from, unsigned char* to) {
+    const __m128 ratio = _mm_set1_ps(plan.ratio);
+    __m128 acc = _mm_setzero_ps();
+    for (std::size_t j = 0; j < plan.outputs.size(); ++j) {
+        const area_plan::output& o = plan.outputs[j];
+        const int64_t end = o.first_whole + o.whole_count;
+        for (int64_t i = o.first_whole; i < end; ++i) acc = _mm_add_ps(acc, four_bytes(from + 4 * std::min(i, count - 1)));
+        __m128 split = _mm_setzero_ps();
+        if (o.split >= 0) {
+            split = four_bytes(from + 4 * o.split);
+            acc = _mm_add_ps(acc, _mm_mul_ps(split, _mm_set1_ps(o.split_share)));
+        }
+        four_rounded_bytes(ratio, acc, to + 4 * j);
+        acc = o.split >= 0 ? _mm_mul_ps(split, _mm_set1_ps(o.carry_share)) : _mm_setzero_ps();
+    }
+}
+
+inline void across_row_bpp1(const area_plan& plan, int64_t count, const unsigned char* from, unsigned char* to) {
+    float acc = 0.0f;
+    for (std::size_t j = 0; j < plan.outputs.size(); ++j) {
+        const area_plan::output& o = plan.outputs[j];
+        const int64_t end = o.first_whole + o.whole_count;
+        for (int64_t i = o.first_whole; i < end; ++i) acc += float(from[std::min(i, count - 1)]);
+        float split = 0.0f;
+        if (o.split >= 0) {
+            split = float(from[o.split]);
+            acc += split * o.split_share;
+        }
+        to[j] = rounded_byte(plan.ratio, acc);
+        acc = o.split >= 0 ? split * o.carry_share : 0.0f;
     }
 }
 
@@ -203,21 +313,22 @@ void reduce(image_unified<Impl>& result, const const_image_rows& source, const i
     const int bytes = source.bytes_per_pixel;
     const int64_t w = target.width, h = target.height;
     // The intermediate: w x H pixels of the source's size, rows packed.
-    std::vector<unsigned char> between(static_cast<std::size_t>(w * source.height * bytes));
+    // Every byte is written by the first pass before the second reads it.
+    const std::unique_ptr<unsigned char[]> between(new unsigned char[std::size_t(w * source.height * bytes)]);
     const int64_t between_pitch = w * bytes;
-    unsigned char* const between_first = between.data();
+    unsigned char* const between_first = between.get();
 
     // Across: each row of the stripe from the source row into the
     // intermediate; the bytes of a pixel are its lanes.
     const area_plan across(source.width, w);
     image_threaded_process<Impl>(result, QRect(0, 0, int(w), source.height), [&](image_unified<Impl>&, QRect stripe) {
-        std::vector<float> acc;
         for (int64_t y = stripe.top(); y <= stripe.bottom(); ++y) {
             const unsigned char* from = source.row(y);
             unsigned char* to = between_first + y * between_pitch;
-            resample_lanes(
-                across, source.width, bytes, [&](int64_t i) { return from + i * bytes; },
-                [&](int64_t j) { return to + j * bytes; }, acc);
+            if (bytes == 4)
+                across_row_bpp4(across, source.width, from, to);
+            else
+                across_row_bpp1(across, source.width, from, to);
         }
     });
 
