@@ -25,16 +25,21 @@ inline void set_pass_workers(int n) {
     kv::global_storage<std::string, int>::set("custom_core_count", n);
 }
 
-// Runs body once per iteration and returns the mean seconds per call.
+// Runs body once per iteration and returns the mean seconds per call; the
+// fastest call goes to *fastest when asked for (on a shared machine the
+// best estimate of the work itself).
 template <typename F>
-double timed(benchmark::State& state, F body) {
-    double total = 0.0;
+double timed(benchmark::State& state, F body, double* fastest = nullptr) {
+    double total = 0.0, best = 0.0;
     int64_t n = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         body();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        total += s;
+        best = n == 0 ? s : std::min(best, s);
         ++n;
     }
+    if (fastest) *fastest = best;
     return total / double(std::max<int64_t>(n, 1));
 }

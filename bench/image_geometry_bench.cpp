@@ -25,7 +25,8 @@
 // free, so each call would pay the first touch of every page of its result
 // (costly on a virtual machine, and the same for every library); the
 // benchmark keeps such blocks in the heap, so that the figures show the
-// operations' own work.
+// operations' own work. The figures are of the fastest call of a run, the
+// best estimate of the work on a machine shared with other jobs.
 
 #include "bench_support.h"
 #include "photo_source.h"
@@ -127,7 +128,7 @@ fixture& shared() {
     return f;
 }
 
-// Seconds per call, by name and worker count, for the summary.
+// The fastest call's seconds, by name and worker count, for the summary.
 std::map<std::string, std::map<int, double>>& results() {
     static std::map<std::string, std::map<int, double>> r;
     return r;
@@ -137,10 +138,14 @@ template <typename F>
 void measure(benchmark::State& state, const std::string& name, int workers, int64_t result_pixels, F body) {
     // One call first, untimed: the heap grows to its size once.
     body();
-    const double s = timed(state, [&] {
-        body();
-        benchmark::ClobberMemory();
-    });
+    double s = 0.0;
+    timed(
+        state,
+        [&] {
+            body();
+            benchmark::ClobberMemory();
+        },
+        &s);
     results()[name][workers] = s;
     state.counters["Mpixel/s"] = double(result_pixels) / s / 1e6;
     state.counters["workers"] = workers;
@@ -330,7 +335,7 @@ std::string ratio(double slower, double faster) {
 
 void print_summary() {
     std::vector<int> counts = {1, 2, hardware_workers()};
-    std::printf("\nSummary, %d x %d source (ms per call, Mpixel/s of the result; ratios = their time / ours)\n",
+    std::printf("\nSummary, %d x %d source (fastest call in ms, Mpixel/s of the result; ratios = their time / ours)\n",
                 source_width, source_height);
     for (const size2& t : targets) {
         const int64_t px = int64_t(t.w) * t.h;

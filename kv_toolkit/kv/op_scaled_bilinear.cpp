@@ -67,6 +67,31 @@ struct float_axis {
     }
 };
 
+inline __m128i word_at(const unsigned char* p) {
+    int32_t w;
+    std::memcpy(&w, p, 4);
+    return _mm_cvtsi32_si128(w);
+}
+
+// v = (top * (256 - fy) + bottom * fy) >> 8 for n bytes, 16 per SSE2 step
+// in 16-bit lanes (the sum is at most 255 * 256).
+inline void blend_rows(const unsigned char* top, const unsigned char* bottom, unsigned char* v, int64_t n, int fy) {
+    int64_t i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(short(fy)), wt = _mm_set1_epi16(short(256 - fy));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wt),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wt),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    }
+    for (; i < n; ++i) v[i] = static_cast<unsigned char>((top[i] * (256 - fy) + bottom[i] * fy) >> 8);
+}
+
 // Result rows, `Bytes`-byte pixels. The blend takes the two source rows
 // first (left and right are vertical blends of one source column each), so
 // a row blends every source column once into `between` and then each result
@@ -83,15 +108,31 @@ public:
         if (!(r.first == last_.first && r.second == last_.second && r.weight == last_.weight)) {
             const unsigned char* top = source_.row(r.first);
             const unsigned char* bottom = source_.row(r.second);
-            const int fy = r.weight;
-            const int64_t n = int64_t(source_.width) * Bytes;
-            unsigned char* v = between_.data();
-            for (int64_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>((top[i] * (256 - fy) + bottom[i] * fy) >> 8);
+            blend_rows(top, bottom, between_.data(), int64_t(source_.width) * Bytes, r.weight);
             last_ = r;
         }
         const unsigned char* v = between_.data();
         unsigned char* to = target_.row(y);
-        for (int64_t x = 0; x < target_.width; ++x, to += Bytes) {
+        int64_t x = 0;
+        if constexpr (Bytes == 4) {
+            // Two pixels per step in 16-bit lanes: 256 * 255 fits.
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 2 <= target_.width; x += 2, to += 8) {
+                const span& c0 = columns_[std::size_t(x)];
+                const span& c1 = columns_[std::size_t(x) + 1];
+                const __m128i left = _mm_unpacklo_epi8(
+                    _mm_unpacklo_epi32(word_at(v + c0.first * 4), word_at(v + c1.first * 4)), zero);
+                const __m128i right = _mm_unpacklo_epi8(
+                    _mm_unpacklo_epi32(word_at(v + c0.second * 4), word_at(v + c1.second * 4)), zero);
+                const __m128i fx = _mm_set_epi16(short(c1.weight), short(c1.weight), short(c1.weight),
+                                                 short(c1.weight), short(c0.weight), short(c0.weight),
+                                                 short(c0.weight), short(c0.weight));
+                const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(256), fx);
+                const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(gx, left), _mm_mullo_epi16(fx, right));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+            }
+        }
+        for (; x < target_.width; ++x, to += Bytes) {
             const span& c = columns_[std::size_t(x)];
             const unsigned char* left = v + c.first * Bytes;
             const unsigned char* right = v + c.second * Bytes;

@@ -187,7 +187,7 @@ TEST(Rotated, EveryColumnOfEveryKernelFollowsTheRule) {
             const auto expected_cross = reference_rotated(cross, degrees, bilinear);
             const auto expected_bits = reference_rotated(bits, degrees, bilinear);
             for (bool sse2 : {false, true})
-                for (int workers : {1, 3, 8}) {
+                for (int workers : {1, 2, 3, 8}) {
                     std::unique_ptr<sse2_forced> force;
                     if (sse2) force = std::make_unique<sse2_forced>();
                     worker_count_override override_workers(workers);

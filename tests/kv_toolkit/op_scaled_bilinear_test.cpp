@@ -272,7 +272,7 @@ TEST(ScaledBilinear, RandomImagesFollowTheRulesForAnyWorkerCount) {
         const auto expected4 = reference::scaled(colour, s.w, s.h);
         const auto expected_bitmap = reference::scaled(bitmap4, s.w, s.h);
         const auto expected_cross = reference::scaled(cross, s.w, s.h);
-        for (int workers : {1, 3, 8}) {
+        for (int workers : {1, 2, 3, 8}) {
             worker_count_override override_workers(workers);
             const std::string note = quiet_scaled_note(s.W, s.H, s.w, s.h, workers);
             EXPECT_EQ(visible_bytes(quiet_scaled(grey, s.w, s.h)), expected1) << note;
