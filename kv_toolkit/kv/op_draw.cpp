@@ -269,8 +269,16 @@ void wide_line(const canvas& image, int x0, int y0, int x1, int y1, float width,
         const float pw = previous_width < 0.0f ? width : previous_width;
         const float ph = previous_hardness < 0.0f ? hardness : previous_hardness;
 
+        // Rows beyond the outline's corners have no crossings: only the rows
+        // between them are looked at.
+        double top = q[0].y, bottom = q[0].y;
+        for (const point_f& corner : q) {
+            top = std::min(top, corner.y);
+            bottom = std::max(bottom, corner.y);
+        }
+        const int first_row = int(std::max(0.0, top)), last_row = int(std::min(double(H - 1), bottom));
         std::vector<int> crossings;
-        for (int y = 0; y < H; ++y) {
+        for (int y = first_row; y <= last_row; ++y) {
             crossings.clear();
             for (const auto& e : edges) {
                 const point_f& P = q[e[0]];

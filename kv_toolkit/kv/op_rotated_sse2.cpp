@@ -41,9 +41,14 @@ inline __m128 blend(__m128 tl, __m128 tr, __m128 bl, __m128 br, __m128 fx, __m12
     return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
 }
 
-inline __m128 channel(const uint32_t* words, int shift) {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
-    return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(w, shift), _mm_set1_epi32(255)));
+inline __m128 channel(__m128i words, int shift) {
+    return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(255)));
+}
+
+inline uint32_t word_at(const unsigned char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
 }
 
 inline int64_t clamp_index(int32_t i, int32_t size) {
@@ -61,7 +66,6 @@ int64_t rotate_row_sse2(const rotation_job& job, int64_t y, int64_t begin, int64
     const int64_t bytes = job.bytes;
     alignas(16) int32_t ix[4], iy[4];
     alignas(16) float px[4], py[4];
-    alignas(16) uint32_t tl[4], tr[4], bl[4], br[4];
 
     for (int64_t g = 0; g < groups; ++g) {
         const int32_t x = int32_t(begin + 4 * g);
@@ -92,15 +96,18 @@ int64_t rotate_row_sse2(const rotation_job& job, int64_t y, int64_t begin, int64
         const __m128 fx = _mm_sub_ps(lx, fx0), fy = _mm_sub_ps(ly, fy0);
         _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvttps_epi32(fx0));
         _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvttps_epi32(fy0));
+        // The four neighbours of the four pixels, gathered by hand into
+        // registers (no round trip through memory).
+        uint32_t tl[4], tr[4], bl[4], br[4];
         for (int i = 0; i < 4; ++i) {
             const int64_t x0 = clamp_index(ix[i], job.width), x1 = clamp_index(ix[i] + 1, job.width);
             const unsigned char* top = job.first + clamp_index(iy[i], job.height) * job.pitch;
             const unsigned char* bottom = job.first + clamp_index(iy[i] + 1, job.height) * job.pitch;
             if (bytes == 4) {
-                std::memcpy(&tl[i], top + 4 * x0, 4);
-                std::memcpy(&tr[i], top + 4 * x1, 4);
-                std::memcpy(&bl[i], bottom + 4 * x0, 4);
-                std::memcpy(&br[i], bottom + 4 * x1, 4);
+                tl[i] = word_at(top + 4 * x0);
+                tr[i] = word_at(top + 4 * x1);
+                bl[i] = word_at(bottom + 4 * x0);
+                br[i] = word_at(bottom + 4 * x1);
             } else {
                 tl[i] = top[x0];
                 tr[i] = top[x1];
@@ -108,16 +115,18 @@ int64_t rotate_row_sse2(const rotation_job& job, int64_t y, int64_t begin, int64
                 br[i] = bottom[x1];
             }
         }
+        auto lanes = [](const uint32_t* w) { return _mm_set_epi32(int(w[3]), int(w[2]), int(w[1]), int(w[0])); };
+        const __m128i wtl = lanes(tl), wtr = lanes(tr), wbl = lanes(bl), wbr = lanes(br);
         if (bytes == 4) {
             __m128i words = _mm_setzero_si128();
             for (int shift = 0; shift < 32; shift += 8) {
-                const __m128 v = blend(channel(tl, shift), channel(tr, shift), channel(bl, shift),
-                                       channel(br, shift), fx, fy);
+                const __m128 v = blend(channel(wtl, shift), channel(wtr, shift), channel(wbl, shift),
+                                       channel(wbr, shift), fx, fy);
                 words = _mm_or_si128(words, _mm_slli_epi32(_mm_cvtps_epi32(v), shift));
             }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
         } else {
-            const __m128 v = blend(channel(tl, 0), channel(tr, 0), channel(bl, 0), channel(br, 0), fx, fy);
+            const __m128 v = blend(channel(wtl, 0), channel(wtr, 0), channel(wbl, 0), channel(wbr, 0), fx, fy);
             const __m128i b = _mm_packus_epi16(_mm_packs_epi32(_mm_cvtps_epi32(v), _mm_setzero_si128()),
                                                _mm_setzero_si128());
             const int32_t four = _mm_cvtsi128_si32(b);

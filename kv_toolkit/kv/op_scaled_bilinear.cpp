@@ -36,8 +36,10 @@ inline span span_at(int64_t index, int weight, int64_t size) {
 }
 
 // One-byte rule: positions in 1/1024 of a source pixel, from scale factors
-// rounded to single precision and an offset of size ratio - 480. Positions
-// are 64-bit, so no source size limits them.
+// rounded to single precision and an offset of size ratio - 480. The offset
+// is 480/1024, not the 512 of a half pixel: it is how this rule has always
+// placed its samples, and it is kept so that results stay as they were.
+// Positions are 64-bit, so no source size limits them.
 struct fixed_axis {
     float scale;
     int64_t offset;
