@@ -13,8 +13,11 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kv {
+
+struct point_2d;
 
 // What became of the metadata tags of a save that wrote the image.
 enum class tag_write_result { skipped, written, failed };
@@ -128,6 +131,16 @@ public:
     // scaled_fast.
     image_unified scaled_and_translated_fast(int x0, int y0, int width, int height, float step,
                                              bool center) const;
+
+    // Geometry: quality resize (kv/op_scaled_bilinear.h), free rotation
+    // (kv/op_rotated.h) and drawing in place (kv/draw.h).
+    image_unified scaled_bilinear(int width, int height) const;
+    image_unified rotated(float degrees, bool bilinear) const;
+    void draw_line(int x0, int y0, int x1, int y1, pixel_type colour);
+    void draw_line(int x0, int y0, int x1, int y1, pixel_type colour, float width, float hardness, int previous_x,
+                   int previous_y, float previous_width, float previous_hardness);
+    void draw_path(const std::vector<point_2d>& points, pixel_type colour, float width, float hardness, bool closed);
+    int draw_polygon(const std::vector<point_2d>& points, pixel_type colour, bool alpha_only);
 
     Impl image;
     exif_tag_map tags;

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ void write_pattern(kv::image_unified<Impl>& image, int seed = 0) {
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; ++x)
             for (int b = 0; b < r.bytes_per_pixel; ++b) r.at(x, y)[b] = pattern_byte(x, y, b, seed);
+}
+
+// Every byte of every pixel from a seeded generator, so that neighbours
+// have no relation a rule could lean on.
+template <typename Impl>
+void fill_random(kv::image_unified<Impl>& image, unsigned seed) {
+    std::mt19937 random(seed);
+    const kv::image_rows r = kv::rows_of(image.image);
+    for (int y = 0; y < r.height; ++y)
+        for (int64_t i = 0; i < int64_t(r.width) * r.bytes_per_pixel; ++i)
+            r.row(y)[i] = static_cast<unsigned char>(random() & 255);
 }
 
 template <typename Image>
