@@ -1,0 +1,204 @@
+#pragma once
+// The common shape of the separable window filters (box blur, blur of
+// transparent-adjacent pixels, shrink from transparent): a row pass from the
+// image into a temporary of the same size, then a column pass back, each
+// keeping a running window sum of 2r + 1 samples, so that a pixel costs the
+// same for every radius. Positions beyond the image take the nearest edge
+// sample.
+//
+// Every filter is an "operation" with one rule per pass. The column pass
+// works on whole rows of a column stripe at once: the vector kernel of the
+// instruction set takes as many units (bytes or pixels) of the row as it can
+// and returns how many it did; the scalar rule of the operation does the
+// rest. Kernels and scalar rules give the same bytes, so results do not
+// depend on the instruction set nor on where the stripes are cut.
+
+#include "kv/diagnostics.h"
+#include "kv/image_rows.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kv::detail {
+
+// The largest radius the filters take: every window sum 255 * (2r + 1) then
+// fits a signed 32-bit lane.
+constexpr int max_filter_radius = 1048576;
+
+// Throws kv::exception for a radius above max_filter_radius.
+void check_filter_radius(int64_t radius);
+
+// Single precision to the nearest integer, ties to even (the conversion of
+// the vector kernels under the default rounding mode), and toward zero.
+inline int32_t round_to_int(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
+inline int32_t truncate_to_int(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
+inline unsigned char clamp_byte(int32_t v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// ---- The operations' arithmetic, shared by the scalar rules and the kernels.
+
+// Box blur: the mean S / (2r + 1), as S times the single-precision
+// reciprocal, rounded. A constant area keeps its value.
+struct box_rule {
+    float q;
+    explicit box_rule(int radius) : q(1.0f / float(2 * radius + 1)) {}
+    unsigned char operator()(int32_t sum) const { return clamp_byte(round_to_int(float(sum) * q)); }
+};
+
+// One-byte blur of transparent-adjacent pixels. Row pass: the plain mean,
+// truncated. Column pass: the mean stretched around one half, 2a - 255,
+// truncated.
+struct adjacent1_rule {
+    float s1, c, s2;
+    explicit adjacent1_rule(int radius) {
+        const float n = float(255 * (2 * radius + 1));
+        s1 = 255.0f / n;
+        c = 0.5f * n;
+        s2 = 255.0f / (n - c);
+    }
+    unsigned char mean(int32_t sum) const { return clamp_byte(truncate_to_int(float(sum) * s1)); }
+    unsigned char stretch(int32_t sum) const { return clamp_byte(truncate_to_int((float(sum) - c) * s2)); }
+};
+
+// Four-byte blur of transparent-adjacent pixels, both passes: the ramp of
+// the alpha sum, 0 at or below half the full sum, 255 at the full sum.
+struct adjacent4_rule {
+    int32_t half;
+    float scale;
+    explicit adjacent4_rule(int radius) {
+        const int32_t full = 255 * (2 * radius + 1);
+        half = int32_t(float(full) * 0.5f);
+        scale = 255.0f / float(full - half);
+    }
+    uint32_t alpha(int32_t sum) const { return clamp_byte(round_to_int(float(sum - half) * scale)); }
+};
+
+// ---- Column-pass kernels. Each takes one row of a column stripe: the sums
+// of its n units hold the window sums of row y; enter and leave are the rows
+// y + r + 1 and y - r of the pass's source (clamped), centre is row y of the
+// source and out row y of the destination. They write the outputs of the
+// units they take, move those units' sums on to row y + 1 and return how
+// many units they took, counted from the first.
+
+// Box blur, bytes: out = box_rule(sum).
+std::size_t box_columns_sse2(const box_rule& rule, int32_t* sums, const unsigned char* enter,
+                             const unsigned char* leave, const unsigned char* centre, unsigned char* out,
+                             std::size_t n);
+std::size_t box_columns_avx2(const box_rule& rule, int32_t* sums, const unsigned char* enter,
+                             const unsigned char* leave, const unsigned char* centre, unsigned char* out,
+                             std::size_t n);
+
+// One-byte transparent-adjacent, bytes: out = stretch(sum) where centre is
+// not 0, else out stays.
+std::size_t adjacent1_columns_sse2(const adjacent1_rule& rule, int32_t* sums, const unsigned char* enter,
+                                   const unsigned char* leave, const unsigned char* centre, unsigned char* out,
+                                   std::size_t n);
+std::size_t adjacent1_columns_avx2(const adjacent1_rule& rule, int32_t* sums, const unsigned char* enter,
+                                   const unsigned char* leave, const unsigned char* centre, unsigned char* out,
+                                   std::size_t n);
+
+// Four-byte transparent-adjacent, pixels (sums of alpha): out = centre's
+// colour bytes with alpha 0 where centre's alpha is 0, else alpha(sum).
+std::size_t adjacent4_columns_sse2(const adjacent4_rule& rule, int32_t* sums, const unsigned char* enter,
+                                   const unsigned char* leave, const unsigned char* centre, unsigned char* out,
+                                   std::size_t n);
+std::size_t adjacent4_columns_avx2(const adjacent4_rule& rule, int32_t* sums, const unsigned char* enter,
+                                   const unsigned char* leave, const unsigned char* centre, unsigned char* out,
+                                   std::size_t n);
+
+// Shrink, bytes (sums count the zeros of the mask): out = 0 where the count
+// is not 0, else out stays.
+std::size_t shrink_columns_sse2(int32_t* sums, const unsigned char* enter, const unsigned char* leave,
+                                unsigned char* out, std::size_t n);
+std::size_t shrink_columns_avx2(int32_t* sums, const unsigned char* enter, const unsigned char* leave,
+                                unsigned char* out, std::size_t n);
+
+// Box blur, row pass of one row of 4-byte pixels: all four channels of a
+// pixel in one 128-bit vector, for both instruction sets. It takes the
+// whole row and returns its width. first_sum holds the window sums of pixel
+// 0 (B, G, R, A).
+std::size_t box_row_bpp4_sse2(const box_rule& rule, const int32_t first_sum[4], const unsigned char* in,
+                              unsigned char* out, int32_t width, int32_t radius);
+
+// ---- The window sums.
+
+inline int64_t clamp_index(int64_t i, int64_t size) { return i < 0 ? 0 : i >= size ? size - 1 : i; }
+
+// The sum over j = -r .. r of sample(clamp(j)), the window of position 0, in
+// O(min(r, size)) steps.
+template <typename Sample>
+int32_t first_window(int32_t radius, int64_t size, const Sample& sample) {
+    int64_t sum = int64_t(radius + 1) * sample(0);
+    const int64_t inside = std::min<int64_t>(radius, size - 1);
+    for (int64_t j = 1; j <= inside; ++j) sum += sample(j);
+    sum += (int64_t(radius) - inside) * sample(size - 1);
+    return int32_t(sum);
+}
+
+// One row of n units: for x = 0 .. n - 1, output(x, S(x)), with S the window
+// sum of sample() over x - r .. x + r.
+template <typename Sample, typename Output>
+void row_window(int32_t radius, int64_t n, const Sample& sample, const Output& output) {
+    int32_t sum = first_window(radius, n, sample);
+    for (int64_t x = 0; x < n; ++x) {
+        output(x, sum);
+        sum += sample(std::min<int64_t>(x + radius + 1, n - 1)) - sample(std::max<int64_t>(x - radius, 0));
+    }
+}
+
+// One column stripe: units u0 .. u0 + n - 1 of every row, unit_bytes bytes
+// each. sample(row, i) is the value unit i of a row adds to its sum;
+// step(sums, enter, leave, centre, out, n) runs the kernel and the scalar
+// rule over one row (pointers at unit u0).
+template <typename Sample, typename Step>
+void column_window(const const_image_rows& source, const image_rows& target, int64_t u0, int64_t n, int unit_bytes,
+                   int32_t radius, const Sample& sample, const Step& step) {
+    if (n <= 0 || source.height <= 0) return;
+    const int64_t h = source.height;
+    const int64_t offset = u0 * unit_bytes;
+    auto src = [&](int64_t y) { return source.row(y) + offset; };
+    std::vector<int32_t> sums(std::size_t(n), 0);
+    {
+        const unsigned char* row0 = src(0);
+        for (int64_t i = 0; i < n; ++i) sums[std::size_t(i)] = int32_t(radius + 1) * sample(row0, i);
+        const int64_t inside = std::min<int64_t>(radius, h - 1);
+        for (int64_t j = 1; j <= inside; ++j) {
+            const unsigned char* row = src(j);
+            for (int64_t i = 0; i < n; ++i) sums[std::size_t(i)] += sample(row, i);
+        }
+        const int32_t beyond = int32_t(int64_t(radius) - inside);
+        if (beyond > 0) {
+            const unsigned char* last = src(h - 1);
+            for (int64_t i = 0; i < n; ++i) sums[std::size_t(i)] += beyond * sample(last, i);
+        }
+    }
+    for (int64_t y = 0; y < h; ++y) {
+        step(sums.data(), src(std::min<int64_t>(y + radius + 1, h - 1)), src(std::max<int64_t>(y - radius, 0)), src(y),
+             target.row(y) + offset, std::size_t(n));
+    }
+}
+
+}  // namespace kv::detail
+
+#include <functional>
+
+namespace kv::detail {
+
+// A row pass: rows y1 .. y2 of the source into the same rows of the target.
+// A column pass: pixel columns x1 .. x2, every row.
+using window_pass = std::function<void(const const_image_rows& source, const image_rows& target, int first, int last)>;
+
+// Runs a separable filter over the image (1 or 4 bytes per pixel): the row
+// pass from the image into a temporary of the same pixel size, on the
+// workers in row stripes (on one worker when row_pass_one_worker), then the
+// column pass from the temporary back into the image in column stripes.
+// A pass that is not wanted (null) becomes a copy, so that the other one
+// reads and writes the same images. Nothing runs for an empty image. The
+// timer records "init", "rows" and "columns".
+void run_separable(const image_rows& image, const window_pass& row_pass, const window_pass& column_pass,
+                   bool row_pass_one_worker, scoped_timer& timer);
+
+}  // namespace kv::detail
