@@ -142,11 +142,23 @@ int32_t first_window(int32_t radius, int64_t size, const Sample& sample) {
 // sum of sample() over x - r .. x + r.
 template <typename Sample, typename Output>
 void row_window(int32_t radius, int64_t n, const Sample& sample, const Output& output) {
+    const int64_t r = radius;
     int32_t sum = first_window(radius, n, sample);
-    for (int64_t x = 0; x < n; ++x) {
+    auto clamped_step = [&](int64_t x) {
         output(x, sum);
-        sum += sample(std::min<int64_t>(x + radius + 1, n - 1)) - sample(std::max<int64_t>(x - radius, 0));
+        sum += sample(std::min<int64_t>(x + r + 1, n - 1)) - sample(std::max<int64_t>(x - r, 0));
+    };
+    // In the middle of a row both the entering (x + r + 1) and the leaving
+    // (x - r) sample lie inside: no clamping there.
+    const int64_t middle_begin = std::min<int64_t>(r, n);
+    const int64_t middle_end = std::max<int64_t>(middle_begin, n - 1 - r);
+    int64_t x = 0;
+    for (; x < middle_begin; ++x) clamped_step(x);
+    for (; x < middle_end; ++x) {
+        output(x, sum);
+        sum += sample(x + r + 1) - sample(x - r);
     }
+    for (; x < n; ++x) clamped_step(x);
 }
 
 // One column stripe: units u0 .. u0 + n - 1 of every row, unit_bytes bytes

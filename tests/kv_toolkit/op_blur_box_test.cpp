@@ -174,3 +174,31 @@ TEST(BlurBox, WrongDepthsFailTheirChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace image_op_test;
+
+TEST(SoftEdgeFilters, EmptyImagesAreLeftAlone) {
+    for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}}) {
+        simple1 mask(w, h, false);
+        simple4 image(w, h, false);
+        mask.blur_box(3, true, true);
+        image.blur_box(3, true, true);
+        mask.blur_transparent_adjacent(3);
+        image.blur_transparent_adjacent(3);
+        mask.shrink_from_transparent(3);
+        test_support::capture_stdout([&] {
+            image.blur(3);
+            image.shadow_artificial(1.5f, 0.1f, 0.1f, 0.1f, 0.1f);
+        });
+        EXPECT_EQ(mask.image.width(), w);
+        EXPECT_EQ(image.image.height(), h);
+    }
+    crossbreed null_image;
+    null_image.blur_box(3, true, true);
+    null_image.blur_transparent_adjacent(3);
+    EXPECT_TRUE(null_image.image.isNull());
+}
+
+}  // namespace
