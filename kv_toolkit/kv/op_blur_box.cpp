@@ -19,15 +19,33 @@ namespace {
 
 using column_kernel = std::size_t (*)(const box_rule&, int32_t*, const unsigned char*, const unsigned char*,
                                       const unsigned char*, unsigned char*, std::size_t);
-window_pass row_pass_bpp1(const box_rule& rule, int radius) {
-    return [rule, radius](const const_image_rows& source, const image_rows& target, int first, int last) {
-        for (int64_t y = first; y <= last; ++y) {
-            const unsigned char* in = source.row(y);
-            unsigned char* out = target.row(y);
-            row_window(
-                radius, source.width, [in](int64_t x) { return int32_t(in[x]); },
-                [out, &rule](int64_t x, int32_t sum) { out[x] = rule(sum); });
+// One row of a column stripe (or of a transposed block of rows): the
+// kernel, then the scalar rule for what it left.
+auto column_step(const box_rule& rule, column_kernel kernel) {
+    return [&rule, kernel](int32_t* sums, const unsigned char* enter, const unsigned char* leave,
+                           const unsigned char* centre, unsigned char* out, std::size_t n) {
+        for (std::size_t i = kernel(rule, sums, enter, leave, centre, out, n); i < n; ++i) {
+            out[i] = rule(sums[i]);
+            sums[i] += int32_t(enter[i]) - int32_t(leave[i]);
         }
+    };
+}
+
+int32_t byte_sample(const unsigned char* row, int64_t i) { return row[i]; }
+
+// Blocks of 16 (SSE2) or 32 (AVX2) rows run through the column kernel,
+// transposed; the rows left over one at a time.
+window_pass row_pass_bpp1(const box_rule& rule, int radius, column_kernel kernel, int block) {
+    return [rule, radius, kernel, block](const const_image_rows& source, const image_rows& target, int first,
+                                         int last) {
+        rows_by_transposition(source, target, first, last, radius, block, -1, &byte_sample, column_step(rule, kernel),
+                              [&](int64_t y) {
+                                  const unsigned char* in = source.row(y);
+                                  unsigned char* out = target.row(y);
+                                  row_window(
+                                      radius, source.width, [in](int64_t x) { return int32_t(in[x]); },
+                                      [out, &rule](int64_t x, int32_t sum) { out[x] = rule(sum); });
+                              });
     };
 }
 
@@ -46,16 +64,8 @@ window_pass row_pass_bpp4(const box_rule& rule, int radius) {
 window_pass column_pass(const box_rule& rule, int radius, column_kernel kernel) {
     return [rule, radius, kernel](const const_image_rows& source, const image_rows& target, int first, int last) {
         const int bytes = source.bytes_per_pixel;
-        column_window(
-            source, target, int64_t(first) * bytes, int64_t(last - first + 1) * bytes, 1, radius,
-            [](const unsigned char* row, int64_t i) { return int32_t(row[i]); },
-            [&rule, kernel](int32_t* sums, const unsigned char* enter, const unsigned char* leave,
-                            const unsigned char* centre, unsigned char* out, std::size_t n) {
-                for (std::size_t i = kernel(rule, sums, enter, leave, centre, out, n); i < n; ++i) {
-                    out[i] = rule(sums[i]);
-                    sums[i] += int32_t(enter[i]) - int32_t(leave[i]);
-                }
-            });
+        column_window(source, target, int64_t(first) * bytes, int64_t(last - first + 1) * bytes, 1, radius,
+                      &byte_sample, column_step(rule, kernel));
     };
 }
 
@@ -67,10 +77,10 @@ void blur_box_rows(const image_rows& image, int radius, bool rows, bool columns,
     const bool four = image.bytes_per_pixel == 4;
     scoped_timer timer(four ? "blur_box_bpp4 total blur" : "blur_box_bpp1 total blur", false);
     const box_rule rule(radius);
+    const column_kernel kernel = avx2 ? &box_columns_avx2 : &box_columns_sse2;
     window_pass horizontal, vertical;
-    if (rows)
-        horizontal = four ? row_pass_bpp4(rule, radius) : row_pass_bpp1(rule, radius);
-    if (columns) vertical = column_pass(rule, radius, avx2 ? &box_columns_avx2 : &box_columns_sse2);
+    if (rows) horizontal = four ? row_pass_bpp4(rule, radius) : row_pass_bpp1(rule, radius, kernel, avx2 ? 32 : 16);
+    if (columns) vertical = column_pass(rule, radius, kernel);
     run_separable(image, horizontal, vertical, four, timer);
 }
 

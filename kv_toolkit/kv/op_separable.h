@@ -193,6 +193,75 @@ void column_window(const const_image_rows& source, const image_rows& target, int
     }
 }
 
+// The 16 x 16 bytes at src (rows src_pitch apart) transposed to dst (rows
+// dst_pitch apart). Internal linkage: see op_separable_sse2.h.
+static inline void transpose_16x16(const unsigned char* src, int64_t src_pitch, unsigned char* dst,
+                                   int64_t dst_pitch) {
+    __m128i r[16];
+    for (int k = 0; k < 16; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k * src_pitch));
+    // s1[k][h]: rows 2k, 2k + 1 interleaved, columns 8h .. 8h + 7.
+    __m128i s1[8][2];
+    for (int k = 0; k < 8; ++k) {
+        s1[k][0] = _mm_unpacklo_epi8(r[2 * k], r[2 * k + 1]);
+        s1[k][1] = _mm_unpackhi_epi8(r[2 * k], r[2 * k + 1]);
+    }
+    // s2[j][q]: rows 4j .. 4j + 3, columns 4q .. 4q + 3.
+    __m128i s2[4][4];
+    for (int j = 0; j < 4; ++j)
+        for (int h = 0; h < 2; ++h) {
+            s2[j][2 * h] = _mm_unpacklo_epi16(s1[2 * j][h], s1[2 * j + 1][h]);
+            s2[j][2 * h + 1] = _mm_unpackhi_epi16(s1[2 * j][h], s1[2 * j + 1][h]);
+        }
+    // s3[i][p]: rows 8i .. 8i + 7, columns 2p and 2p + 1.
+    __m128i s3[2][8];
+    for (int i = 0; i < 2; ++i)
+        for (int q = 0; q < 4; ++q) {
+            s3[i][2 * q] = _mm_unpacklo_epi32(s2[2 * i][q], s2[2 * i + 1][q]);
+            s3[i][2 * q + 1] = _mm_unpackhi_epi32(s2[2 * i][q], s2[2 * i + 1][q]);
+        }
+    for (int p = 0; p < 8; ++p) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * p * dst_pitch), _mm_unpacklo_epi64(s3[0][p], s3[1][p]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (2 * p + 1) * dst_pitch),
+                         _mm_unpackhi_epi64(s3[0][p], s3[1][p]));
+    }
+}
+
+// Rows first .. last of a 1-byte image through the column machinery: blocks
+// of `block` rows (a multiple of 16) are transposed into a buffer, so that
+// the window runs down its columns with the vector column kernels, and the
+// result is transposed back; the rows left over go through row(y). out is
+// filled with `fill` before the kernels run, when fill >= 0. Gives the bytes
+// of row(y) for every row whenever step over a transposed block does.
+template <typename Sample, typename Step, typename Row>
+void rows_by_transposition(const const_image_rows& source, const image_rows& target, int first, int last,
+                           int32_t radius, int block, int fill, const Sample& sample, const Step& step,
+                           const Row& row) {
+    const int64_t w = source.width;
+    const int64_t whole = w / 16 * 16;
+    std::vector<unsigned char> in(std::size_t(w * block)), out(std::size_t(w * block));
+    int64_t y = first;
+    for (; y + block - 1 <= last; y += block) {
+        for (int64_t g = 0; g < block; g += 16) {
+            int64_t x = 0;
+            for (; x < whole; x += 16)
+                transpose_16x16(source.row(y + g) + x, source.pitch, in.data() + x * block + g, block);
+            for (; x < w; ++x)
+                for (int64_t k = 0; k < 16; ++k) in[std::size_t(x * block + g + k)] = source.row(y + g + k)[x];
+        }
+        if (fill >= 0) std::fill(out.begin(), out.end(), static_cast<unsigned char>(fill));
+        column_window(const_image_rows{in.data(), block, block, int32_t(w), 1},
+                      image_rows{out.data(), block, block, int32_t(w), 1}, 0, block, 1, radius, sample, step);
+        for (int64_t g = 0; g < block; g += 16) {
+            int64_t x = 0;
+            for (; x < whole; x += 16)
+                transpose_16x16(out.data() + x * block + g, block, target.row(y + g) + x, target.pitch);
+            for (; x < w; ++x)
+                for (int64_t k = 0; k < 16; ++k) target.row(y + g + k)[x] = out[std::size_t(x * block + g + k)];
+        }
+    }
+    for (; y <= last; ++y) row(y);
+}
+
 }  // namespace kv::detail
 
 #include <functional>

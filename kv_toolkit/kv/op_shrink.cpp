@@ -18,30 +18,40 @@ namespace {
 using column_kernel = std::size_t (*)(int32_t*, const unsigned char*, const unsigned char*, unsigned char*,
                                       std::size_t);
 
-detail::window_pass row_pass(int radius) {
-    return [radius](const const_image_rows& source, const image_rows& target, int first, int last) {
-        for (int64_t y = first; y <= last; ++y) {
-            const unsigned char* in = source.row(y);
-            unsigned char* out = target.row(y);
-            detail::row_window(
-                radius, source.width, [in](int64_t x) { return int32_t(in[x] == 0); },
-                [out](int64_t x, int32_t zeros) { out[x] = zeros == 0 ? 255 : 0; });
+int32_t is_zero(const unsigned char* row, int64_t i) { return row[i] == 0; }
+
+// One row of a column stripe (or of a transposed block of rows): the kernel
+// clears out where the window holds a zero, the scalar rule does the rest.
+auto column_step(column_kernel kernel) {
+    return [kernel](int32_t* sums, const unsigned char* enter, const unsigned char* leave, const unsigned char*,
+                    unsigned char* out, std::size_t n) {
+        for (std::size_t i = kernel(sums, enter, leave, out, n); i < n; ++i) {
+            if (sums[i] != 0) out[i] = 0;
+            sums[i] += int32_t(enter[i] == 0) - int32_t(leave[i] == 0);
         }
+    };
+}
+
+// The row pass writes 255 where no zero lies in the window: the column step
+// over transposed blocks of 16 (SSE2) or 32 (AVX2) rows, on a buffer of 255;
+// the rows left over one at a time.
+detail::window_pass row_pass(int radius, column_kernel kernel, int block) {
+    return [radius, kernel, block](const const_image_rows& source, const image_rows& target, int first, int last) {
+        detail::rows_by_transposition(source, target, first, last, radius, block, 255, &is_zero, column_step(kernel),
+                                      [&](int64_t y) {
+                                          const unsigned char* in = source.row(y);
+                                          unsigned char* out = target.row(y);
+                                          detail::row_window(
+                                              radius, source.width, [in](int64_t x) { return int32_t(in[x] == 0); },
+                                              [out](int64_t x, int32_t zeros) { out[x] = zeros == 0 ? 255 : 0; });
+                                      });
     };
 }
 
 detail::window_pass column_pass(int radius, column_kernel kernel) {
     return [radius, kernel](const const_image_rows& source, const image_rows& target, int first, int last) {
-        detail::column_window(
-            source, target, first, int64_t(last - first + 1), 1, radius,
-            [](const unsigned char* row, int64_t i) { return int32_t(row[i] == 0); },
-            [kernel](int32_t* sums, const unsigned char* enter, const unsigned char* leave, const unsigned char*,
-                     unsigned char* out, std::size_t n) {
-                for (std::size_t i = kernel(sums, enter, leave, out, n); i < n; ++i) {
-                    if (sums[i] != 0) out[i] = 0;
-                    sums[i] += int32_t(enter[i] == 0) - int32_t(leave[i] == 0);
-                }
-            });
+        detail::column_window(source, target, first, int64_t(last - first + 1), 1, radius, &is_zero,
+                              column_step(kernel));
     };
 }
 
@@ -49,9 +59,8 @@ void erode(const image_rows& image, int radius, bool avx2) {
     if (radius <= 0) return;
     detail::check_filter_radius(radius);
     scoped_timer timer("shrink_from_transparent_bpp1 total shrink", false);
-    detail::run_separable(image, row_pass(radius),
-                          column_pass(radius, avx2 ? &detail::shrink_columns_avx2 : &detail::shrink_columns_sse2),
-                          false, timer);
+    const column_kernel kernel = avx2 ? &detail::shrink_columns_avx2 : &detail::shrink_columns_sse2;
+    detail::run_separable(image, row_pass(radius, kernel, avx2 ? 32 : 16), column_pass(radius, kernel), false, timer);
 }
 
 image_rows byte_rows(image_unified<image_freeimage>& img) {
