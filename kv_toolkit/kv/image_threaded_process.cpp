@@ -1,6 +1,7 @@
 #include "kv/image_threaded_process.h"
 
 #include "kv/global_storage.h"
+#include "kv/task_completion.h"
 
 #include <condition_variable>
 #include <exception>
@@ -12,36 +13,6 @@
 namespace kv {
 namespace detail {
 
-namespace {
-
-// One per call: the stripes still outstanding and the first failure.
-class pass_completion {
-public:
-    explicit pass_completion(int64_t stripes) : remaining_(stripes) {}
-
-    // Notifies while still holding the lock: the waiter cannot return and
-    // destroy this object before the notifying worker has let go of it.
-    void stripes_ended(int64_t count, std::exception_ptr error) {
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (error && !error_) error_ = error;
-        remaining_ -= count;
-        if (remaining_ <= 0) done_.notify_all();
-    }
-
-    void wait_and_rethrow() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return remaining_ <= 0; });
-        if (error_) std::rethrow_exception(error_);
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    int64_t remaining_;
-    std::exception_ptr error_;
-};
-
-}  // namespace
 
 int pass_worker_count(int mode) { return mode == 1 ? 1 : worker_count(); }
 
@@ -54,7 +25,7 @@ void run_rectangle_pass(thread_pool<void>& pool, int stripes, const QRect& rect,
     const int64_t far_edge = split_columns ? x2 : y2;
     int64_t start = split_columns ? x1 : y1;
 
-    pass_completion completion(n);
+    task_completion completion(n);
     auto make_task = [&](int64_t band_start, int64_t band_end) {
         return [fn = stripe_fn, band_start, band_end, x1, y1, x2, y2, split_columns,
                 done = &completion](kv::thread&) mutable {
@@ -70,7 +41,7 @@ void run_rectangle_pass(thread_pool<void>& pool, int stripes, const QRect& rect,
                 error = std::current_exception();
             }
             fn = nullptr;  // nothing of the caller's function outlives the pass
-            done->stripes_ended(1, error);
+            done->tasks_ended(1, error);
         };
     };
 
@@ -88,7 +59,7 @@ void run_rectangle_pass(thread_pool<void>& pool, int stripes, const QRect& rect,
         ++queued;
     } catch (...) {
         // The stripes already queued still refer to this call: wait for them.
-        completion.stripes_ended(n - queued, std::current_exception());
+        completion.tasks_ended(n - queued, std::current_exception());
     }
     completion.wait_and_rethrow();
 }
@@ -147,7 +118,7 @@ void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_p
         return;
     }
 
-    pass_completion completion(n);
+    task_completion completion(n);
     const auto* fn = &band;  // the caller waits for every band, so it outlives them
     int queued = 0;
     try {
@@ -161,13 +132,13 @@ void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_p
                     error = std::current_exception();
                 }
                 on_range_worker = false;
-                done->stripes_ended(1, error);
+                done->tasks_ended(1, error);
             });
             ++queued;
         }
     } catch (...) {
         // The bands already queued still refer to this call: wait for them.
-        completion.stripes_ended(n - queued, std::current_exception());
+        completion.tasks_ended(n - queued, std::current_exception());
         completion.wait_and_rethrow();
     }
     std::exception_ptr error;
@@ -176,7 +147,7 @@ void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_p
     } catch (...) {
         error = std::current_exception();
     }
-    completion.stripes_ended(1, error);
+    completion.tasks_ended(1, error);
     completion.wait_and_rethrow();
 }
 

@@ -142,6 +142,28 @@ public:
     void draw_path(const std::vector<point_2d>& points, pixel_type colour, float width, float hardness, bool closed);
     int draw_polygon(const std::vector<point_2d>& points, pixel_type colour, bool alpha_only);
 
+    // Soft-edge filters; kv/filters.h states their contracts and declares
+    // the free templates and kernels behind them. Each returns when its
+    // passes are done; a radius above 1048576 throws kv::exception.
+
+    // Stack blur (a tent of 2 * radius + 1 taps) of 4-byte pixels, all four
+    // channels, on the calling thread; prints its timer "blur".
+    void blur(int radius);
+    // Box blur along rows and/or columns: kv::image_simple<1>, <4>,
+    // kv::image_crossbreed, kv::image_freeimage (8 and 32 bits).
+    void blur_box(int radius, bool rows, bool columns);
+    // Softens the edges of the non-transparent area (value or alpha 0 is
+    // transparent): kv::image_simple<1>, <4>, kv::image_crossbreed,
+    // kv::image_freeimage (8 and 32 bits).
+    void blur_transparent_adjacent(int radius);
+    // Erodes the non-zero area of a 1-byte image by a square of side
+    // 2 * radius + 1; 4-byte images are refused.
+    void shrink_from_transparent(int radius);
+    // A soft dark shadow from the alpha channel of a 4-byte image; the radii
+    // and the shift are fractions of the longer side.
+    void shadow_artificial(float strength, float shadow_blur, float mask_blur, float mask_shift,
+                           float mask_row_blur);
+
     Impl image;
     exif_tag_map tags;
     bool loaded_from_jpeg = false;
