@@ -540,8 +540,8 @@ CDrawContext::Transform::Transform(CDrawContext& c, const CGraphicsTransform& t)
 CDrawContext::Transform::~Transform() { cairo_restore(context.cr); }
 
 SharedPointer<COffscreenContext> COffscreenContext::create(CFrame*, CCoord width, CCoord height, double scale) {
+    if (!(width * scale >= 1.0) || !(height * scale >= 1.0)) return {};
     const int w = int(std::ceil(width * scale)), h = int(std::ceil(height * scale));
-    if (w < 1 || h < 1) return {};
     auto bitmap = owned(new IPlatformBitmap(w, h));
     bitmap->setScaleFactor(scale);
     return owned(new COffscreenContext(bitmap, scale));
