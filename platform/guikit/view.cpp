@@ -415,8 +415,21 @@ CFrame::~CFrame() {
 
 bool CFrame::open(void* parent, PlatformType, IPlatformFrameConfig*) {
     if (openFlag) return false;
+    if (!parent) return openCommon(nullptr);
+    std::unique_ptr<IFrameWindow> w(createFrameWindow(parent));
+    if (!w) return false;
+    ownedWindow = std::move(w);
+    return openCommon(ownedWindow.get());
+}
+
+bool CFrame::openWithWindow(IFrameWindow* w) {
+    if (openFlag || !w) return false;
+    return openCommon(w);
+}
+
+bool CFrame::openCommon(IFrameWindow* w) {
     openFlag = true;
-    window = static_cast<IFrameWindow*>(parent);
+    window = w;
     CView::attached(nullptr);
     frame = this;
     std::vector<SharedPointer<CView>> snapshot(children.begin(), children.end());
@@ -437,6 +450,7 @@ void CFrame::close() {
     CViewContainer::removeAll(true);
     if (window) window->setEventSink(nullptr);
     window = nullptr;
+    ownedWindow.reset();
     openFlag = false;
     forget();
 }

@@ -18,6 +18,7 @@
 
 #include "vstgui/draw.h"
 
+#include <memory>
 #include <vector>
 
 namespace VSTGUI {
@@ -249,6 +250,11 @@ public:
     virtual void setCursor(CCursorType cursor) = 0;
 };
 
+// The window of a native view: what the window services provide for a
+// frame opened in their content view. Null when parent names no window. The
+// caller owns the result.
+IFrameWindow* createFrameWindow(void* parent);
+
 struct GenericOptionMenuTheme;
 
 // The frame's side of the platform: offscreen contexts, the mouse cursor and
@@ -276,9 +282,13 @@ public:
     CFrame(const CRect& size, VSTGUIEditorInterface* editor);
     ~CFrame() override;
 
-    // Opens the frame. parent is an IFrameWindow* to show the frame in, or null
-    // for a frame that only draws offscreen. False when already open.
+    // Opens the frame in the native view parent (the content view of a window
+    // of the window services, connected through createFrameWindow), or, with
+    // a null parent, as a frame that only draws offscreen. False when already
+    // open or when parent names no window.
     bool open(void* parent, PlatformType type = PlatformType::kDefaultNative, IPlatformFrameConfig* config = nullptr);
+    // Opens the frame in a window the caller keeps alive until close().
+    bool openWithWindow(IFrameWindow* window);
     // Removes every view, leaves the window and drops the reference the frame
     // was made with (forget), so the owner's own counted reference is the
     // last one.
@@ -359,8 +369,10 @@ private:
     void updatePointerView(const CPoint& where, const CButtonState& buttons);
     void hideTooltip();
 
+    bool openCommon(IFrameWindow* window);
     bool openFlag = false;
     IFrameWindow* window = nullptr;
+    std::unique_ptr<IFrameWindow> ownedWindow;
     double zoom = 1.0;
     CRect pending;
     CView* focusView = nullptr;
