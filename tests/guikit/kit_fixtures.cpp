@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,10 +58,14 @@ std::string makeBundle() {
 }
 
 CColor pixelAt(CBitmap* bitmap, int x, int y) {
-    auto access = owned(CBitmapPixelAccess::create(bitmap, false));
+    // Premultiplied access reads one pixel without converting the whole bitmap.
+    auto access = owned(CBitmapPixelAccess::create(bitmap, true));
     CColor c(0, 0, 0, 0);
-    if (access && access->setPosition(uint32_t(x), uint32_t(y))) access->getColor(c);
-    return c;
+    if (!access || !access->setPosition(uint32_t(x), uint32_t(y))) return c;
+    access->getColor(c);
+    if (c.alpha == 0) return CColor(0, 0, 0, 0);
+    auto undo = [&](uint8_t v) { return uint8_t(std::min(255, (v * 255 + c.alpha / 2) / c.alpha)); };
+    return CColor(undo(c.red), undo(c.green), undo(c.blue), c.alpha);
 }
 
 std::string outputFolder() {
