@@ -409,6 +409,7 @@ CFrame::CFrame(const CRect& r, VSTGUIEditorInterface*) : CViewContainer(r) { fra
 
 CFrame::~CFrame() {
     tooltipTimer = nullptr;
+    setModalView(nullptr);
     CViewContainer::removeAll(true);
     if (window) window->setEventSink(nullptr);
 }
@@ -446,7 +447,8 @@ bool CFrame::openCommon(IFrameWindow* w) {
 void CFrame::close() {
     if (!openFlag) return;
     tooltipTimer = nullptr;
-    modalView = nullptr;
+    // The drawn menu holds its option menu: it goes first.
+    setModalView(nullptr);
     CViewContainer::removeAll(true);
     if (window) window->setEventSink(nullptr);
     window = nullptr;
