@@ -104,9 +104,9 @@ void CNewFileSelector::setHandler(Handler handler) { fileHandler() = std::move(h
 
 bool CNewFileSelector::runModal() {
     selected.clear();
-    if (!fileHandler()) return false;
     std::vector<std::string> chosen;
-    if (!fileHandler()(*this, chosen)) return false;
+    const bool answered = fileHandler() ? fileHandler()(*this, chosen) : runPlatformFileSelector(*this, chosen);
+    if (!answered) return false;
     selected = std::move(chosen);
     return !selected.empty();
 }
