@@ -273,10 +273,19 @@ public:
                     break;
                 }
                 xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-                if (!xcb_connection_has_error(c))
+                // Ours only while our server still runs: another test may have
+                // taken the display number a moment earlier.
+                const bool connected = !xcb_connection_has_error(c);
+                const bool exited = waitpid(pid, &status, WNOHANG) == pid;
+                if (connected && !exited) {
                     connection = c;
-                else
+                } else {
                     xcb_disconnect(c);
+                    if (exited) {
+                        pid = -1;
+                        break;
+                    }
+                }
             }
             if (!connection && pid > 0) stop();
         }
