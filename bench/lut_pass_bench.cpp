@@ -20,6 +20,8 @@
 // printed at the end.
 
 #include "lut_composition.h"
+#include "bench_timing.h"
+#include "photo_source.h"
 #include "preview_pass.h"
 #include "quiet_stdout.h"
 
@@ -85,27 +87,7 @@ struct fixture {
         make_look();
     }
 
-    // Low-frequency colour fields, separable, with grain of a few levels.
-    void make_source() {
-        source.resize(std::size_t(source_width) * source_height * 4);
-        std::vector<float> cx(std::size_t(source_width) * 3), cy(std::size_t(source_height) * 3);
-        for (int x = 0; x < source_width; ++x)
-            for (int c = 0; c < 3; ++c) cx[std::size_t(x) * 3 + c] = 60.0f * std::sin(x * 0.0011f * (c + 1) + c);
-        for (int y = 0; y < source_height; ++y)
-            for (int c = 0; c < 3; ++c) cy[std::size_t(y) * 3 + c] = 127.0f + 70.0f * std::cos(y * 0.0017f * (3 - c));
-        uint32_t seed = 99;
-        unsigned char* p = source.data();
-        for (int y = 0; y < source_height; ++y)
-            for (int x = 0; x < source_width; ++x, p += 4) {
-                for (int c = 0; c < 3; ++c) {
-                    seed = seed * 1664525u + 1013904223u;
-                    const int grain = int(seed >> 29) - 4;
-                    const int v = int(cx[std::size_t(x) * 3 + c] + cy[std::size_t(y) * 3 + c]) + grain;
-                    p[2 - c] = static_cast<unsigned char>(std::clamp(v, 0, 255));
-                }
-                p[3] = 255;
-            }
-    }
+    void make_source() { source = photo_source_bgra(source_width, source_height); }
 
     // A display that lifts the shadows a little, channel by channel.
     void make_display() {
@@ -167,20 +149,6 @@ void record(benchmark::State& state, const std::string& name, int workers, doubl
     results()[name][workers] = seconds_per_call;
     state.counters["Mpixel/s"] = double(pixels) / seconds_per_call / 1e6;
     state.counters["workers"] = workers;
-}
-
-// Runs body once per iteration and returns the mean seconds per call.
-template <typename F>
-double timed(benchmark::State& state, F body) {
-    double total = 0.0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++n;
-    }
-    return total / double(std::max<int64_t>(n, 1));
 }
 
 void pass_benchmark(benchmark::State& state, const std::string& name, bool final, bool display) {
