@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -64,11 +65,13 @@ bool encode(const pixel_rows& pixels, effort level, byte_sink& sink) {
                                                    : PNG_COLOR_TYPE_GRAY;
     png_set_IHDR(png, info, png_uint_32(pixels.width), png_uint_32(pixels.height), 8, colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // The fast setting: one cheap filter and zlib's quickest level; the
-    // small one lets libpng choose a filter per row and compresses hardest.
+    // The fast setting: one cheap filter (Up) and zlib's run-length strategy,
+    // which on filtered photographs is quicker than its quickest level and
+    // about as small as its default; the small one lets libpng choose a
+    // filter per row and compresses hardest.
     if (level == effort::fast) {
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
     } else {
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
         png_set_compression_level(png, 9);
