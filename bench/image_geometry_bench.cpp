@@ -94,7 +94,7 @@ struct fixture {
     std::vector<kv::point_2d> ellipse, star;
 
     fixture() : bgra(source_width, source_height, false), grey(source_width, source_height, false) {
-        const std::vector<unsigned char> pixels = photo_like_bgra(source_width, source_height);
+        const std::vector<unsigned char> pixels = photo_source_bgra(source_width, source_height);
         std::memcpy(bgra.image.data(), pixels.data(), pixels.size());
         for (std::size_t i = 0; i < std::size_t(source_width) * source_height; ++i)
             grey.image.data()[i] =

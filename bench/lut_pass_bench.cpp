@@ -77,7 +77,7 @@ struct fixture {
         make_look();
     }
 
-    void make_source() { source = photo_like_bgra(source_width, source_height); }
+    void make_source() { source = photo_source_bgra(source_width, source_height); }
 
     // A display that lifts the shadows a little, channel by channel.
     void make_display() {

@@ -1,13 +1,15 @@
 #pragma once
-// A photo-like opaque BGRA image for the benchmarks: smooth, separable colour
-// fields with a grain of a few levels, as a photograph has them.
+// A photo-like test image shared by the benchmarks: low-frequency colour
+// fields, separable, with grain of a few levels, opaque. B, G, R, A bytes
+// per pixel, rows without padding; the same bytes on every run.
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-inline std::vector<unsigned char> photo_like_bgra(int width, int height) {
+inline std::vector<unsigned char> photo_source_bgra(int width, int height) {
     std::vector<unsigned char> source(std::size_t(width) * height * 4);
     std::vector<float> cx(std::size_t(width) * 3), cy(std::size_t(height) * 3);
     for (int x = 0; x < width; ++x)

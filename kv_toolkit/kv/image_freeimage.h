@@ -120,6 +120,15 @@ public:
     // with their objects.
     void swap_bitmap(image_freeimage& other) noexcept;
 
+    // The channels of the PNG stream form of the pixels: 1 for 8-bit, 3 for
+    // 24-bit B, G, R and 4 for 32-bit B, G, R, A standard bitmaps; 0 for
+    // every other depth or pixel type and without a bitmap.
+    int png_stream_channels() const;
+    // A standard bitmap of 1 (8-bit grey), 3 or 4 bytes per pixel, cleared,
+    // without profile; empty when it cannot be allocated or the size or
+    // depth is not one of these.
+    static image_freeimage standard_bitmap(int width, int height, int bytes_per_pixel);
+
     image_unified<image_crossbreed> to_crossbreed() const;
     image_access_argb32 to_image_access_argb32();
 

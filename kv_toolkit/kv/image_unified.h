@@ -7,6 +7,7 @@
 #include "kv/image_crossbreed.h"
 #include "kv/image_freeimage.h"
 #include "kv/image_simple.h"
+#include "kv/memory_plain.h"
 #include "kv/pixel.h"
 
 #include <QImage>
@@ -163,6 +164,23 @@ public:
     // and the shift are fractions of the longer side.
     void shadow_artificial(float strength, float shadow_blur, float mask_blur, float mask_shift,
                            float mask_row_blur);
+
+    // In-memory PNG. Streams carry true R, G, B (, A): 8-bit grey for
+    // kv::image_simple<1> and 8-bit bitmaps, RGB for kv::image_simple<3> and
+    // 24-bit bitmaps, RGBA for the 4-byte containers.
+
+    // The pixels as a PNG stream; empty for an empty image and for depths
+    // that have no stream form (FreeImage bitmaps other than 8-, 24- and
+    // 32-bit standard ones) or when the encoder fails. kv::image_crossbreed
+    // checks that it holds 4 bytes per pixel.
+    memory_plain<char> save_to_memory_fpng() const;
+    // Replaces the pixels by the stream's, in a new container of the
+    // stream's size (kv::image_freeimage: 8-bit or 24-bit where the old
+    // depth is one of these and the stream fits it, else 32-bit; no ICC
+    // profile), and prints its header on standard output. Tags and flags
+    // stay. False, silently and with the image unchanged, for an empty or
+    // unreadable stream and for a colour stream into a one-byte image.
+    bool load_from_memory_fpng(const memory_plain<char>& stream);
 
     Impl image;
     exif_tag_map tags;

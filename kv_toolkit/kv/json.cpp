@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <locale.h>
 #include <new>
@@ -222,7 +223,11 @@ void write(std::string& out, const value& v, bool pretty, int indent, const char
         break;
     }
     case type::floating:
-        if (float_format && std::strcmp(float_format, "%f") != 0)
+        // JSON has no spelling for infinities and NaN; printf's "inf" and
+        // "nan" would be words that no JSON reader takes.
+        if (!std::isfinite(v.floating))
+            out += "null";
+        else if (float_format && std::strcmp(float_format, "%f") != 0)
             append_formatted(out, v.floating, float_format);
         else
             append_fixed_six(out, v.floating);

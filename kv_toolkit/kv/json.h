@@ -8,7 +8,9 @@
 // any thread may read or write while others do.
 //
 // The reader never reports an error: text that is not JSON yields whatever
-// the reading rules produce (callers test the kind of the result). It never
+// the reading rules produce (callers test the kind of the result); a word
+// it does not know where a value should stand (such as "nan" or "-inf" from
+// older files) reads as null and costs none of the values after it. It never
 // reads past the end of the text, always ends, and reads containers nested
 // deeper than max_nesting_depth as null.
 
@@ -79,7 +81,9 @@ public:
     // by four blanks per level; arrays stay on one line. float_format applies
     // to a floating-point value at the top only (a printf format taking one
     // double, formatted as in the C locale); floating-point values inside
-    // objects and arrays are written as "%f" does, with six decimals.
+    // objects and arrays are written as "%f" does, with six decimals. An
+    // infinity or NaN is written as null, at any level, so every text the
+    // writer gives is standard JSON that the reader reads back.
     std::string to_json(bool pretty, int indent, const char* float_format) const;
 
     // The object operations below check that the value is an object.

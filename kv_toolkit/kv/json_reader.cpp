@@ -249,6 +249,35 @@ value read_number(text_view text, unsigned long& position) {
     return value(read_integer(first, last));
 }
 
+// Index of the first ',', ']' or '}' at or after from that stands outside
+// double quotes; the length of the text when there is none.
+unsigned long word_end(text_view text, unsigned long from) {
+    for (unsigned long i = from; i < text.length; ++i) {
+        const char c = text[i];
+        if (c == '"')
+            i = find_string_end(text, i + 1);
+        else if (c == ',' || c == ']' || c == '}')
+            return i;
+    }
+    return text.length;
+}
+
+// A word the reader does not know where a value should stand ("nan",
+// "-inf", "+1", "nul"...) reads as null and is skipped up to the next
+// separator or closing bracket, so no value after it is lost. Where nothing
+// stands before the separator, the position moves on by four, as it always
+// did.
+value read_unknown_word(text_view text, unsigned long& position) {
+    const unsigned long end = word_end(text, position);
+    if (end > position)
+        position = end;
+    else
+        advance(position, 4);
+    return value();
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 value read_value(text_view text, unsigned long& position, int depth) {
     if (position >= text.length) {
         advance(position, 4);
@@ -259,7 +288,11 @@ value read_value(text_view text, unsigned long& position, int depth) {
     // may, and the value then starts after them.
     if (kind.kind != type::null) position += kind.offset;
     switch (kind.kind) {
-    case type::integer: return read_number(text, position);
+    case type::integer:
+        // "-nan" and "-inf", as C's printf writes them, are words, not numbers.
+        if (text[position] == '-' && position + 1 < text.length && is_letter(text[position + 1]))
+            return read_unknown_word(text, position);
+        return read_number(text, position);
     case type::boolean: advance(position, kind.is_true ? 4 : 5); return value(kind.is_true);
     case type::string: return read_string(text, position);
     case type::object: {
@@ -279,7 +312,7 @@ value read_value(text_view text, unsigned long& position, int depth) {
         }
         return read_array(text, position, close, depth + 1);
     }
-    default: advance(position, 4); return value();
+    default: return read_unknown_word(text, position);
     }
 }
 

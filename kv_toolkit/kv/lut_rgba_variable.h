@@ -42,6 +42,23 @@ struct lut_rgba_variable {
     // raise a Qt warning and are scaled by the next power of two instead.
     void load_3dl(QString path);
 
+    // Writes the LUT as a kvlut file: a JSON object with the name, a new
+    // UUID, the title, the program and author names, the edge length and
+    // either "values" (one [red, green, blue, alpha] cell per node) or, for
+    // edge 256 with a full table, "values_full" (the table as a Base64 PNG
+    // of 4096 x 4096 pixels). The file is replaced only when all of it was
+    // written; false, and the file untouched, when the record cannot be
+    // written so that it reads back (edge outside 2..256, not edge^3 nodes
+    // without a full table), the PNG cannot be made or the write fails.
+    bool save_as_kvlut(const QString& path, const QString& name, const QString& program_name,
+                       const QString& author_name) const;
+
+    // Reads a kvlut file. Only a wholly usable file changes the record
+    // (title, edge, and the nodes or the full table); any other leaves it as
+    // it was and writes one line naming the file and the reason on standard
+    // error. A file without "edge_length" means the record's current edge.
+    void load_kvlut(QString path);
+
     // The LUT's value at node (r, g, b) of the 17 lattice, each 0..16: the
     // node itself for edge 17, else trilinear interpolation (red, then green,
     // then blue). Needs edge >= 2 and edge^3 values.

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -168,6 +170,86 @@ TEST(JsonFuzz, RandomValuesReadBackEqual) {
         const std::string text = original.to_json(pretty, g.below(3), "%f");
         ASSERT_EQ(kv::json::interpret(text), original) << text;
     }
+}
+
+// Some numbers of the tree made infinite or NaN.
+void spoil_numbers(value& v, generator& g) {
+    static const double non_finite[] = {std::numeric_limits<double>::quiet_NaN(),
+                                        -std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity()};
+    if ((v.tag == type::floating || v.tag == type::integer || v.tag == type::null) && g.below(3) == 0) {
+        v = value(non_finite[g.below(4)]);
+    } else if (v.tag == type::array) {
+        for (value& e : v.elements) spoil_numbers(e, g);
+    } else if (v.tag == type::object) {
+        for (kv::json::member& m : v.members) spoil_numbers(m.value, g);
+    }
+}
+
+// The tree as the reader gives it back: every non-finite number null.
+value finite_or_null(const value& v) {
+    if (v.tag == type::floating && !std::isfinite(v.floating)) return value();
+    value result = v;
+    if (v.tag == type::array)
+        for (value& e : result.elements) e = finite_or_null(e);
+    if (v.tag == type::object)
+        for (kv::json::member& m : result.members) m.value = finite_or_null(m.value);
+    return result;
+}
+
+// The text as an older writer gave it: printf's words where a non-finite
+// number stood. Each "null" outside strings becomes one of them (a real null
+// reads as null either way).
+std::string with_printf_words(const std::string& text, generator& g) {
+    static const char* const words[] = {"nan", "-nan", "inf", "-inf", "null"};
+    std::string out;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size()) out += text[++i];
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') in_string = true;
+        if (text.compare(i, 4, "null") == 0) {
+            out += words[g.below(5)];
+            i += 3;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// What the writer writes, the reader reads back: finite numbers equal, a
+// non-finite one as null with its neighbours intact, also from the words of
+// older files.
+TEST(JsonFuzz, NonFiniteNumbersComeBackAsNull) {
+    generator g(40);
+    for (int i = 0; i < 3000; ++i) {
+        value tree = g.random_container(4);
+        spoil_numbers(tree, g);
+        const value expected = finite_or_null(tree);
+        const std::string text = tree.to_json(g.below(2) == 1, g.below(3), "%f");
+        ASSERT_EQ(kv::json::interpret(text), expected) << text;
+        const std::string old_text = with_printf_words(text, g);
+        ASSERT_EQ(kv::json::interpret(old_text), expected) << old_text;
+    }
+}
+
+// Inputs that once lost the values after a non-finite number.
+TEST(JsonFuzz, FoundInputs) {
+    value twelve(type::array);
+    twelve.elements = {value(), value(12)};
+    value warm(type::object);
+    kv::json::make_object(warm, "hue", value(), "steps", 345, "name", "warm");
+    EXPECT_EQ(kv::json::interpret("[nan,12]"), twelve);
+    EXPECT_EQ(kv::json::interpret("{\"hue\":-nan,\"steps\":345,\"name\":\"warm\"}"), warm);
+    check_settles("[nan,12]");
+    check_settles("{\"hue\":-nan,\"steps\":345,\"name\":\"warm\"}");
 }
 
 TEST(JsonFuzz, MutatedTexts) {

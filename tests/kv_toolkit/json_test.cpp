@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -148,6 +149,64 @@ TEST(JsonWriter, FloatFormats) {
     EXPECT_EQ(kv::json::interpret(text).floating, largest);
 }
 
+// The words outside double-quoted strings: what a standard JSON parser
+// would meet as literals.
+std::vector<std::string> words_outside_strings(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            word += c;
+            continue;
+        }
+        // A lone e is a number's exponent.
+        if (!word.empty() && word != "e" && word != "E") words.push_back(word);
+        word.clear();
+        if (c == '"') in_string = true;
+    }
+    if (!word.empty() && word != "e" && word != "E") words.push_back(word);
+    return words;
+}
+
+TEST(JsonWriter, NonFiniteNumbersAreWrittenAsNull) {
+    volatile double zero = 0.0;
+    const double nan = zero / zero;  // this processor's NaN, which printf writes as "-nan"
+    const double inf = std::numeric_limits<double>::infinity();
+    value tree = object();
+    value list = array();
+    kv::json::append_values(list, nan, 1.5, inf, -inf, 2.0f);
+    kv::json::make_object(tree, "hue", nan, "list", std::move(list), "name \"nan, inf\"", "inf, -nan", "steps", 345,
+                          "deep", array());
+    tree.members.back().value.elements.push_back(tree);  // a copy one level down
+
+    value expected_list = array();
+    expected_list.elements = {value(), value(1.5), value(), value(), value(2.0)};
+    value expected = object();
+    kv::json::make_object(expected, "hue", value(), "list", expected_list, "name \"nan, inf\"", "inf, -nan", "steps",
+                          345, "deep", array());
+    expected.members.back().value.elements.push_back(expected);
+
+    for (bool pretty : {true, false})
+        for (const char* format : {"%f", "%g", "%.2f"}) {
+            const std::string text = tree.to_json(pretty, 0, format);
+            for (const std::string& word : words_outside_strings(text))
+                EXPECT_TRUE(word == "null" || word == "true" || word == "false") << word << " in " << text;
+            EXPECT_EQ(kv::json::interpret(text), expected) << text;
+        }
+    // At the top, with any format.
+    for (double number : {nan, -nan, inf, -inf})
+        for (const char* format : {"%f", "%g", "%e", "%.3f"}) EXPECT_EQ(value(number).to_json(true, 0, format), "null");
+}
+
 TEST(JsonReader, Values) {
     const auto integer = [](std::int64_t n) { return value(n); };
     value object_a = object();
@@ -209,6 +268,45 @@ TEST(JsonReader, Values) {
     for (const row& r : rows) EXPECT_EQ(kv::json::interpret(r.text), r.expected) << r.text;
 }
 
+// Older files may hold printf's words for non-finite numbers: each reads as
+// null, and every value around it survives.
+TEST(JsonReader, UnknownWordsCostNoNeighbours) {
+    const auto integer = [](std::int64_t n) { return value(n); };
+    const auto array_of = [](std::vector<value> elements) {
+        value v = array();
+        v.elements = std::move(elements);
+        return v;
+    };
+    value abc = object();
+    kv::json::make_object(abc, "a", value(), "b", 345, "c", "x");
+    value warm = object();
+    kv::json::make_object(warm, "hue", value(), "steps", 345, "name", "warm");
+    value nested = object();
+    kv::json::make_object(nested, "outer", array_of({integer(1), array_of({value(), integer(2)}), integer(3)}), "after",
+                          true);
+    value after_string = object();
+    kv::json::make_object(after_string, "s", "a,b}c", "n", value(), "m", 4);
+    struct row {
+        std::string text;
+        value expected;
+    };
+    const row rows[] = {
+        {"[nan,12]", array_of({value(), integer(12)})},
+        {"[-nan,12]", array_of({value(), integer(12)})},
+        {"[inf,-inf,3]", array_of({value(), value(), integer(3)})},
+        {"{\"a\":-nan,\"b\":345,\"c\":\"x\"}", abc},
+        {"{\"hue\":-nan,\"steps\":345,\"name\":\"warm\"}", warm},
+        {"[1,2,nan]", array_of({integer(1), integer(2), value()})},
+        {"[1,2,-inf", array_of({integer(1), integer(2), value()})},
+        {"{\"outer\":[1,[nan,2],3],\"after\":true}", nested},
+        {"{\"s\":\"a,b}c\",\"n\":-nan,\"m\":4}", after_string},
+        {"[nan\"x,]\"y,5]", array_of({value(), integer(5)})},  // quotes inside the word are passed over whole
+        {"-nan", value()},
+        {"inf", value()},
+    };
+    for (const row& r : rows) EXPECT_EQ(kv::json::interpret(r.text), r.expected) << r.text;
+}
+
 TEST(JsonReader, PositionsAfterEachKind) {
     struct row {
         std::string text;
@@ -217,8 +315,12 @@ TEST(JsonReader, PositionsAfterEachKind) {
         unsigned long end;
     };
     const row rows[] = {
-        {"12,", 0, type::integer, 2},    {"1.5e5]", 0, type::floating, 3}, {"+1", 0, type::null, 4},
-        {"tru", 0, type::null, 4},       {"true,", 0, type::boolean, 4},    {"false", 0, type::boolean, 5},
+        {"12,", 0, type::integer, 2},    {"1.5e5]", 0, type::floating, 3}, {"+1", 0, type::null, 2},
+        {"tru", 0, type::null, 3},       {"true,", 0, type::boolean, 4},    {"false", 0, type::boolean, 5},
+        // An unknown word up to the next separator outside quotes; nothing
+        // before the separator moves on by four.
+        {"nan,1", 0, type::null, 3},     {"-inf]", 0, type::null, 4},     {"x\"a,}\"y}", 0, type::null, 7},
+        {",1]", 0, type::null, 4},
         {"\"a\\\"b\",", 0, type::string, 6}, {"\"abc", 0, type::string, 4},   {"[1,[2]],", 0, type::array, 7},
         {"{\"a\":{}},", 0, type::object, 8}, {"[1", 0, type::array, 3},     {"x", 1, type::null, 5},
         {"", 0, type::null, 4},
