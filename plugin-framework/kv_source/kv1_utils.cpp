@@ -8,8 +8,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace kv1 {
 
@@ -173,15 +172,25 @@ bool cutils_mac::get_resource(const std::string& name, std::vector<uint8_t>& dat
     const std::string& bundle = VSTGUI::getBundlePath();
     if (bundle.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return false;
-    std::ifstream in(bundle + "/Contents/Resources/" + name, std::ios::binary);
+    // C stdio rather than a stream: reading a folder must fail, not throw.
+    FILE* in = std::fopen((bundle + "/Contents/Resources/" + name).c_str(), "rb");
     if (!in)
         return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        data.clear();
-        return false;
+    struct stat st {};
+    bool ok = ::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode);
+    uint8_t chunk[65536];
+    while (ok) {
+        const size_t got = std::fread(chunk, 1, sizeof(chunk), in);
+        data.insert(data.end(), chunk, chunk + got);
+        if (got < sizeof(chunk)) {
+            ok = !std::ferror(in);
+            break;
+        }
     }
-    return true;
+    std::fclose(in);
+    if (!ok)
+        data.clear();
+    return ok;
 }
 
 void cutils_mac::open_url(const std::string& url) { platform::macos::open_url(url); }
