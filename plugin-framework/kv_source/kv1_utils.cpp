@@ -38,69 +38,76 @@ cutils_mac::cutils_mac(const std::string& vendor_suite, const std::string& appli
 
 cutils_mac::~cutils_mac() = default;
 
-bool cutils_mac::set_bytes(const std::string& key, const std::vector<uint8_t>& data)
+namespace {
+
+using suite_ptr = std::unique_ptr<platform::macos::user_defaults>;
+
+bool put_bytes(const suite_ptr& suite, const std::string& key, const std::vector<uint8_t>& data)
 {
-    if (key.empty() || !usable(application))
+    if (key.empty() || !usable(suite))
         return false;
-    application->set_data(key, data);
+    suite->set_data(key, data);
     return true;
 }
 
-bool cutils_mac::get_bytes(const std::string& key, std::vector<uint8_t>& data)
+bool take_bytes(const suite_ptr& suite, const std::string& key, std::vector<uint8_t>& data)
 {
     data.clear();
-    if (key.empty() || !usable(application))
-        return false;
-    return application->get_data(key, data);
+    return !key.empty() && usable(suite) && suite->get_data(key, data);
 }
 
-bool cutils_mac::del_bytes(const std::string& key)
+bool drop_key(const suite_ptr& suite, const std::string& key)
 {
-    if (key.empty() || !usable(application))
+    if (key.empty() || !usable(suite))
         return false;
-    application->remove(key);
+    suite->remove(key);
     return true;
 }
 
-bool cutils_mac::set_string(const std::string& key, const std::string& value)
+bool put_string(const suite_ptr& suite, const std::string& key, const std::string& value)
 {
-    if (key.empty() || !usable(application))
+    if (key.empty() || !usable(suite))
         return false;
-    application->set_string(key, value);
+    suite->set_string(key, value);
     return true;
 }
 
-bool cutils_mac::get_string(const std::string& key, std::string& value)
+bool take_string(const suite_ptr& suite, const std::string& key, std::string& value)
 {
     value.clear();
-    if (key.empty() || !usable(application))
-        return false;
-    return application->get_string(key, value);
+    return !key.empty() && usable(suite) && suite->get_string(key, value);
 }
 
+}  // namespace
+
+bool cutils_mac::set_bytes(const std::string& key, const std::vector<uint8_t>& data)
+{
+    return put_bytes(application, key, data);
+}
+bool cutils_mac::get_bytes(const std::string& key, std::vector<uint8_t>& data)
+{
+    return take_bytes(application, key, data);
+}
+bool cutils_mac::del_bytes(const std::string& key) { return drop_key(application, key); }
+bool cutils_mac::set_string(const std::string& key, const std::string& value)
+{
+    return put_string(application, key, value);
+}
+bool cutils_mac::get_string(const std::string& key, std::string& value) { return take_string(application, key, value); }
 bool cutils_mac::set_vendor_bytes(const std::string& key, const std::vector<uint8_t>& data)
 {
-    if (key.empty() || !usable(vendor))
-        return false;
-    vendor->set_data(key, data);
-    return true;
+    return put_bytes(vendor, key, data);
 }
-
 bool cutils_mac::get_vendor_bytes(const std::string& key, std::vector<uint8_t>& data)
 {
-    data.clear();
-    if (key.empty() || !usable(vendor))
-        return false;
-    return vendor->get_data(key, data);
+    return take_bytes(vendor, key, data);
 }
-
-bool cutils_mac::del_vendor_key(const std::string& key)
+bool cutils_mac::del_vendor_key(const std::string& key) { return drop_key(vendor, key); }
+bool cutils_mac::set_vendor_string(const std::string& key, const std::string& value)
 {
-    if (key.empty() || !usable(vendor))
-        return false;
-    vendor->remove(key);
-    return true;
+    return put_string(vendor, key, value);
 }
+bool cutils_mac::get_vendor_string(const std::string& key, std::string& value) { return take_string(vendor, key, value); }
 
 bool cutils_mac::set_vendor_uint32(const std::string& key, uint32_t value)
 {
@@ -119,22 +126,6 @@ bool cutils_mac::get_vendor_uint32(const std::string& key, uint32_t& value)
         return false;
     value = uint32_t(uint64_t(stored));
     return true;
-}
-
-bool cutils_mac::set_vendor_string(const std::string& key, const std::string& value)
-{
-    if (key.empty() || !usable(vendor))
-        return false;
-    vendor->set_string(key, value);
-    return true;
-}
-
-bool cutils_mac::get_vendor_string(const std::string& key, std::string& value)
-{
-    value.clear();
-    if (key.empty() || !usable(vendor))
-        return false;
-    return vendor->get_string(key, value);
 }
 
 std::string cutils_mac::get_os_name_string() { return "macOS"; }

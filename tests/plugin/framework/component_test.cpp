@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -110,6 +112,47 @@ TEST(Kv1Component, SetStateHostileBlobs)
         if (!r.result)
             EXPECT_TRUE(f.host->events.empty()) << r.what;
     }
+}
+
+// Mutated and cut blobs, read under the sanitizers: whatever they hold, every
+// parameter stays a valid value inside its own range.
+TEST(Kv1Component, MutatedBlobsKeepParametersValid)
+{
+    fixture_component f;
+    const std::vector<uint8_t> good = f.component->get_state();
+    std::mt19937 rng(30);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> blob = good;
+        const int flips = 1 + int(rng() % 40);
+        for (int k = 0; k < flips; ++k)
+            blob[rng() % blob.size()] = uint8_t(rng());
+        if (round % 3 == 0)
+            blob.resize(rng() % (blob.size() + 1));
+        f.component->set_state(blob, round % 2 == 0);
+        for (int i = 0; i < f.component->get_parameter_count(); ++i) {
+            const kv1::param_value v = f.component->get_parameter(i)->get_param_value();
+            const kv1::param_value d = f.component->get_parameter(i)->get_previous_param_value();
+            ASSERT_EQ(v.type, d.type);
+            switch (v.type) {
+            case kv1::param_continuous:
+                ASSERT_TRUE(v.value.f >= v.min.f && v.value.f <= v.max.f) << round << " " << i;
+                break;
+            case kv1::param_integral:
+                ASSERT_TRUE(v.value.i >= v.min.i && v.value.i <= v.max.i) << round << " " << i;
+                break;
+            case kv1::param_boolean: ASSERT_LE(v.value.b, 1) << round << " " << i; break;
+            case kv1::param_color:
+                for (float c : {v.value.argb.alpha, v.value.argb.red, v.value.argb.green, v.value.argb.blue})
+                    ASSERT_TRUE(c >= 0.0f && c <= 1.0f) << round << " " << i;
+                break;
+            default: FAIL() << "type changed";
+            }
+        }
+    }
+    // The bounds and defaults are still the table's.
+    f.component->reset_to_default();
+    std::vector<uint8_t> after = f.component->get_state();
+    EXPECT_EQ(after, good);
 }
 
 TEST(Kv1Component, UnknownUidIsReportedAndTheRestStillApplies)
