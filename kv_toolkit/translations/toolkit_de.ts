@@ -14,4 +14,15 @@ You can work with smaller images or use a 64-bit version of this program to avoi
 Arbeiten Sie mit kleineren Bildern oder verwenden Sie eine 64-Bit-Version dieses Programms, um das Problem zu vermeiden. %1 %2</translation>
     </message>
 </context>
+<context>
+    <name>kv::qt::widget_fold</name>
+    <message>
+        <source>fold</source>
+        <translation>einklappen</translation>
+    </message>
+    <message>
+        <source>unfold</source>
+        <translation>ausklappen</translation>
+    </message>
+</context>
 </TS>
