@@ -20,10 +20,6 @@ namespace kv {
 
 namespace {
 
-QString tr_(const char* text, const char* comment = nullptr) {
-    return QCoreApplication::translate("kv::navigator_zoom_widget", text, comment);
-}
-
 const char* const tooltip_rule =
     "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
 
@@ -58,7 +54,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     grid->addLayout(controls, 2, 0, Qt::AlignLeft | Qt::AlignTop);
 
     zoom_combobox = new kv::combobox(true);
-    zoom_combobox->setToolTip(tr_("Change the viewport zoom level to the selected percentage"));
+    zoom_combobox->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget", "Change the viewport zoom level to the selected percentage"));
     const std::pair<const char*, double> items[] = {{"1%", 0.01},  {"2%", 0.02},   {"5%", 0.05},   {"10%", 0.1},
                                                     {"25%", 0.25}, {"50%", 0.5},   {"100%", 1.0},  {"150%", 1.5},
                                                     {"200%", 2.0}, {"500%", 5.0},  {"1000%", 10.0}};
@@ -85,7 +81,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
 
     button_100 = new QPushButton(QStringLiteral("1:1"));
     button_100->setToolTip(
-        tr_("Set the viewport zoom level to 100%\n(each image pixel has the size of a screen pixel, \"1:1\")"));
+        QCoreApplication::translate("kv::navigator_zoom_widget", "Set the viewport zoom level to 100%\n(each image pixel has the size of a screen pixel, \"1:1\")"));
     button_100->setStyleSheet(
         QStringLiteral(
             "QPushButton{font-size:11px;border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px 2px "
@@ -98,8 +94,8 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     });
     controls->addWidget(button_100);
 
-    button_fit = new QPushButton(tr_("Fit", "Button in Navigator panel"));
-    button_fit->setToolTip(tr_("Fix the image into the viewport"));
+    button_fit = new QPushButton(QCoreApplication::translate("kv::navigator_zoom_widget", "Fit", "Button in Navigator panel"));
+    button_fit->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget", "Fix the image into the viewport"));
     button_fit->setStyleSheet(
         QStringLiteral(
             "QPushButton{font-size:11px;border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px 2px "
@@ -113,7 +109,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     controls->addWidget(button_fit);
 
     zoom_fader = new fader_small(10, 1000, 100, false);
-    zoom_fader->setToolTip(tr_("Move to change the viewport zoom level"));
+    zoom_fader->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget", "Move to change the viewport zoom level"));
     zoom_fader->value_changed_function = [this](float value) {
         view->set_zoom_level(value / 100);
         if (zoom_chosen_function) zoom_chosen_function(value / 100);
@@ -122,7 +118,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     controls->addStretch();
 
     background_dial = new kv::dial(0, 255, 0);
-    background_dial->setToolTip(tr_("Change the background brightness of the viewport"));
+    background_dial->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget", "Change the background brightness of the viewport"));
     background_dial->setFixedSize(77, 61);
     grid->addWidget(background_dial, 0, 1, Qt::AlignHCenter);
     background_dial->value_changed_function = [this](float v) {
@@ -142,7 +138,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
         button_external_view->set_icon(QStringLiteral(":/gui/graphics_view/external_view.png"), -1, -1,
                                        pixel_argb(255, 240, 240, 240), pixel_argb(255, 129, 136, 133));
         button_external_view->setToolTip(
-            tr_("Open the external view.\nThe external view is a window that mirrors the viewport. It can be used "
+            QCoreApplication::translate("kv::navigator_zoom_widget", "Open the external view.\nThe external view is a window that mirrors the viewport. It can be used "
                 "e.g. to display a preview to the customer."));
         button_external_view->setFixedSize(31, 31);
         grid->addWidget(button_external_view, 1, 1, Qt::AlignHCenter);

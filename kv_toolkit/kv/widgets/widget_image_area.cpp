@@ -25,8 +25,6 @@ namespace kv {
 
 namespace {
 
-QString tr_(const char* text) { return QCoreApplication::translate("kv::widget_image_area", text); }
-
 const pixel_argb hover_colour(255, 240, 240, 240);
 const pixel_argb normal_colour(255, 129, 136, 133);
 
@@ -71,7 +69,7 @@ widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mir
 
     const bool icons = !without_buttons;
     button_eye = make_button(
-        this, "", tr_("Toggles the display between original and modified image.\nLeft mouse button just shows while "
+        this, "", QCoreApplication::translate("kv::widget_image_area", "Toggles the display between original and modified image.\nLeft mouse button just shows while "
                       "holding it and right mouse button toggles view."),
         false);
     if (icons) {
@@ -90,19 +88,19 @@ widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mir
     }
     view->view->right_button_function = [this](bool state) { button_eye->setChecked(state); };
     button_paste =
-        make_button(this, ":/images/icon_paste.png", tr_("Tries to read an image from the clipboard."), icons);
+        make_button(this, ":/images/icon_paste.png", QCoreApplication::translate("kv::widget_image_area", "Tries to read an image from the clipboard."), icons);
     button_previous = make_button(this, ":/images/icon_arrow_left.png",
-                                  tr_("Loads the previous image in the folder of the currently loaded image."), icons);
-    button_load = make_button(this, ":/images/icon_load.png", tr_("Opens a file load dialog."), icons);
+                                  QCoreApplication::translate("kv::widget_image_area", "Loads the previous image in the folder of the currently loaded image."), icons);
+    button_load = make_button(this, ":/images/icon_load.png", QCoreApplication::translate("kv::widget_image_area", "Opens a file load dialog."), icons);
     button_next = make_button(this, ":/images/icon_arrow_right.png",
-                              tr_("Loads the next image in the folder of the currently loaded image."), icons);
+                              QCoreApplication::translate("kv::widget_image_area", "Loads the next image in the folder of the currently loaded image."), icons);
     view->add_button(button_paste, view_widget::left);
     view->add_button(button_previous, view_widget::middle);
     view->add_button(button_load, view_widget::middle);
     view->add_button(button_next, view_widget::middle);
     if (!mirror) {
         button_save =
-            make_button(this, ":/images/icon_save.png", tr_("Opens a save file dialog to save the image."), icons);
+            make_button(this, ":/images/icon_save.png", QCoreApplication::translate("kv::widget_image_area", "Opens a save file dialog to save the image."), icons);
         view->add_button(button_save, view_widget::middle);
         view->add_button(button_eye, view_widget::right);
     } else {
@@ -130,8 +128,8 @@ void widget_image_area::load_image(QString path) {
     image_unified<image_freeimage> candidate;
     if (!candidate.load(path, false, false, true)) {
         // The image shown so far stays; stepping still moves past this file.
-        message_box::critical(this, tr_("Loading failed"),
-                              tr_("The file could not be loaded as an image:") + QStringLiteral("\n") + path);
+        message_box::critical(this, QCoreApplication::translate("kv::widget_image_area", "Loading failed"),
+                              QCoreApplication::translate("kv::widget_image_area", "The file could not be loaded as an image:") + QStringLiteral("\n") + path);
         return;
     }
     candidate.image.convert_to_32_bits();
@@ -207,8 +205,8 @@ void widget_image_area::set_image(bool original) {
 
 void widget_image_area::load_image() {
     const QString filter =
-        tr_("All Supported Image Files") + QStringLiteral(" (") + image_file_patterns().join(' ') + QStringLiteral(")");
-    const QString chosen = QFileDialog::getOpenFileName(this, tr_("Please select a file to open"),
+        QCoreApplication::translate("kv::widget_image_area", "All Supported Image Files") + QStringLiteral(" (") + image_file_patterns().join(' ') + QStringLiteral(")");
+    const QString chosen = QFileDialog::getOpenFileName(this, QCoreApplication::translate("kv::widget_image_area", "Please select a file to open"),
                                                         current_folder + QStringLiteral("/dummy.file"), filter);
     if (chosen.isEmpty()) return;
     const QFileInfo info(chosen);
