@@ -134,22 +134,14 @@ void widget_image_area::load_image(QString path) {
     }
     candidate.image.convert_to_32_bits();
     loaded_image = std::move(candidate);
-    original_image = loaded_image.image.to_crossbreed();
-    original_image.tags = loaded_image.tags;
-    original_image.loaded_from_jpeg = loaded_image.loaded_from_jpeg;
-    original_image.loaded_from_tiff = loaded_image.loaded_from_tiff;
-    original_image.loaded_from_raw = loaded_image.loaded_from_raw;
+    copy_original();
     announce(path);
 }
 
 void widget_image_area::load_image(const image_unified<image_freeimage>& image) {
     current_file_name.clear();
     loaded_image = image;
-    original_image = loaded_image.image.to_crossbreed();
-    original_image.tags = loaded_image.tags;
-    original_image.loaded_from_jpeg = loaded_image.loaded_from_jpeg;
-    original_image.loaded_from_tiff = loaded_image.loaded_from_tiff;
-    original_image.loaded_from_raw = loaded_image.loaded_from_raw;
+    copy_original();
     announce(QString());
 }
 
@@ -159,6 +151,14 @@ void widget_image_area::load_image(const QImage& image) {
     original_image = image_unified<image_crossbreed>(argb);
     loaded_image = image_unified<image_freeimage>(argb);
     announce(QString());
+}
+
+void widget_image_area::copy_original() {
+    original_image = loaded_image.image.to_crossbreed();
+    original_image.tags = loaded_image.tags;
+    original_image.loaded_from_jpeg = loaded_image.loaded_from_jpeg;
+    original_image.loaded_from_tiff = loaded_image.loaded_from_tiff;
+    original_image.loaded_from_raw = loaded_image.loaded_from_raw;
 }
 
 void widget_image_area::announce(const QString& path) {

@@ -82,6 +82,8 @@ protected:
 private:
     void step(bool forward);
     void paste();
+    // original_image := the QImage form of loaded_image, tags and flags along.
+    void copy_original();
     // After a new loaded_image: signal, show, fit.
     void announce(const QString& path);
     void show_mirror();
