@@ -49,7 +49,8 @@ void save(QWidget* w, const QString& name) {
 QWidget* dark_page(int w, int h) {
     auto* page = new QWidget;
     page->setObjectName("page");
-    page->setStyleSheet("#page{background-color:rgb(47,47,47);}");
+    // As the main window's central widget: the text colour for all, the dark ground.
+    page->setStyleSheet("*{color: rgb(198,213,210);}#page{background-color:rgb(47,47,47);}");
     page->setAttribute(Qt::WA_StyledBackground);
     page->resize(w, h);
     return page;
@@ -86,9 +87,9 @@ QString write_icons(const QTemporaryDir& dir) {
 }
 
 QWidget* buttons_page(const QString& icons) {
-    QWidget* page = dark_page(640, 250);
+    QWidget* page = dark_page(640, 260);
     auto* l = new kv::qt::layout(page, 5);
-    const kv::qt::property_list cell(p::row_height = 34, p::margin = {5, 5, 5, 5});
+    const kv::qt::property_list cell(p::row_height = 36, p::margin = {4, 5, 4, 5});
     // The program's icons when they are there, drawn stand-ins otherwise.
     const QString plus =
         QFile::exists(":/images/icon_pipette_plus.png") ? ":/images/icon_pipette_plus.png" : icons + "/plus.png";
@@ -168,11 +169,9 @@ QWidget* inputs_page() {
     marked->border_color = QColor(200, 60, 60);
     marked->update_style();
     l->add(new kv::lineedit("Disabled"), cell, p::disable);
-    auto* link = l->add(new kv::clickable_label("Clickable label", true), cell);
-    link->setStyleSheet(link->styleSheet() + "QLabel{color:rgb(198,213,210);}");
+    l->add(new kv::clickable_label("Clickable label", true), cell);
     auto* hovered = l->add(new kv::clickable_label("Hovered label", true), cell);
     hovered->apply_style(true);
-    hovered->setStyleSheet(hovered->styleSheet() + "QLabel{color:rgb(198,213,210);}");
     return page;
 }
 

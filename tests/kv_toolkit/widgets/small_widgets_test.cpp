@@ -7,6 +7,7 @@
 #include "kv/widgets/lineedit.h"
 #include "kv/widgets/panel.h"
 
+#include "test_support.h"
 #include "widget_test_helpers.h"
 
 #include <QApplication>
@@ -94,6 +95,35 @@ TEST(checkbox, default_is_spacing_four_toolkit_images_and_the_given_state) {
     kv::checkbox custom("c");
     custom.init(7, QColor(0, 0, 0, 0), "", "", QColor(1, 2, 3));
     EXPECT_TRUE(custom.styleSheet().startsWith("QCheckBox{spacing:7px;color:rgb(1,2,3);"));
+}
+
+TEST(checkbox_flat, draws_the_image_of_its_state_fourteen_pixels_high) {
+    test_support::temp_dir dir;
+    const QColor colours[] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 255, 0)};
+    QStringList paths;
+    for (const QColor& c : colours) {
+        QImage image(28, 14, QImage::Format_ARGB32);  // aspect 2: drawn 28 x 14
+        image.fill(c);
+        paths << dir.file(QString("%1.png").arg(paths.size()));
+        image.save(paths.back());
+    }
+    kv::checkbox_flat c("flat", paths[0], paths[1], paths[2]);
+    c.resize(80, 30);
+    struct row {
+        bool enabled, checked;
+        QColor expected;
+    };
+    const row rows[] = {{true, true, colours[0]}, {true, false, colours[1]}, {false, true, colours[2]}};
+    for (const row& r : rows) {
+        c.setEnabled(r.enabled);
+        c.setChecked(r.checked);
+        const QImage face = c.grab().toImage();
+        // The box runs from y = 30 / 2 - 7 = 8 to 21 and from x 0 to 27.
+        EXPECT_EQ(QColor(face.pixel(14, 8)), r.expected);
+        EXPECT_EQ(QColor(face.pixel(27, 21)), r.expected);
+        EXPECT_NE(QColor(face.pixel(14, 6)), r.expected);
+        EXPECT_NE(QColor(face.pixel(29, 15)), r.expected);
+    }
 }
 
 TEST(combobox, locked_wheel_changes_nothing_and_release_emits_clicked) {
