@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileOpenEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -384,6 +385,34 @@ TEST(widget_image_area, save_button_and_moves_are_announced) {
     QApplication::processEvents();
     EXPECT_EQ(saves, 1);
     EXPECT_GE(moves, 1);
+}
+
+TEST(widget_image_area, the_file_dialog_opens_in_the_folder_and_loads_the_choice) {
+    area_fixture f;
+    QDir(f.dir.path()).mkdir("sub");
+    const QString chosen = write_png(f.path("sub/picked.png"), QSize(3, 2));
+    f.area->current_folder = f.dir.path() + "/sub";
+    QString title, folder, filter;
+    widget_test::answer_modal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        filter = dialog->nameFilters().join("|");
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();  // runs the file dialog's own accept
+    });
+    QTest::mouseClick(f.area->button_load, Qt::LeftButton);
+    EXPECT_EQ(title, "Please select a file to open");
+    EXPECT_EQ(folder, f.dir.path() + "/sub");
+    EXPECT_TRUE(filter.startsWith("All Supported Image Files (*.png *.jpg *.jpeg ")) << filter.toStdString();
+    EXPECT_EQ(f.loads, QStringList{chosen});
+    EXPECT_EQ(QSettings().value("last_image_load_path").toString(), f.dir.path() + "/sub");
+
+    // Cancelled: nothing changes.
+    widget_test::answer_modal([](QWidget* w) { qobject_cast<QFileDialog*>(w)->reject(); });
+    QTest::mouseClick(f.area->button_load, Qt::LeftButton);
+    EXPECT_EQ(f.loads.size(), 1);
 }
 
 TEST(widget_image_area, the_dialog_filter_holds_48_patterns) {
