@@ -199,6 +199,14 @@ TEST(graphics_view, losing_focus_ends_panning) {
     EXPECT_TRUE(moved_through);
 }
 
+TEST(graphics_view, switching_to_another_application_ends_panning) {
+    scene_fixture f;
+    QTest::keyPress(f.view.get(), Qt::Key_Space);
+    ASSERT_TRUE(kv::graphics_view::spacebar_pressed());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(kv::graphics_view::spacebar_pressed());
+}
+
 TEST(graphics_view, a_release_close_to_the_press_is_a_click) {
     struct row {
         int dx, dy;
