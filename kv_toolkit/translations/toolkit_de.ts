@@ -25,4 +25,92 @@ Arbeiten Sie mit kleineren Bildern oder verwenden Sie eine 64-Bit-Version dieses
         <translation>ausklappen</translation>
     </message>
 </context>
+<context>
+    <name>kv::navigator_zoom_widget</name>
+    <message>
+        <source>Change the viewport zoom level to the selected percentage</source>
+        <translation>Die Zoomstufe des Ansichtsbereichs auf den gewählten Prozentwert setzen</translation>
+    </message>
+    <message>
+        <source>Set the viewport zoom level to 100%
+(each image pixel has the size of a screen pixel, &quot;1:1&quot;)</source>
+        <translation>Die Zoomstufe des Ansichtsbereichs auf 100% setzen
+(jedes Bildpixel hat die Größe eines Bildschirmpixels, „1:1“)</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <comment>Button in Navigator panel</comment>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>Fix the image into the viewport</source>
+        <translation>Das Bild in den Ansichtsbereich einpassen</translation>
+    </message>
+    <message>
+        <source>Move to change the viewport zoom level</source>
+        <translation>Verschieben, um die Zoomstufe des Ansichtsbereichs zu ändern</translation>
+    </message>
+    <message>
+        <source>Change the background brightness of the viewport</source>
+        <translation>Die Hintergrundhelligkeit des Ansichtsbereichs ändern</translation>
+    </message>
+    <message>
+        <source>Open the external view.
+The external view is a window that mirrors the viewport. It can be used e.g. to display a preview to the customer.</source>
+        <translation>Die externe Ansicht öffnen.
+Die externe Ansicht ist ein Fenster, das den Ansichtsbereich spiegelt. Sie kann z. B. verwendet werden, um dem Kunden eine Vorschau zu zeigen.</translation>
+    </message>
+</context>
+<context>
+    <name>kv::navigator_zoom_widget_2</name>
+    <message>
+        <source>Navigation</source>
+        <translation>Navigation</translation>
+    </message>
+</context>
+<context>
+    <name>kv::widget_image_area</name>
+    <message>
+        <source>Toggles the display between original and modified image.
+Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Schaltet die Anzeige zwischen Original und bearbeitetem Bild um.
+Die linke Maustaste zeigt das Original nur, solange sie gehalten wird; die rechte Maustaste schaltet die Ansicht um.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Versucht, ein Bild aus der Zwischenablage zu lesen.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Lädt das vorherige Bild im Ordner des aktuell geladenen Bildes.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Öffnet einen Dialog zum Laden einer Datei.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Lädt das nächste Bild im Ordner des aktuell geladenen Bildes.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Öffnet einen Dialog zum Speichern des Bildes.</translation>
+    </message>
+    <message>
+        <source>Loading failed</source>
+        <translation>Laden fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The file could not be loaded as an image:</source>
+        <translation>Die Datei konnte nicht als Bild geladen werden:</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Alle unterstützten Bilddateien</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Bitte wählen Sie eine Datei zum Öffnen</translation>
+    </message>
+</context>
 </TS>
