@@ -9,7 +9,7 @@ packages=(
   libfreeimage-dev libraw-dev liblcms2-dev libpng-dev zlib1g-dev
   rapidjson-dev
   libimage-exiftool-perl perl
-  libx11-dev libxcb1-dev libcairo2-dev
+  libx11-dev libxcb1-dev libcairo2-dev libfreetype-dev fonts-freefont-ttf
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
   locales
