@@ -405,14 +405,7 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
     }
 }
 
-void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style) {
-    applyDrawMode();
-    if (rect.getWidth() <= 0 || rect.getHeight() <= 0) return;
-    auto path = [&] {
-        cairo_new_path(cr);
-        ellipseArc(cr, rect, 0, 360, true);
-        cairo_close_path(cr);
-    };
+void CDrawContext::fillAndStroke(CDrawStyle style, const std::function<void()>& path) {
     if (style != kDrawStroked) {
         path();
         setSource(state.fillColor);
@@ -425,25 +418,25 @@ void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style) {
     }
 }
 
+void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style) {
+    applyDrawMode();
+    if (rect.getWidth() <= 0 || rect.getHeight() <= 0) return;
+    fillAndStroke(style, [&] {
+        cairo_new_path(cr);
+        ellipseArc(cr, rect, 0, 360, true);
+        cairo_close_path(cr);
+    });
+}
+
 void CDrawContext::drawPolygon(const std::vector<CPoint>& points, CDrawStyle style) {
     if (points.size() < 2) return;
     applyDrawMode();
-    auto path = [&] {
+    fillAndStroke(style, [&] {
         cairo_new_path(cr);
         cairo_move_to(cr, points[0].x, points[0].y);
         for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
-    };
-    if (style != kDrawStroked) {
-        path();
-        cairo_close_path(cr);
-        setSource(state.fillColor);
-        cairo_fill(cr);
-    }
-    if (style != kDrawFilled) {
-        path();
-        setSource(state.frameColor);
-        cairo_stroke(cr);
-    }
+        if (style != kDrawStroked) cairo_close_path(cr);
+    });
 }
 
 namespace {

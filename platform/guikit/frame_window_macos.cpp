@@ -1,10 +1,12 @@
 // A frame's window on the desktop window services: the frame draws into the
 // window's backing image and flushes it; the window's events, translated to
 // the kit's buttons, modifiers and keys, reach the frame's event sink; a
-// repeating timer of the window services gives the kit its idle turns.
+// repeating timer of the window services gives the kit its idle turns. Save
+// dialogs of the file selector are the services' save panel.
 #include "vstgui/services.h"
 #include "vstgui/view.h"
 
+#include "macos_dialogs.h"
 #include "macos_run_loop.h"
 #include "macos_window.h"
 
@@ -85,6 +87,7 @@ public:
         idleTimer = mac::add_timer(1.0 / std::max(1, CView::idleRate), [sink] { sink->onWindowIdle(); });
     }
     void setCursor(CCursorType) override {}
+    void* getNativeWindow() override { return window; }
 
 private:
     static void deliver(IFrameEventSink* sink, const mac::event& e) {
@@ -115,6 +118,20 @@ IFrameWindow* createFrameWindow(void* parent) {
     // advance only by the editor loop's sleeps.
     CVSTGUITimer::setClock([] { return uint64_t(mac::now_seconds() * 1000.0); });
     return new MacWindow(w);
+}
+
+bool runPlatformFileSelector(CNewFileSelector& selector, std::vector<std::string>& chosen) {
+    if (selector.getStyle() != CNewFileSelector::kSelectSaveFile) return false;
+    mac::save_panel_request request;
+    request.title = selector.getTitle();
+    for (const CFileExtension& e : selector.getFileExtensions()) request.types.emplace_back(e.description, e.extension);
+    if (const CFileExtension* d = selector.getDefaultExtension()) request.default_extension = d->extension;
+    if (CFrame* frame = selector.getFrame(); frame && frame->getWindow())
+        request.parent = static_cast<mac::window_ref>(frame->getWindow()->getNativeWindow());
+    const std::optional<std::string> path = mac::run_save_panel(request);
+    if (!path) return false;
+    chosen.push_back(*path);
+    return true;
 }
 
 }  // namespace VSTGUI

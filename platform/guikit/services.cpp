@@ -11,9 +11,11 @@ namespace VSTGUI {
 // ---------------------------------------------------------------- timers
 
 namespace {
+// Never destroyed: timers of objects torn down at process exit may still
+// unregister themselves.
 std::vector<CVSTGUITimer*>& timers() {
-    static std::vector<CVSTGUITimer*> list;
-    return list;
+    static auto* list = new std::vector<CVSTGUITimer*>();
+    return *list;
 }
 std::function<uint64_t()>& clockFunction() {
     static std::function<uint64_t()> clock;
@@ -104,9 +106,9 @@ void CNewFileSelector::setHandler(Handler handler) { fileHandler() = std::move(h
 
 bool CNewFileSelector::runModal() {
     selected.clear();
-    if (!fileHandler()) return false;
     std::vector<std::string> chosen;
-    if (!fileHandler()(*this, chosen)) return false;
+    const bool answered = fileHandler() ? fileHandler()(*this, chosen) : runPlatformFileSelector(*this, chosen);
+    if (!answered) return false;
     selected = std::move(chosen);
     return !selected.empty();
 }
@@ -124,13 +126,21 @@ std::string PluginGUIEditor::bundleFromCodePath(const std::string& codePath) {
 }
 
 namespace {
-// The recorded bundle, so the last editor base to go can release it.
-std::string recordedBundle;
-int editorCount = 0;
+// The recorded bundle, so the last editor base to go can release it. Made on
+// first use: the plug-in constructs its editor base while its static data is
+// initialised, in an order this file does not control.
+struct EditorRecord {
+    std::string bundle;
+    int count = 0;
+};
+EditorRecord& editorRecord() {
+    static EditorRecord record;
+    return record;
+}
 }  // namespace
 
 PluginGUIEditor::PluginGUIEditor() {
-    ++editorCount;
+    ++editorRecord().count;
     Dl_info info{};
     std::string bundle;
     if (dladdr(reinterpret_cast<void*>(&PluginGUIEditor::bundleFromCodePath), &info) != 0 && info.dli_fname)
@@ -139,12 +149,13 @@ PluginGUIEditor::PluginGUIEditor() {
         std::printf("Could not determine bundle location.\n");
         return;
     }
-    recordedBundle = bundle;
+    editorRecord().bundle = bundle;
     setBundlePath(bundle);
 }
 
 PluginGUIEditor::~PluginGUIEditor() {
-    if (--editorCount == 0 && !recordedBundle.empty() && getBundlePath() == recordedBundle) setBundlePath("");
+    EditorRecord& r = editorRecord();
+    if (--r.count == 0 && !r.bundle.empty() && getBundlePath() == r.bundle) setBundlePath("");
 }
 
 }  // namespace VSTGUI

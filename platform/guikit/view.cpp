@@ -46,14 +46,12 @@ void CView::setViewSize(const CRect& rect, bool inval) {
 }
 
 CRect CView::getVisibleViewSize() const {
+    // The rectangle cut by every container above, in frame coordinates.
     CRect r = size;
-    const CView* child = this;
-    for (CView* p = parentView; p; child = p, p = p->parentView) {
-        CRect bounds(0, 0, p->getWidth(), p->getHeight());
-        r.bound(bounds);
+    for (CView* p = parentView; p; p = p->parentView) {
+        r.bound(CRect(0, 0, p->getWidth(), p->getHeight()));
         r.offset(p->size.left, p->size.top);
     }
-    (void)child;
     return r;
 }
 
@@ -554,15 +552,21 @@ void CFrame::setModalView(CView* view) {
     }
 }
 
+bool CFrame::walkMouseObservers(const std::function<bool(IMouseObserver*)>& visit) {
+    bool stopped = false;
+    ++observerWalkDepth;
+    for (size_t i = 0; i < mouseObservers.size() && !stopped; ++i)
+        if (IMouseObserver* o = mouseObservers[i]) stopped = visit(o);
+    if (--observerWalkDepth == 0) compact(mouseObservers);
+    return stopped;
+}
+
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons) {
     hideTooltip();
-    bool handled = false;
-    ++observerWalkDepth;
-    for (size_t i = 0; i < mouseObservers.size() && !handled; ++i)
-        if (IMouseObserver* o = mouseObservers[i])
-            handled = o->onMouseDown(this, where, buttons) == kMouseEventHandled;
-    if (--observerWalkDepth == 0) compact(mouseObservers);
-    if (handled) return kMouseEventHandled;
+    if (walkMouseObservers([&](IMouseObserver* o) {
+            return o->onMouseDown(this, where, buttons) == kMouseEventHandled;
+        }))
+        return kMouseEventHandled;
     if (modalView) {
         SharedPointer<CView> keep(modalView);
         CPoint p = where;
@@ -596,20 +600,20 @@ void CFrame::updatePointerView(const CPoint& where, const CButtonState& buttons)
         CPoint p = where;
         old->frameToLocal(p);
         old->onMouseExited(p, buttons);
-        ++observerWalkDepth;
-        for (size_t i = 0; i < mouseObservers.size(); ++i)
-            if (IMouseObserver* o = mouseObservers[i]) o->onMouseExited(old, this);
-        if (--observerWalkDepth == 0) compact(mouseObservers);
+        walkMouseObservers([&](IMouseObserver* o) {
+            o->onMouseExited(old, this);
+            return false;
+        });
     }
     if (now && pointerView == now) {
         SharedPointer<CView> keep(now);
         CPoint p = where;
         now->frameToLocal(p);
         now->onMouseEntered(p, buttons);
-        ++observerWalkDepth;
-        for (size_t i = 0; i < mouseObservers.size(); ++i)
-            if (IMouseObserver* o = mouseObservers[i]) o->onMouseEntered(now, this);
-        if (--observerWalkDepth == 0) compact(mouseObservers);
+        walkMouseObservers([&](IMouseObserver* o) {
+            o->onMouseEntered(now, this);
+            return false;
+        });
     }
 }
 
@@ -620,13 +624,10 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
         hideTooltip();
     }
     updatePointerView(where, buttons);
-    bool handled = false;
-    ++observerWalkDepth;
-    for (size_t i = 0; i < mouseObservers.size() && !handled; ++i)
-        if (IMouseObserver* o = mouseObservers[i])
-            handled = o->onMouseMoved(this, where, buttons) == kMouseEventHandled;
-    if (--observerWalkDepth == 0) compact(mouseObservers);
-    if (handled) return kMouseEventHandled;
+    if (walkMouseObservers([&](IMouseObserver* o) {
+            return o->onMouseMoved(this, where, buttons) == kMouseEventHandled;
+        }))
+        return kMouseEventHandled;
     if (modalView && !mouseDownView) {
         SharedPointer<CView> keep(modalView);
         CPoint p = where;
@@ -647,13 +648,17 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
     return CViewContainer::onWheel(where, axis, distance, buttons);
 }
 
-int32_t CFrame::onKeyDown(VstKeyCode& key) {
-    int32_t result = -1;
+bool CFrame::walkKeyboardHooks(const std::function<bool(IKeyboardHook*)>& visit) {
+    bool stopped = false;
     ++hookWalkDepth;
-    for (size_t i = 0; i < keyboardHooks.size() && result != 1; ++i)
-        if (IKeyboardHook* h = keyboardHooks[i]) result = h->onKeyDown(key, this) == 1 ? 1 : -1;
+    for (size_t i = 0; i < keyboardHooks.size() && !stopped; ++i)
+        if (IKeyboardHook* h = keyboardHooks[i]) stopped = visit(h);
     if (--hookWalkDepth == 0) compact(keyboardHooks);
-    if (result == 1) return 1;
+    return stopped;
+}
+
+int32_t CFrame::onKeyDown(VstKeyCode& key) {
+    if (walkKeyboardHooks([&](IKeyboardHook* h) { return h->onKeyDown(key, this) == 1; })) return 1;
     if (modalView) {
         SharedPointer<CView> keep(modalView);
         return keep->onKeyDown(key);
@@ -666,12 +671,7 @@ int32_t CFrame::onKeyDown(VstKeyCode& key) {
 }
 
 int32_t CFrame::onKeyUp(VstKeyCode& key) {
-    int32_t result = -1;
-    ++hookWalkDepth;
-    for (size_t i = 0; i < keyboardHooks.size() && result != 1; ++i)
-        if (IKeyboardHook* h = keyboardHooks[i]) result = h->onKeyUp(key, this) == 1 ? 1 : -1;
-    if (--hookWalkDepth == 0) compact(keyboardHooks);
-    if (result == 1) return 1;
+    if (walkKeyboardHooks([&](IKeyboardHook* h) { return h->onKeyUp(key, this) == 1; })) return 1;
     for (CView* v = focusView; v && v != this; v = v->getParentView()) {
         SharedPointer<CView> keep(v);
         if (v->onKeyUp(key) == 1) return 1;

@@ -21,14 +21,18 @@ bool usable(const std::unique_ptr<platform::macos::user_defaults>& suite)
 
 }  // namespace
 
-// Made on first use rather than during static initialisation: its kit base
-// writes the kit's own statics, whose construction order against this unit's
-// is not fixed.
 iutils* iutils::get_instance()
 {
     static cutils_mac the_utils(cutils_mac::vendor_suite_name, cutils_mac::application_suite_name);
     return &the_utils;
 }
+
+namespace {
+// Made while the library's static data is initialised, so that the kit knows
+// the bundle before any bitmap is loaded; a static initialiser elsewhere that
+// asks first gets the same object.
+iutils* const made_at_load = iutils::get_instance();
+}  // namespace
 
 cutils_mac::cutils_mac(const std::string& vendor_suite, const std::string& application_suite)
     : vendor(std::make_unique<platform::macos::user_defaults>(vendor_suite)),

@@ -181,6 +181,72 @@ TEST(Screenshot, ZoomScalesDrawingAndEvents) {
     EXPECT_EQ(pixelAt(backing, 90, 70).alpha, 0);    // beyond it
 }
 
+namespace {
+// A window in memory: a backing image, the frame's sink, nothing shown.
+class MemoryWindow : public IFrameWindow {
+public:
+    MemoryWindow(int w, int h) : width(w), height(h), pixels(size_t(w) * h) {}
+    uint8_t* getBackingPixels(int& w, int& h, int& stride) override {
+        w = width;
+        h = height;
+        stride = width * 4;
+        return reinterpret_cast<uint8_t*>(pixels.data());
+    }
+    void presentBacking(const CRect& r) override { presented.unite(r); }
+    void setEventSink(IFrameEventSink* s) override { sink = s; }
+    void setCursor(CCursorType c) override { cursor = c; }
+    int width, height;
+    std::vector<uint32_t> pixels;
+    IFrameEventSink* sink = nullptr;
+    CRect presented;
+    CCursorType cursor = kCursorDefault;
+};
+}  // namespace
+
+TEST(Screenshot, ZoomScalesDrawingAndWindowEvents) {
+    MemoryWindow window(200, 100);
+    auto* frame = new CFrame(CRect(0, 0, 100, 50), nullptr);
+    RecordingListener listener;
+    auto* button = new CTextButton(CRect(10, 10, 40, 30), &listener, 9, "", CTextButton::kOnOffStyle);
+    frame->addView(button);
+    frame->setZoom(2.0);
+    ASSERT_TRUE(frame->openWithWindow(&window));
+    frame->updateWindow(true);
+    EXPECT_EQ(window.presented, CRect(0, 0, 200, 100));
+    EXPECT_EQ(window.pixels[40 * 200 + 50] >> 24, 255u);  // inside the doubled button
+    EXPECT_EQ(window.pixels[70 * 200 + 90] >> 24, 0u);    // beyond it
+    // Window pixel (70, 50) is frame point (35, 25): on the button.
+    window.sink->onWindowMouseDown(CPoint(70, 50), kLButton);
+    window.sink->onWindowMouseUp(CPoint(70, 50), kLButton);
+    EXPECT_FLOAT_EQ(button->getValue(), 1.f);
+    // Window pixel (90, 70) is frame point (45, 35): beside it.
+    window.sink->onWindowMouseDown(CPoint(90, 70), kLButton);
+    window.sink->onWindowMouseUp(CPoint(90, 70), kLButton);
+    EXPECT_FLOAT_EQ(button->getValue(), 1.f);
+    frame->setMouseCursor(kCursorCopy);
+    EXPECT_EQ(window.cursor, kCursorCopy);
+    frame->close();
+    EXPECT_EQ(window.sink, nullptr);
+}
+
+TEST(Screenshot, DirtyViewsAreRedrawnIntoTheWindowOnIdle) {
+    MemoryWindow window(100, 50);
+    auto* frame = new CFrame(CRect(0, 0, 100, 50), nullptr);
+    auto* box = new CViewContainer(CRect(10, 10, 30, 30));
+    box->setBackgroundColor(CColor(255, 0, 0));
+    frame->addView(box);
+    ASSERT_TRUE(frame->openWithWindow(&window));
+    frame->updateWindow(true);
+    window.presented = CRect();
+    EXPECT_EQ(window.pixels[20 * 100 + 20], 0xFFFF0000u);
+    box->setBackgroundColor(CColor(0, 0, 255));  // marks it dirty, draws nothing yet
+    EXPECT_EQ(window.pixels[20 * 100 + 20], 0xFFFF0000u);
+    window.sink->onWindowIdle();
+    EXPECT_EQ(window.pixels[20 * 100 + 20], 0xFF0000FFu);
+    EXPECT_EQ(window.presented, CRect(10, 10, 30, 30));  // only the dirty view's part
+    frame->close();
+}
+
 #ifdef GUIKIT_TEST_HAS_XCB
 namespace {
 
@@ -207,10 +273,19 @@ public:
                     break;
                 }
                 xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-                if (!xcb_connection_has_error(c))
+                // Ours only while our server still runs: another test may have
+                // taken the display number a moment earlier.
+                const bool connected = !xcb_connection_has_error(c);
+                const bool exited = waitpid(pid, &status, WNOHANG) == pid;
+                if (connected && !exited) {
                     connection = c;
-                else
+                } else {
                     xcb_disconnect(c);
+                    if (exited) {
+                        pid = -1;
+                        break;
+                    }
+                }
             }
             if (!connection && pid > 0) stop();
         }

@@ -308,6 +308,8 @@ public:
 private:
     void applyDrawMode();
     void setSource(const CColor& c);
+    // Fills the path made by path() when the style asks, then strokes it.
+    void fillAndStroke(CDrawStyle style, const std::function<void()>& path);
     // Coordinates snapped so that aliased strokes of odd width hit pixel
     // centres and fills cover whole pixels.
     CPoint snapStroke(const CPoint& p) const;

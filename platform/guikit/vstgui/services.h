@@ -55,9 +55,10 @@ struct CFileExtension {
     bool operator==(const CFileExtension& o) const { return extension == o.extension && description == o.description; }
 };
 
-// Asks the user for files. This machine has no native dialog: the answer
-// comes from a process-wide handler (set by the platform layer or a test);
-// without one the dialog counts as cancelled.
+// Asks the user for files. The answer comes from a process-wide handler when
+// one is set (tests); otherwise a save dialog goes to the window services'
+// save panel when they are built, and every other dialog counts as
+// cancelled.
 class CNewFileSelector : public CBaseObject {
 public:
     enum Style { kSelectFile, kSelectSaveFile, kSelectDirectory };
@@ -96,6 +97,10 @@ private:
     bool hasDefault = false;
     std::vector<std::string> selected;
 };
+
+// The window services' dialog for a selector (see createFrameWindow); false
+// when cancelled or when there is none.
+bool runPlatformFileSelector(CNewFileSelector& selector, std::vector<std::string>& chosen);
 
 // Base of the plug-in's editor utilities. Its construction records the
 // plug-in's bundle, the folder three path components above the loaded code

@@ -18,6 +18,7 @@
 
 #include "vstgui/draw.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     CCoord getHeight() const { return size.getHeight(); }
     virtual void setMouseableArea(const CRect& rect) { mouseableArea = rect; }
     const CRect& getMouseableArea() const { return mouseableArea; }
+    // The part of the view that its containers leave visible, in frame
+    // coordinates.
     virtual CRect getVisibleViewSize() const;
 
     virtual void setVisible(bool state);
@@ -248,6 +251,8 @@ public:
     virtual void presentBacking(const CRect& pixels) = 0;
     virtual void setEventSink(IFrameEventSink* sink) = 0;
     virtual void setCursor(CCursorType cursor) = 0;
+    // The window services' own handle of the window (parent of dialogs).
+    virtual void* getNativeWindow() { return nullptr; }
 };
 
 // The window of a native view: what the window services provide for a
@@ -367,6 +372,10 @@ private:
     void onWindowIdle() override;
     CPoint fromWindow(const CPoint& p) const { return {p.x / zoom, p.y / zoom}; }
     void updatePointerView(const CPoint& where, const CButtonState& buttons);
+    // Visits the observers (hooks) in order until visit answers true; entries
+    // removed meanwhile are skipped and dropped after the outermost walk.
+    bool walkMouseObservers(const std::function<bool(IMouseObserver*)>& visit);
+    bool walkKeyboardHooks(const std::function<bool(IKeyboardHook*)>& visit);
     void hideTooltip();
 
     bool openCommon(IFrameWindow* window);

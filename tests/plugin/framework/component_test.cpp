@@ -109,8 +109,9 @@ TEST(Kv1Component, SetStateHostileBlobs)
         std::vector<uint8_t> blob = r.blob;
         EXPECT_EQ(f.component->set_state(blob, true), r.result) << r.what;
         EXPECT_EQ(radius(f, 0), r.applied ? 100.0f : 73.0f) << r.what;
-        if (!r.result)
+        if (!r.result) {
             EXPECT_TRUE(f.host->events.empty()) << r.what;
+        }
     }
 }
 

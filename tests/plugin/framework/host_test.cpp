@@ -6,6 +6,14 @@
 
 namespace {
 
+kv1::event ev(uint32_t kind, kv1::uid id = kv1::invalid_uid)
+{
+    kv1::event e;
+    e.kind = kind;
+    e.uid = id;
+    return e;
+}
+
 TEST(Kv1Host, FlagsByEventKind)
 {
     struct row {
@@ -27,11 +35,11 @@ TEST(Kv1Host, FlagsByEventKind)
                 auto component = std::make_shared<kv1_test::stub_component>();
                 kv1::chost_v1 host(component);
                 if (start_dirty)
-                    host.notify(kv1::event{3});
+                    host.notify(ev(3));
                 if (start_legacy)
-                    host.notify(kv1::event{10});
+                    host.notify(ev(10));
                 component->events.clear();
-                host.notify(kv1::event{r.kind, kv1::uid(uint32_t(42))});
+                host.notify(ev(r.kind, kv1::uid(uint32_t(42))));
                 EXPECT_EQ(host.component_is_dirty(), start_dirty ? r.dirty_from_dirty : r.dirty_from_clean)
                     << "kind " << r.kind << " dirty " << start_dirty;
                 EXPECT_EQ(host.has_legacy_parameters(), start_legacy ? r.legacy_from_set : r.legacy_from_clear)
@@ -61,8 +69,8 @@ TEST(Kv1Host, NotifyAfterTheComponentDied)
     auto component = std::make_shared<kv1_test::stub_component>();
     kv1::chost_v1 host(component);
     component.reset();
-    host.notify(kv1::event{10});
-    host.notify(kv1::event{2});
+    host.notify(ev(10));
+    host.notify(ev(2));
     EXPECT_TRUE(host.has_legacy_parameters());
     EXPECT_TRUE(host.component_is_dirty());
 }
