@@ -195,6 +195,7 @@ TEST(AdjustBlackWhite, KernelsAgreeWithOnePixelAtATime) {
     EXPECT_EQ(kv::detail::stretch_value(11, 10.0f, 1.5f, 255.0f), 1);
     EXPECT_EQ(kv::detail::stretch_value(9, 10.0f, 1.5f, 255.0f), 0);
     EXPECT_EQ(kv::detail::stretch_value(250, 10.0f, 1.5f, 255.0f), 255);
+    if (!has_avx2) GTEST_SKIP() << "no AVX2 here: the AVX2 kernel was not compared";
 }
 
 }  // namespace
