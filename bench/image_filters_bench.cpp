@@ -146,7 +146,7 @@ void run_filter(benchmark::State& state, filter f) {
         return;
     }
     set_workers(workers);
-    kv::force_sse2_kernels(sse2);
+    kv::choose_kernels(sse2 ? kv::kernel_choice::sse2 : kv::kernel_choice::best);
     const bool four = f == filter::box4 || f == filter::box4_rows || f == filter::adjacent4 || f == filter::shadow;
     mask_image mask(kv::image_simple<1, unsigned char>(width, height));
     bgra_image image(kv::image_simple<4, unsigned char>(width, height));
@@ -167,7 +167,7 @@ void run_filter(benchmark::State& state, filter f) {
                 case filter::shadow: image.shadow_artificial(1.5f, 0.01f, 0.005f, 0.01f, 0.005f); break;
             }
         });
-    kv::force_sse2_kernels(false);
+    kv::choose_kernels(kv::kernel_choice::best);
 }
 
 void stack_blur(benchmark::State& state) {

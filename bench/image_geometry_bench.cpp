@@ -183,7 +183,7 @@ void register_ours() {
                     fixture& f = shared();
                     const int workers = workers_of(state.range(0));
                     set_workers(workers);
-                    kv::force_sse2_kernels(sse2);
+                    kv::choose_kernels(sse2 ? kv::kernel_choice::sse2 : kv::kernel_choice::best);
                     quiet_stdout quiet;
                     measure(state, name, workers, int64_t(source_width) * source_height, [&] {
                         if (grey)
@@ -191,7 +191,7 @@ void register_ours() {
                         else
                             benchmark::DoNotOptimize(f.bgra.rotated(angle, bilinear));
                     });
-                    kv::force_sse2_kernels(false);
+                    kv::choose_kernels(kv::kernel_choice::best);
                 })->ArgName("workers")->ArgsProduct({{0, 2, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
             }
     benchmark::RegisterBenchmark("draw_path", [](benchmark::State& state) {

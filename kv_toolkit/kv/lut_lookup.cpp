@@ -37,8 +37,8 @@ void lut_apply_bgra8_one_by_one(const lut_rgba_17x17x17<unsigned short>& lut, co
 
 void lut_apply_bgra8(const lut_rgba_17x17x17<unsigned short>& lut, const unsigned char* src, unsigned char* dst,
                      std::size_t count) {
-    const std::size_t done = use_avx2() ? detail::lut_apply_bgra8_avx2(lut, src, dst, count)
-                                        : detail::lut_apply_bgra8_sse2(lut, src, dst, count);
+    const std::size_t done =
+        choose_kernel(&detail::lut_apply_bgra8_sse2, &detail::lut_apply_bgra8_avx2)(lut, src, dst, count);
     detail::lut_apply_bgra8_one_by_one(lut, src + 4 * done, dst + 4 * done, count - done);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // General helpers of the toolkit: formatting, sleeping, dates, single code
-// point Unicode conversions, folders, hashing, text splitting and the text
-// form of SIMD registers for debugging.
+// point Unicode conversions, folders, hashing, text splitting. The text form
+// of SIMD registers for debugging is in kv/misc_simd.h.
 
 #include <array>
 #include <cstddef>
@@ -9,8 +9,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <immintrin.h>
 
 namespace kv {
 
@@ -52,12 +50,3 @@ std::vector<std::string> split(const std::string& text, char separator, int max_
 std::string stringify_simd_lanes(const unsigned char* bytes, int lanes);
 
 }  // namespace kv
-
-std::string stringify_m128i(__m128i value);
-std::string stringify_m128i(const char* name, __m128i value);
-void print_m128i(__m128i value);
-#ifdef __AVX2__
-std::string stringify_m256i(__m256i value);
-std::string stringify_m256i(const char* name, __m256i value);
-void print_m256i(__m256i value);
-#endif

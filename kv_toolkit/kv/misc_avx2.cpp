@@ -1,5 +1,5 @@
 // The 256-bit register texts need AVX2 code; the rest of misc stays baseline.
-#include "kv/misc.h"
+#include "kv/misc_simd.h"
 
 #include <iostream>
 

@@ -107,7 +107,9 @@ band_function<Impl> count_bpp8(std::vector<uint64_t>& shared, std::mutex& lock) 
 
 template <typename Impl>
 band_function<Impl> stretch_bpp4(float black, float scale) {
-    const auto kernel = use_avx2() ? &detail::stretch_bpp4_avx2 : &detail::stretch_bpp4_sse2;
+    const auto kernel = use_scalar_kernels() ? &detail::stretch_bpp4_rest
+                        : use_avx2()         ? &detail::stretch_bpp4_avx2
+                                             : &detail::stretch_bpp4_sse2;
     return [kernel, black, scale](image_unified<Impl>&, unified_pixel_iterator<Impl> begin,
                                   unified_pixel_iterator<Impl> end, std::size_t) {
         // 4-byte rows are packed: the band is one run of pixels.

@@ -49,10 +49,18 @@ window_pass row_pass_bpp1(const box_rule& rule, int radius, column_kernel kernel
     };
 }
 
-window_pass row_pass_bpp4(const box_rule& rule, int radius) {
-    return [rule, radius](const const_image_rows& source, const image_rows& target, int first, int last) {
+window_pass row_pass_bpp4(const box_rule& rule, int radius, bool scalar) {
+    return [rule, radius, scalar](const const_image_rows& source, const image_rows& target, int first, int last) {
         for (int64_t y = first; y <= last; ++y) {
             const unsigned char* in = source.row(y);
+            if (scalar) {
+                unsigned char* out = target.row(y);
+                for (int c = 0; c < 4; ++c)
+                    row_window(
+                        radius, source.width, [in, c](int64_t x) { return int32_t(in[4 * x + c]); },
+                        [out, c, &rule](int64_t x, int32_t sum) { out[4 * x + c] = rule(sum); });
+                continue;
+            }
             int32_t first_sum[4];
             for (int c = 0; c < 4; ++c)
                 first_sum[c] = first_window(radius, source.width, [in, c](int64_t x) { return int32_t(in[4 * x + c]); });
@@ -77,9 +85,16 @@ void blur_box_rows(const image_rows& image, int radius, bool rows, bool columns,
     const bool four = image.bytes_per_pixel == 4;
     scoped_timer timer(four ? "blur_box_bpp4 total blur" : "blur_box_bpp1 total blur", false);
     const box_rule rule(radius);
-    const column_kernel kernel = avx2 ? &box_columns_avx2 : &box_columns_sse2;
+    // The SSE2 fronts run the scalar code alone when the scalar choice is on.
+    const bool scalar = !avx2 && use_scalar_kernels();
+    const column_kernel kernel = scalar ? &no_vector_kernel<column_kernel>::run
+                                 : avx2 ? &box_columns_avx2
+                                        : &box_columns_sse2;
     window_pass horizontal, vertical;
-    if (rows) horizontal = four ? row_pass_bpp4(rule, radius) : row_pass_bpp1(rule, radius, kernel, avx2 ? 32 : 16);
+    if (rows)
+        horizontal = four   ? row_pass_bpp4(rule, radius, scalar)
+                     : scalar ? row_pass_bpp1(rule, radius, kernel, 0)
+                              : row_pass_bpp1(rule, radius, kernel, avx2 ? 32 : 16);
     if (columns) vertical = column_pass(rule, radius, kernel);
     run_separable(image, horizontal, vertical, four, timer);
 }

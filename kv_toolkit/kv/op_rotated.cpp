@@ -207,7 +207,7 @@ image_unified<Impl> image_unified<Impl>::rotated(float degrees, bool bilinear) c
     if (source.empty() || target.empty()) return result;
 
     const float theta = float(double(degrees / 180.0f) * M_PI);
-    const auto kernel = use_avx2() ? &detail::rotate_row_avx2 : &detail::rotate_row_sse2;
+    const auto kernel = choose_kernel(&detail::rotate_row_sse2, &detail::rotate_row_avx2);
     image_threaded_process<Impl>(result, QRect(0, 0, target.width, target.height),
                                  [source, target, theta, bilinear, kernel](image_unified<Impl>&, QRect stripe) {
                                      // The sine and cosine once per stripe.

@@ -32,11 +32,15 @@ constexpr int max_filter_radius = 1048576;
 // Throws kv::exception for a radius above max_filter_radius.
 void check_filter_radius(int64_t radius);
 
+// The free helpers here are static: this header is compiled with and without
+// -mavx2, and a shared inline copy could carry AVX2 instructions into the
+// other paths.
+//
 // Single precision to the nearest integer, ties to even (the conversion of
 // the vector kernels under the default rounding mode), and toward zero.
-inline int32_t round_to_int(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
-inline int32_t truncate_to_int(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
-inline unsigned char clamp_byte(int32_t v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
+static inline int32_t round_to_int(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
+static inline int32_t truncate_to_int(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
+static inline unsigned char clamp_byte(int32_t v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // ---- The operations' arithmetic, shared by the scalar rules and the kernels.
 
@@ -125,7 +129,7 @@ std::size_t box_row_bpp4_sse2(const box_rule& rule, const int32_t first_sum[4], 
 
 // ---- The window sums.
 
-inline int64_t clamp_index(int64_t i, int64_t size) { return i < 0 ? 0 : i >= size ? size - 1 : i; }
+static inline int64_t clamp_index(int64_t i, int64_t size) { return i < 0 ? 0 : i >= size ? size - 1 : i; }
 
 // The sum over j = -r .. r of sample(clamp(j)), the window of position 0, in
 // O(min(r, size)) steps.
@@ -231,7 +235,8 @@ static inline void transpose_16x16(const unsigned char* src, int64_t src_pitch, 
 // the window runs down its columns with the vector column kernels, and the
 // result is transposed back; the rows left over go through row(y). out is
 // filled with `fill` before the kernels run, when fill >= 0. Gives the bytes
-// of row(y) for every row whenever step over a transposed block does.
+// of row(y) for every row whenever step over a transposed block does. A
+// block of 0 (the scalar choice) sends every row through row(y).
 template <typename Sample, typename Step, typename Row>
 void rows_by_transposition(const const_image_rows& source, const image_rows& target, int first, int last,
                            int32_t radius, int block, int fill, const Sample& sample, const Step& step,
@@ -240,7 +245,7 @@ void rows_by_transposition(const const_image_rows& source, const image_rows& tar
     const int64_t whole = w / 16 * 16;
     std::vector<unsigned char> in(std::size_t(w * block)), out(std::size_t(w * block));
     int64_t y = first;
-    for (; y + block - 1 <= last; y += block) {
+    for (; block > 0 && y + block - 1 <= last; y += block) {
         for (int64_t g = 0; g < block; g += 16) {
             int64_t x = 0;
             for (; x < whole; x += 16)

@@ -59,8 +59,13 @@ void erode(const image_rows& image, int radius, bool avx2) {
     if (radius <= 0) return;
     detail::check_filter_radius(radius);
     scoped_timer timer("shrink_from_transparent_bpp1 total shrink", false);
-    const column_kernel kernel = avx2 ? &detail::shrink_columns_avx2 : &detail::shrink_columns_sse2;
-    detail::run_separable(image, row_pass(radius, kernel, avx2 ? 32 : 16), column_pass(radius, kernel), false, timer);
+    // The SSE2 fronts run the scalar code alone when the scalar choice is on.
+    const bool scalar = !avx2 && use_scalar_kernels();
+    const column_kernel kernel = scalar ? &detail::no_vector_kernel<column_kernel>::run
+                                 : avx2 ? &detail::shrink_columns_avx2
+                                        : &detail::shrink_columns_sse2;
+    detail::run_separable(image, row_pass(radius, kernel, scalar ? 0 : avx2 ? 32 : 16), column_pass(radius, kernel),
+                          false, timer);
 }
 
 image_rows byte_rows(image_unified<image_freeimage>& img) {

@@ -89,16 +89,20 @@ void transparent_adjacent_rows(const image_rows& image, int radius, bool avx2, c
     if (radius <= 0) return;
     check_filter_radius(radius);
     scoped_timer timer(timer_name, false);
+    // The SSE2 fronts run the scalar code alone when the scalar choice is on.
+    const bool scalar = !avx2 && use_scalar_kernels();
     if (image.bytes_per_pixel == 4) {
         const adjacent4_rule rule(radius);
-        run_separable(image, row_pass_bpp4(rule, radius),
-                      column_pass_bpp4(rule, radius, avx2 ? &adjacent4_columns_avx2 : &adjacent4_columns_sse2),
-                      false, timer);
+        const column_kernel<adjacent4_rule> kernel = scalar ? &no_vector_kernel<column_kernel<adjacent4_rule>>::run
+                                                     : avx2 ? &adjacent4_columns_avx2
+                                                            : &adjacent4_columns_sse2;
+        run_separable(image, row_pass_bpp4(rule, radius), column_pass_bpp4(rule, radius, kernel), false, timer);
     } else {
         const adjacent1_rule rule(radius);
-        run_separable(image, row_pass_bpp1(rule, radius),
-                      column_pass_bpp1(rule, radius, avx2 ? &adjacent1_columns_avx2 : &adjacent1_columns_sse2),
-                      false, timer);
+        const column_kernel<adjacent1_rule> kernel = scalar ? &no_vector_kernel<column_kernel<adjacent1_rule>>::run
+                                                     : avx2 ? &adjacent1_columns_avx2
+                                                            : &adjacent1_columns_sse2;
+        run_separable(image, row_pass_bpp1(rule, radius), column_pass_bpp1(rule, radius, kernel), false, timer);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "cpu/cpu_features.h"
 
+#include <string>
+
 simd_availability::simd_availability(const platform::cpu::features& f)
     : sse(f.sse), sse2(f.sse2), sse3(f.sse3), ssse3(f.ssse3), sse41(f.sse41), sse42(f.sse42),
       avx(f.avx), avx2(f.avx2), avx512f(f.avx512f), avx512bw(f.avx512bw), avx512cd(f.avx512cd),
@@ -15,8 +17,29 @@ const simd_availability& simd_availability::instance() {
 
 namespace kv {
 
-bool use_avx2() { return simd_availability::instance().avx2 && !platform::cpu::sse2_forced(); }
+using platform_choice = platform::cpu::kernel_choice;
+static_assert(int(kernel_choice::best) == int(platform_choice::best) &&
+              int(kernel_choice::sse2) == int(platform_choice::sse2) &&
+              int(kernel_choice::scalar) == int(platform_choice::scalar));
 
-void force_sse2_kernels(bool on) { platform::cpu::force_sse2(on); }
+void choose_kernels(kernel_choice choice) { platform::cpu::choose_kernels(platform_choice(int(choice))); }
+kernel_choice chosen_kernels() { return kernel_choice(int(platform::cpu::chosen_kernels())); }
+
+bool use_avx2() { return simd_availability::instance().avx2 && chosen_kernels() == kernel_choice::best; }
+
+bool use_scalar_kernels() { return chosen_kernels() == kernel_choice::scalar; }
+
+bool parse_kernel_choice(const char* text, kernel_choice& choice) {
+    const std::string t = text ? text : "";
+    if (t.empty() || t == "best")
+        choice = kernel_choice::best;
+    else if (t == "sse2")
+        choice = kernel_choice::sse2;
+    else if (t == "scalar")
+        choice = kernel_choice::scalar;
+    else
+        return false;
+    return true;
+}
 
 }  // namespace kv

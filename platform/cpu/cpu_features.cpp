@@ -9,7 +9,7 @@
 namespace platform::cpu {
 
 namespace {
-std::atomic<bool> g_force_sse2{false};
+std::atomic<kernel_choice> g_kernels{kernel_choice::best};
 
 bool bit(uint32_t word, int n) { return (word >> n) & 1u; }
 }  // namespace
@@ -75,7 +75,7 @@ features decide(const registers& r) {
     return f;
 }
 
-void force_sse2(bool on) { g_force_sse2.store(on, std::memory_order_relaxed); }
-bool sse2_forced() { return g_force_sse2.load(std::memory_order_relaxed); }
+void choose_kernels(kernel_choice choice) { g_kernels.store(choice, std::memory_order_relaxed); }
+kernel_choice chosen_kernels() { return g_kernels.load(std::memory_order_relaxed); }
 
 }  // namespace platform::cpu

@@ -30,9 +30,11 @@ struct features {
 registers read_registers();
 features decide(const registers& r);
 
-// Forcing the SSE2 kernels lets tests compare them with the AVX2 kernels on a
-// machine that has both. Process-wide; thread-safe.
-void force_sse2(bool on);
-bool sse2_forced();
+// Which kernels the image passes run: the best the processor has, the SSE2
+// kernels, or the scalar code alone. Tests and benchmarks choose, so that
+// every kernel runs on a machine that has them all. Process-wide; thread-safe.
+enum class kernel_choice { best, sse2, scalar };
+void choose_kernels(kernel_choice choice);
+kernel_choice chosen_kernels();
 
 }  // namespace platform::cpu

@@ -157,8 +157,11 @@ class PreviewPass : public ::testing::Test {
 protected:
     void TearDown() override {
         set_workers(0);
-        kv::force_sse2_kernels(false);
+        kv::choose_kernels(run_kernels);
     }
+
+    // The run's kernel choice; the cases that force the SSE2 kernels return to it.
+    const kv::kernel_choice run_kernels = kv::chosen_kernels();
 
     source_image source = random_source(53, 41, 17);
     lut16 lut = edgy_lut(5);
@@ -213,7 +216,7 @@ TEST_F(PreviewPass, MatchesThePerPixelRuleForEveryMappingWorkerCountAndKernel) {
             const std::vector<bgra8> expected = reference(in, w, h, f.final);
             for (bool sse2 : {false, true})
                 for (int workers : {1, 2, 3, 8}) {
-                    kv::force_sse2_kernels(sse2);
+                    kv::choose_kernels(sse2 ? kv::kernel_choice::sse2 : run_kernels);
                     set_workers(workers);
                     destination d = blank(w, h);
                     run_preview_pass(in, d, f.final);

@@ -6,6 +6,8 @@
 
 #include "kv/simd.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -63,17 +65,23 @@ Image from_bytes(const bytes& packed, int width, int height, int bytes_per_pixel
     return image;
 }
 
-// Calls check(label) once per kernel (SSE2, and AVX2 where the processor has
-// it) and worker count.
+// Calls check(label) once per kernel (SSE2, then the run's choice: AVX2 or
+// the scalar code) and worker count. Where the run asks for the best kernels
+// and the processor has no AVX2, the case ends as skipped, not passed.
 inline void for_each_kernel_and_workers(const std::vector<int>& worker_counts,
                                         const std::function<void(const std::string&)>& check) {
     for (bool sse2 : {true, false}) {
         std::optional<image_op_test::sse2_forced> forced;
         if (sse2) forced.emplace();
-        if (!sse2 && !kv::use_avx2()) continue;
+        const bool scalar = kv::use_scalar_kernels();
+        if (!sse2 && !scalar && !kv::use_avx2()) {
+            if (kv::chosen_kernels() == kv::kernel_choice::best) GTEST_SKIP() << "no AVX2 here: only SSE2 ran";
+            continue;
+        }
         for (int workers : worker_counts) {
             image_op_test::worker_count_override override_workers(workers);
-            check(std::string(sse2 ? "SSE2" : "AVX2") + ", " + std::to_string(workers) + " workers");
+            check(std::string(sse2 ? "SSE2" : scalar ? "scalar" : "AVX2") + ", " + std::to_string(workers) +
+                  " workers");
         }
     }
 }

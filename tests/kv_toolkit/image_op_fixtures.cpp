@@ -23,11 +23,11 @@ worker_count_override::~worker_count_override() {
     storage::erase(core_count_key);
 }
 
-sse2_forced::sse2_forced() {
-    kv::force_sse2_kernels(true);
+sse2_forced::sse2_forced() : before_(kv::chosen_kernels()) {
+    kv::choose_kernels(kv::kernel_choice::sse2);
 }
 sse2_forced::~sse2_forced() {
-    kv::force_sse2_kernels(false);
+    kv::choose_kernels(before_);
 }
 
 crossbreed crossbreed_pattern(int width, int height, QImage::Format format, int seed) {

@@ -4,6 +4,7 @@
 
 #include "kv/image_rows.h"
 #include "kv/image_unified.h"
+#include "kv/simd.h"
 
 #include <QImage>
 
@@ -27,11 +28,15 @@ public:
     ~worker_count_override();
 };
 
-// Runs the SSE2 kernels for the life of the object.
+// Runs the SSE2 kernels for the life of the object, then the kernels of
+// the run's choice again.
 class sse2_forced {
 public:
     sse2_forced();
     ~sse2_forced();
+
+private:
+    kv::kernel_choice before_;
 };
 
 // Byte b of pixel (x, y) of the pattern: neighbouring pixels and bytes differ.

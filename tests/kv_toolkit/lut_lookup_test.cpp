@@ -176,8 +176,12 @@ std::vector<unsigned char> random_pixels(std::size_t count, uint32_t seed) {
 
 class LutApplyKernels : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { kv::force_sse2_kernels(GetParam()); }
-    void TearDown() override { kv::force_sse2_kernels(false); }
+    void SetUp() override {
+        if (GetParam()) kv::choose_kernels(kv::kernel_choice::sse2);
+    }
+    void TearDown() override { kv::choose_kernels(run_kernels); }
+
+    const kv::kernel_choice run_kernels = kv::chosen_kernels();
 };
 
 TEST_P(LutApplyKernels, MatchTheOnePixelLookupAcrossTheVectorRemainder) {

@@ -1,4 +1,5 @@
 #include "kv/misc.h"
+#include "kv/misc_simd.h"
 
 #include "test_support.h"
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,7 +145,8 @@ TEST(AdjustBlackWhite, SameBytesForAnyWorkerCountAndInstructionSet) {
     auto run = [](const char* name, auto source) {
         std::vector<unsigned char> first;
         for (bool force_sse2 : {false, true}) {
-            if (force_sse2) kv::force_sse2_kernels(true);
+            std::optional<sse2_forced> forced;
+            if (force_sse2) forced.emplace();
             for (int workers : {1, 3, 8}) {
                 worker_count_override override_workers(workers);
                 auto image = source;
@@ -154,7 +156,6 @@ TEST(AdjustBlackWhite, SameBytesForAnyWorkerCountAndInstructionSet) {
                 else
                     EXPECT_EQ(visible_bytes(image), first) << name << " workers " << workers << " sse2 " << force_sse2;
             }
-            kv::force_sse2_kernels(false);
         }
         EXPECT_NE(first, visible_bytes(source)) << name << ": the stretch must change something";
     };
@@ -194,6 +195,7 @@ TEST(AdjustBlackWhite, KernelsAgreeWithOnePixelAtATime) {
     EXPECT_EQ(kv::detail::stretch_value(11, 10.0f, 1.5f, 255.0f), 1);
     EXPECT_EQ(kv::detail::stretch_value(9, 10.0f, 1.5f, 255.0f), 0);
     EXPECT_EQ(kv::detail::stretch_value(250, 10.0f, 1.5f, 255.0f), 255);
+    if (!has_avx2) GTEST_SKIP() << "no AVX2 here: the AVX2 kernel was not compared";
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST(Rotated, ExactHalvesTakeTheEvenNeighbourInEveryColumn) {
 // Every container, width and kernel: the same bytes as the one-pixel rule,
 // whatever the worker count.
 TEST(Rotated, EveryColumnOfEveryKernelFollowsTheRule) {
-    if (!kv::use_avx2()) GTEST_SKIP() << "no AVX2 here: only the SSE2 kernels can be compared";
+    if (kv::chosen_kernels() == kv::kernel_choice::best && !kv::use_avx2())
+        GTEST_SKIP() << "no AVX2 here: only the SSE2 kernels can be compared";
     const std::vector<std::pair<float, bool>> turns = {
         {7.5f, false}, {7.5f, true}, {-33.0f, true}, {90.0f, false}, {180.0f, true}, {211.7f, false}};
     for (int width = 1; width <= 17; ++width) {

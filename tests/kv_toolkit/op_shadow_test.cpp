@@ -131,8 +131,9 @@ TEST(ShadowArtificial, RadiiAndShiftAreFractionsOfTheLongerSide) {
 }
 
 TEST(ShadowArtificial, PassesFollowTheirRules) {
+    const bool has_avx2 = simd_availability::instance().avx2;
     for (bool avx2 : {false, true}) {
-        if (avx2 && !kv::use_avx2()) continue;
+        if (avx2 && !has_avx2) GTEST_SKIP() << "no AVX2 here: only the SSE2 passes ran";
         const auto& passes = avx2 ? kv::detail::shadow_passes_avx2() : kv::detail::shadow_passes_sse2();
         // 40 pixels: the vector steps and a rest. Pixel 0: alpha 128, B, G, R
         // 200, 100, 51 and shadow 200 -> 100, 50, 25, alpha 255.

@@ -73,12 +73,46 @@ TEST(CpuFeatures, NoLeavesGiveNothing) {
     EXPECT_FALSE(f.avx);
 }
 
-TEST(CpuFeatures, ForcingSse2TurnsOffTheAvx2Kernels) {
-    kv::force_sse2_kernels(true);
-    EXPECT_FALSE(kv::use_avx2());
-    kv::force_sse2_kernels(false);
-    EXPECT_EQ(kv::use_avx2(), simd_availability::instance().avx2);
+TEST(CpuFeatures, TheKernelChoiceDecidesWhichKernelsRun) {
+    const kv::kernel_choice run = kv::chosen_kernels();
+    const bool avx2 = simd_availability::instance().avx2;
+    struct row {
+        kv::kernel_choice choice;
+        bool avx2, scalar;
+    };
+    const row rows[] = {
+        {kv::kernel_choice::best, avx2, false},
+        {kv::kernel_choice::sse2, false, false},
+        {kv::kernel_choice::scalar, false, true},
+    };
+    for (const row& r : rows) {
+        kv::choose_kernels(r.choice);
+        EXPECT_EQ(kv::use_avx2(), r.avx2) << int(r.choice);
+        EXPECT_EQ(kv::use_scalar_kernels(), r.scalar) << int(r.choice);
+    }
+    kv::choose_kernels(run);
     EXPECT_TRUE(simd_availability::instance().sse2);
+}
+
+TEST(CpuFeatures, KernelChoiceTexts) {
+    struct row {
+        const char* text;
+        bool valid;
+        kv::kernel_choice choice;
+    };
+    const row rows[] = {
+        {nullptr, true, kv::kernel_choice::best},   {"", true, kv::kernel_choice::best},
+        {"best", true, kv::kernel_choice::best},    {"sse2", true, kv::kernel_choice::sse2},
+        {"scalar", true, kv::kernel_choice::scalar}, {"SSE2", false, kv::kernel_choice::best},
+        {"avx2", false, kv::kernel_choice::best},   {"sse2 ", false, kv::kernel_choice::best},
+    };
+    for (const row& r : rows) {
+        kv::kernel_choice choice = kv::kernel_choice::best;
+        EXPECT_EQ(kv::parse_kernel_choice(r.text, choice), r.valid) << (r.text ? r.text : "(none)");
+        if (r.valid) {
+            EXPECT_EQ(choice, r.choice) << r.text;
+        }
+    }
 }
 
 }  // namespace

@@ -8,9 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include "kv/simd.h"
+
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // The kernels of the whole run: CI runs the image tests once per choice.
+    kv::kernel_choice kernels;
+    if (!kv::parse_kernel_choice(std::getenv("HUVOLA_KERNELS"), kernels)) {
+        std::fprintf(stderr, "HUVOLA_KERNELS must be best, sse2 or scalar\n");
+        return 2;
+    }
+    kv::choose_kernels(kernels);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir home(QDir::tempPath() + "/huvola-home-XXXXXX");
     if (home.isValid()) {
