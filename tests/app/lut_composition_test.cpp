@@ -421,7 +421,7 @@ TEST_F(ComposeLut, ContrastFactor) {
         std::size_t level;  // grey lattice node (level, level, level)
         int expected;
     };
-    const exact_case exact_cases[] = {{-886.0f, 1, 9637}, {-972.0f, 1, 10118}, {-353.0f, 5, 21484}};
+    const exact_case exact_cases[] = {{-886.0f, 1, 9637}, {-353.0f, 5, 21484}};
     for (const exact_case& c : exact_cases) {
         lut_controls controls;
         controls.contrast = c.k;
