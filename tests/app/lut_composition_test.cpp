@@ -128,6 +128,17 @@ TEST(AddLut, AddsTheScaledChangeAndClamps) {
     add_lut(d, e, 0.7f);
     EXPECT_EQ(d[1], make_node(102, 102, 100, 65535));
     EXPECT_EQ(d[2], make_node(97, 100, 100, 65535));
+
+    // Product and sum in single precision: 400 x 0.01f rounds to 4 and the
+    // sum lands on 1004; in double it stays just below and truncates to 1003.
+    lut16 f = filled(make_node(1000, 1000, 1000, 0));
+    lut16 g = id;
+    g[0] = make_node(400, 50, 0, 0);
+    add_lut(f, g, 0.01f);
+    EXPECT_EQ(f[0], make_node(1004, 1000, 1000, 65535));
+    lut16 h = filled(make_node(1000, 1000, 1000, 0));
+    add_lut(h, g, 0.02f);
+    EXPECT_EQ(h[0], make_node(1008, 1001, 1000, 65535));
 }
 
 TEST(BlendLutMasked, Modes) {
@@ -274,6 +285,18 @@ TEST_F(ComposeLut, ProtectionBlendsTheConeChangeAwayOnSkinTones) {
     const std::size_t green = lut16::index(0, 16, 0);
     EXPECT_EQ(protected_lut[green], points[green]);
     EXPECT_NE(points[4760], id[4760]);
+    // 0.01 / 100 is exactly the single-precision threshold (which lies below
+    // the double 0.0001): protection is on, and moves the cone's change a
+    // little toward the identity.
+    lut_controls at_threshold;
+    at_threshold.protect_skin_tones = 0.01f;
+    const float t = 2.0f * (0.01f / 100.0f);
+    kv::lut_mask<17> faint;
+    for (std::size_t n = 0; n < faint.size(); ++n) faint[n] = 1.0f * (1.0f - t) + plain[n] * t;
+    lut16 faintly_protected = points;
+    blend_lut_masked(faint, faintly_protected, id, kv::mask_inverted);
+    EXPECT_NE(faintly_protected, points);
+    EXPECT_EQ(compose(at_threshold), faintly_protected);
     // Below the threshold nothing is protected.
     lut_controls tiny;
     tiny.protect_skin_tones = 0.005f;
@@ -390,6 +413,20 @@ TEST_F(ComposeLut, ContrastFactor) {
         const std::size_t bright = lut16::index(12, 12, 12);  // 49152
         EXPECT_NEAR(lut[bright].g, (49152 - 32767) * c.factor + 32767, 2.0) << c.k;
         EXPECT_EQ(lut[bright].a, 65535);
+    }
+    // The factor in single precision, one unit off the double quotient
+    // rounded to float; the moved grey shows it.
+    struct exact_case {
+        float k;
+        std::size_t level;  // grey lattice node (level, level, level)
+        int expected;
+    };
+    const exact_case exact_cases[] = {{-886.0f, 1, 9637}, {-353.0f, 5, 21484}};
+    for (const exact_case& c : exact_cases) {
+        lut_controls controls;
+        controls.contrast = c.k;
+        const node moved = compose(controls)[lut16::index(c.level, c.level, c.level)];
+        EXPECT_EQ(moved, make_node(c.expected, c.expected, c.expected, 65535)) << c.k;
     }
     // Full contrast with x8: factor 129.5, everything away from the middle clips.
     lut_controls up;

@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         // does its root: 4113, where the exact root truncates to 4112.
         auto_radius_case{
             "SinglePrecision", {{0, 0, 0, true, false, 1, 4113}, {3652, 1892, 0, false, false, 1, 1}}, false},
+        // Both partial sums round in single precision and the root rounds up
+        // to 67065; squares summed exactly, a double root or another order of
+        // the sum give 67064.
+        auto_radius_case{"SinglePrecisionSum",
+                         {{0, 0, 0, true, false, 1, 67065}, {19222, 55884, 31705, false, false, 1, 1}},
+                         false},
         // The largest distance in the cube: its square is not exact in a float.
         auto_radius_case{
             "BlackToWhite", {{0, 0, 0, true, false, 1, 113509}, {65535, 65535, 65535, true, false, 1, 113509}}, true},

@@ -118,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Steep: w = 1 - sin(t pi / 2)^4.
         curve_case{steep, 8192, {0, 0, 0}, {1, 0, 0}, 45000}, curve_case{steep, 12288, {0, 0, 0}, {1, 0, 0}, 56250},
         curve_case{steep, 8192, {0, 0, 0}, {2, 0, 0}, 0},
+        // t = 39 / 43 widened before the product with pi / 2: 2517. The
+        // product taken in single precision gives a sine one unit lower: 2516.
+        curve_case{steep, 43, {39, 0, 0}, {0, 0, 0}, 2517},
         // Any fall-off other than linear and strong is steep.
         curve_case{7, 8192, {0, 0, 0}, {1, 0, 0}, 45000},
         // Strong: everything below half the radius (rounded down), nothing from there on.

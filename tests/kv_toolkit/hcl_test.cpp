@@ -175,6 +175,9 @@ TEST(Hsv, SinglePrecisionResults) {
         {{255, 0, 1}, {359, 100, 100}},
         {{128, 128, 128}, {0, 0, 50}},
         {{0, 0, 0}, {0, 0, 0}},
+        // s = (20 - 1) / 20 is a float just below 0.95; times 100 in single
+        // precision it rounds to 95, in double it stays below and truncates to 94.
+        {{1, 1, 20}, {239, 95, 7}},
     };
     for (const auto& c : cases) {
         int h, s, v;
@@ -225,6 +228,12 @@ TEST(Hsv, PixelsFromHsv) {
     EXPECT_EQ(red_f[0], 128);
     EXPECT_EQ(red_f[1], 0);
     EXPECT_EQ(red_f[2], 0);
+    // 0.7f x 255 is 178.499997 in double but rounds to 178.5 in single
+    // precision, which rounds half away from zero to 179.
+    const p3 red_07 = kv::pixel_hsv_float<p3>(0.0f, 1.0f, 0.7f);
+    EXPECT_EQ(red_07[0], 179);
+    EXPECT_EQ(red_07[1], 0);
+    EXPECT_EQ(red_07[2], 0);
     const p4 magenta_f = kv::pixel_hsv_float<p4>(-60.0f, 1.0f, 1.0f);
     EXPECT_EQ(magenta_f[0], 255);
     EXPECT_EQ(magenta_f[1], 0);

@@ -47,6 +47,21 @@ TEST(ParseNumber, ReadsTheFormatsOfOtherPrograms) {
     }
 }
 
+// A negative exponent multiplies by the double 10^E: 3 x 0.1 is one unit
+// above the double nearest to 0.3, which dividing by 10 (or a long double or
+// single-precision power) would give instead.
+TEST(ParseNumber, NegativeExponentMultipliesByThePower) {
+    const number_case cases[] = {
+        {"3e-1", 0x1.3333333333334p-2},  // 0.30000000000000004
+        {"7e-1", 0x1.6666666666667p-1},  // 0.70000000000000007
+        {"9e-3", 0x1.26e978d4fdf3cp-7},  // 0.0090000000000000011
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(kv::parse_number(c.text, 0.0), c.expected);
+    }
+}
+
 TEST(ParseNumber, HugeNumbersAreNotFiniteButDefined) {
     // The exponent is taken from a mantissa far beyond int: it must not be
     // converted unchecked (undefined behaviour), and the result is infinite.
