@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 // Destination pixels are looked up in runs of this many, through a buffer
 // on the stack when the view mapping scatters the source pixels.
 constexpr int run_length = 256;
+
+// From this many destination pixels on, a pass first builds the LUT's
+// blue-step table (about the cost of a few hundred thousand lookups, on one
+// thread) and then looks up through it at well over twice the speed.
+constexpr int64_t steps_table_pixels = int64_t(1) << 20;
 
 // Whether trunc(v) lies in lo..hi (lo >= 0); t receives it. Values that no
 // int holds (and NaN) are outside before anything is converted.
@@ -44,8 +50,8 @@ inline void hatch_pixel(unsigned char* p, int stripe) {
 
 class pass {
 public:
-    pass(const preview_inputs& in, bool final)
-        : in_(in), hatch_(in.hatching && !final), display_(final || in.pick_mode != 0 ? nullptr : in.display_lut) {
+    pass(const preview_inputs& in, bool final, const kv::lut_bgra8_steps* steps)
+        : in_(in), steps_(steps), hatch_(in.hatching && !final), display_(final || in.pick_mode != 0 ? nullptr : in.display_lut) {
         const preview_source& s = in.source;
         const bool has_pixels = s.pixels != nullptr && s.width > 0 && s.height > 0;
         // The visible rectangle never reaches beyond the source image.
@@ -84,6 +90,8 @@ private:
     void look_up(const unsigned char* from, unsigned char* to, int count) const {
         if (in_.show_original)
             std::memmove(to, from, std::size_t(count) * 4);
+        else if (steps_)
+            steps_->apply(from, to, std::size_t(count));
         else
             kv::lut_apply_bgra8(*in_.lut, from, to, std::size_t(count));
     }
@@ -144,6 +152,7 @@ private:
     }
 
     const preview_inputs& in_;
+    const kv::lut_bgra8_steps* const steps_;
     const bool hatch_;
     const uint32_t* const display_;
     int x0_, y0_, x2_, y2_;
@@ -165,10 +174,13 @@ preview_source preview_source_of(const kv::image_freeimage& image) {
     return s;
 }
 
-void calculate_image(const preview_inputs& in, kv::unified_pixel_iterator<kv::image_crossbreed> begin,
-                     kv::unified_pixel_iterator<kv::image_crossbreed> end, unsigned int, bool final) {
+namespace {
+
+void calculate_band(const preview_inputs& in, kv::unified_pixel_iterator<kv::image_crossbreed> begin,
+                    kv::unified_pixel_iterator<kv::image_crossbreed> end, bool final,
+                    const kv::lut_bgra8_steps* steps) {
     if (begin == end) return;
-    const pass p(in, final);
+    const pass p(in, final, steps);
     const int32_t width = begin.width;
     kv::unified_pixel_iterator<kv::image_crossbreed> it = begin;
     while (it.current < end.current) {
@@ -183,11 +195,23 @@ void calculate_image(const preview_inputs& in, kv::unified_pixel_iterator<kv::im
     }
 }
 
+}  // namespace
+
+void calculate_image(const preview_inputs& in, kv::unified_pixel_iterator<kv::image_crossbreed> begin,
+                     kv::unified_pixel_iterator<kv::image_crossbreed> end, unsigned int, bool final) {
+    calculate_band(in, begin, end, final, nullptr);
+}
+
 void run_preview_pass(const preview_inputs& in, kv::image_unified<kv::image_crossbreed>& destination, bool final) {
     if (in.source.bytes_per_pixel != 4) throw kv::exception(unsupported_source_message);
+    std::unique_ptr<kv::lut_bgra8_steps> steps;
+    if (!in.show_original && in.lut != nullptr &&
+        destination.image.count() >= steps_table_pixels)
+        steps = std::make_unique<kv::lut_bgra8_steps>(*in.lut);
+    const kv::lut_bgra8_steps* table = steps.get();
     kv::image_threaded_process<kv::image_crossbreed>(
-        destination, [&in, final](kv::image_unified<kv::image_crossbreed>&,
-                                  kv::unified_pixel_iterator<kv::image_crossbreed> b,
-                                  kv::unified_pixel_iterator<kv::image_crossbreed> e,
-                                  std::size_t) { calculate_image(in, b, e, 0, final); });
+        destination, [&in, final, table](kv::image_unified<kv::image_crossbreed>&,
+                                         kv::unified_pixel_iterator<kv::image_crossbreed> b,
+                                         kv::unified_pixel_iterator<kv::image_crossbreed> e,
+                                         std::size_t) { calculate_band(in, b, e, final, table); });
 }

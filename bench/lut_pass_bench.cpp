@@ -5,6 +5,10 @@
 // has them) and a composed look:
 // - final_pass: the saved image (one to one, no hatching, no display LUT);
 // - preview_pass: the same with the display LUT;
+// - direct_kernels: the vector kernels without the blue-step table (the
+//   pass as it was before the table), split over the same threads;
+// - memory_copy: the same bytes copied from the source to the destination,
+//   split over the same threads: the floor any pass over them meets;
 // - scalar_reference: a plain scalar loop of the same interpolation (the
 //   one-pixel lookup per pixel), split over the same threads;
 // - ffmpeg_lut3d: ffmpeg's lut3d filter (trilinear) on the same raw frame and
@@ -28,6 +32,7 @@
 #include "kv/global_storage.h"
 #include "kv/cone_item.h"
 #include "kv/image_threaded_process.h"
+#include "kv/lut_lookup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +48,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -156,6 +162,36 @@ void pass_benchmark(benchmark::State& state, const std::string& name, bool final
 
 void final_pass(benchmark::State& state) { pass_benchmark(state, "final_pass", true, false); }
 void preview_pass(benchmark::State& state) { pass_benchmark(state, "preview_pass", false, true); }
+
+// A band at a time, over the same threads as the pass.
+template <typename F>
+void banded(benchmark::State& state, const std::string& name, F band) {
+    fixture& f = shared();
+    const int workers = workers_of(state.range(0));
+    set_workers(workers);
+    destination d(source_width, source_height, true);
+    const unsigned char* src = f.source.data();
+    const double s = timed(state, [&] {
+        kv::image_threaded_process<kv::image_crossbreed>(
+            d, [&](destination&, iterator b, iterator e, std::size_t offset) {
+                band(src + offset, b.current, std::size_t(e.current - b.current) / 4);
+            });
+        benchmark::ClobberMemory();
+    });
+    record(state, name, workers, s, int64_t(source_width) * source_height);
+}
+
+void direct_kernels(benchmark::State& state) {
+    const lut16& lut = shared().lut;
+    banded(state, "direct_kernels", [&lut](const unsigned char* in, unsigned char* out, std::size_t n) {
+        kv::lut_apply_bgra8(lut, in, out, n);
+    });
+}
+
+void memory_copy(benchmark::State& state) {
+    banded(state, "memory_copy",
+           [](const unsigned char* in, unsigned char* out, std::size_t n) { std::memcpy(out, in, n * 4); });
+}
 
 // The interpolation as plainly as it is stated: one lookup per pixel.
 void scalar_reference(benchmark::State& state) {
@@ -306,13 +342,14 @@ void print_summary() {
     };
     const double mpx = double(source_width) * source_height / 1e6;
     std::printf("\nSummary, %d x %d source (ms per pass, Mpixel/s):\n", source_width, source_height);
-    std::printf("%8s %18s %18s %18s %18s %14s %14s\n", "workers", "final", "preview", "scalar ref", "ffmpeg lut3d",
-                "final/ffmpeg", "final/scalar");
+    std::printf("%8s %18s %18s %18s %18s %18s %18s %14s %14s %12s %12s\n", "workers", "final", "preview",
+                "direct kernels", "memory copy", "scalar ref", "ffmpeg lut3d", "final/ffmpeg", "final/scalar",
+                "final/copy", "direct/final");
     std::vector<int> counts;
     for (const auto& kv : r["final_pass"]) counts.push_back(kv.first);
     for (int w : counts) {
         const double fin = get("final_pass", w), pre = get("preview_pass", w), sca = get("scalar_reference", w),
-                     ff = get("ffmpeg_lut3d", w);
+                     ff = get("ffmpeg_lut3d", w), dir = get("direct_kernels", w), cp = get("memory_copy", w);
         const auto cell = [&](double s) {
             char buf[40] = "-";
             if (s > 0) std::snprintf(buf, sizeof buf, "%7.1f %8.1f", s * 1e3, mpx / s);
@@ -323,8 +360,9 @@ void print_summary() {
             if (a > 0 && b > 0) std::snprintf(buf, sizeof buf, "%.2f", a / b);
             return std::string(buf);
         };
-        std::printf("%8d %18s %18s %18s %18s %14s %14s\n", w, cell(fin).c_str(), cell(pre).c_str(), cell(sca).c_str(),
-                    cell(ff).c_str(), ratio(ff, fin).c_str(), ratio(sca, fin).c_str());
+        std::printf("%8d %18s %18s %18s %18s %18s %18s %14s %14s %12s %12s\n", w, cell(fin).c_str(), cell(pre).c_str(),
+                    cell(dir).c_str(), cell(cp).c_str(), cell(sca).c_str(), cell(ff).c_str(), ratio(ff, fin).c_str(),
+                    ratio(sca, fin).c_str(), ratio(fin, cp).c_str(), ratio(dir, fin).c_str());
     }
     for (const auto& kv : r["pass_overhead"])
         std::printf("fixed cost of a pass, %d workers: %.1f us\n", kv.first, kv.second * 1e6);
@@ -345,6 +383,8 @@ int main(int argc, char** argv) {
     const std::vector<int64_t> workers = {1, 2, 0};
     benchmark::RegisterBenchmark("final_pass", final_pass)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("preview_pass", preview_pass)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("direct_kernels", direct_kernels)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("memory_copy", memory_copy)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("scalar_reference", scalar_reference)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
     if (!ffmpeg_program().isEmpty())
         benchmark::RegisterBenchmark("ffmpeg_lut3d", ffmpeg_lut3d)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

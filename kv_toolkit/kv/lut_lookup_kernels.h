@@ -32,6 +32,15 @@ std::size_t lut_apply_bgra8_sse2(const lut_rgba_17x17x17<unsigned short>& lut, c
 std::size_t lut_apply_bgra8_avx2(const lut_rgba_17x17x17<unsigned short>& lut, const unsigned char* src,
                                  unsigned char* dst, std::size_t count);
 
+// The kernels on a lut_bgra8_steps table (steps is its data()), the same
+// contract; the scalar one does any count.
+std::size_t lut_steps_bgra8_sse2(const bgra<unsigned short>* steps, const unsigned char* src, unsigned char* dst,
+                                 std::size_t count);
+std::size_t lut_steps_bgra8_avx2(const bgra<unsigned short>* steps, const unsigned char* src, unsigned char* dst,
+                                 std::size_t count);
+void lut_steps_bgra8_scalar(const bgra<unsigned short>* steps, const unsigned char* src, unsigned char* dst,
+                            std::size_t count);
+
 // One pixel at a time through lookup_16bit: the reference the kernels match.
 void lut_apply_bgra8_one_by_one(const lut_rgba_17x17x17<unsigned short>& lut, const unsigned char* src,
                                 unsigned char* dst, std::size_t count);

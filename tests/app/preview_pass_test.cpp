@@ -228,6 +228,50 @@ TEST_F(PreviewPass, MatchesThePerPixelRuleForEveryMappingWorkerCountAndKernel) {
         }
 }
 
+TEST_F(PreviewPass, LargePassesThroughTheBlueStepTableGiveTheSameBytes) {
+    // From about a million destination pixels on the pass looks up through
+    // a table built for its LUT: one to one over a large source, and
+    // scattered (zoomed out) from a small one, with the display LUT.
+    const source_image large = random_source(1100, 1000, 61);
+    const lut16 half_levels = [] {
+        lut16 l;
+        std::mt19937 rng(62);
+        std::uniform_int_distribution<int> k(0, 255);
+        for (std::size_t n = 0; n < lut16::node_count; ++n)
+            l[n] = {static_cast<unsigned short>(256 * k(rng)), static_cast<unsigned short>(256 * k(rng)),
+                    static_cast<unsigned short>(256 * k(rng)), static_cast<unsigned short>(256 * k(rng))};
+        return l;
+    }();
+    struct large_case {
+        bool one_to_one;
+        bool final;
+        const lut16* lut;
+    };
+    const large_case cases[] = {{true, true, &half_levels}, {true, false, &lut}, {false, false, &half_levels}};
+    const int w = 1100, h = 1000;
+    for (const large_case& c : cases) {
+        preview_inputs in = inputs();
+        in.lut = c.lut;
+        if (c.one_to_one) {
+            in.source = large.view();
+            in.x2 = large.width - 1, in.y2 = large.height - 1;
+        } else {
+            in.scale = 0.047f;
+        }
+        in.display_lut = c.final ? nullptr : display_table();
+        const std::vector<bgra8> expected = reference(in, w, h, c.final);
+        for (bool sse2 : {false, true})
+            for (int workers : {1, 3}) {
+                kv::force_sse2_kernels(sse2);
+                set_workers(workers);
+                destination d = blank(w, h);
+                run_preview_pass(in, d, c.final);
+                ASSERT_EQ(pixels_of(d), expected) << "one to one " << c.one_to_one << " sse2 " << sse2 << " workers "
+                                                  << workers;
+            }
+    }
+}
+
 TEST_F(PreviewPass, HatchingTable) {
     // Identity LUT: the bytes written are the source's. Pixel (x, 0) lies on
     // stripe x / 3.

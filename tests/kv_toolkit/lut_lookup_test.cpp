@@ -209,6 +209,119 @@ TEST_P(LutApplyKernels, ManyRandomColoursAndInPlace) {
 INSTANTIATE_TEST_SUITE_P(Kernel, LutApplyKernels, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "sse2" : "best"; });
 
+// Every channel of every node a multiple of 256: interpolation steps then
+// land exactly on half levels for many inputs, where a kernel that rounds
+// ties otherwise than to even (or truncates) differs from the one-pixel
+// lookup.
+lut16 half_level_lut(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> k(0, 255);
+    lut16 lut;
+    const auto channel = [&] { return static_cast<unsigned short>(256 * k(rng)); };
+    for (std::size_t n = 0; n < lut16::node_count; ++n) lut[n] = node{channel(), channel(), channel(), channel()};
+    return lut;
+}
+
+// Every kernel that applies a LUT to 8-bit pixels, as one signature: the
+// direct ones, and those on a blue-step table. The vector kernels leave the
+// remainder of their group size; the caller's scalar tail is part of the
+// pass, so it runs here too.
+struct kernel_case {
+    const char* name;
+    bool needs_avx2;
+    void (*run)(const lut16&, const kv::lut_bgra8_steps&, const unsigned char*, unsigned char*, std::size_t);
+};
+
+const kernel_case all_kernels[] = {
+    {"direct sse2", false,
+     [](const lut16& lut, const kv::lut_bgra8_steps&, const unsigned char* s, unsigned char* d, std::size_t n) {
+         const std::size_t done = kv::detail::lut_apply_bgra8_sse2(lut, s, d, n);
+         kv::detail::lut_apply_bgra8_one_by_one(lut, s + 4 * done, d + 4 * done, n - done);
+     }},
+    {"direct avx2", true,
+     [](const lut16& lut, const kv::lut_bgra8_steps&, const unsigned char* s, unsigned char* d, std::size_t n) {
+         const std::size_t done = kv::detail::lut_apply_bgra8_avx2(lut, s, d, n);
+         kv::detail::lut_apply_bgra8_one_by_one(lut, s + 4 * done, d + 4 * done, n - done);
+     }},
+    {"steps scalar", false,
+     [](const lut16&, const kv::lut_bgra8_steps& t, const unsigned char* s, unsigned char* d, std::size_t n) {
+         kv::detail::lut_steps_bgra8_scalar(t.data(), s, d, n);
+     }},
+    {"steps sse2", false,
+     [](const lut16&, const kv::lut_bgra8_steps& t, const unsigned char* s, unsigned char* d, std::size_t n) {
+         const std::size_t done = kv::detail::lut_steps_bgra8_sse2(t.data(), s, d, n);
+         kv::detail::lut_steps_bgra8_scalar(t.data(), s + 4 * done, d + 4 * done, n - done);
+     }},
+    {"steps avx2", true,
+     [](const lut16&, const kv::lut_bgra8_steps& t, const unsigned char* s, unsigned char* d, std::size_t n) {
+         const std::size_t done = kv::detail::lut_steps_bgra8_avx2(t.data(), s, d, n);
+         kv::detail::lut_steps_bgra8_scalar(t.data(), s + 4 * done, d + 4 * done, n - done);
+     }},
+    {"steps chosen", false,
+     [](const lut16&, const kv::lut_bgra8_steps& t, const unsigned char* s, unsigned char* d, std::size_t n) {
+         t.apply(s, d, n);
+     }},
+};
+
+TEST(LutApplyEveryKernel, EveryColourGivesTheBytesOfTheOnePixelLookup) {
+    const bool avx2 = simd_availability::instance().avx2;
+    const lut16 luts[] = {half_level_lut(41), edgy_lut(42)};
+    // One red value at a time: 65536 colours, alpha running along with them.
+    std::vector<unsigned char> src(65536 * 4), expected(src.size()), actual(src.size());
+    for (const lut16& lut : luts) {
+        const kv::lut_bgra8_steps steps(lut);
+        for (int r = 0; r < 256; ++r) {
+            for (int gb = 0; gb < 65536; ++gb) {
+                src[4 * gb] = static_cast<unsigned char>(gb & 255);
+                src[4 * gb + 1] = static_cast<unsigned char>(gb >> 8);
+                src[4 * gb + 2] = static_cast<unsigned char>(r);
+                src[4 * gb + 3] = static_cast<unsigned char>(gb * 7 + r);
+            }
+            kv::detail::lut_apply_bgra8_one_by_one(lut, src.data(), expected.data(), 65536);
+            for (const kernel_case& k : all_kernels) {
+                if (k.needs_avx2 && !avx2) continue;
+                std::fill(actual.begin(), actual.end(), 0xAB);
+                k.run(lut, steps, src.data(), actual.data(), 65536);
+                ASSERT_EQ(actual, expected) << k.name << ", red " << r;
+            }
+        }
+    }
+}
+
+TEST(LutApplyEveryKernel, RemaindersUnalignedStartsAndInPlace) {
+    const bool avx2 = simd_availability::instance().avx2;
+    const lut16 lut = edgy_lut(43);
+    const kv::lut_bgra8_steps steps(lut);
+    for (const kernel_case& k : all_kernels) {
+        if (k.needs_avx2 && !avx2) continue;
+        for (std::size_t count = 0; count <= 41; ++count) {
+            const auto src = random_pixels(count + 1, static_cast<uint32_t>(100 + count));
+            std::vector<unsigned char> expected(src.size(), 0xAB), actual(src.size(), 0xAB);
+            kv::detail::lut_apply_bgra8_one_by_one(lut, src.data() + 4, expected.data() + 4, count);
+            k.run(lut, steps, src.data() + 4, actual.data() + 4, count);
+            ASSERT_EQ(actual, expected) << k.name << ", count " << count;
+            auto in_place = src;
+            k.run(lut, steps, in_place.data() + 4, in_place.data() + 4, count);
+            std::copy(src.begin(), src.begin() + 4, expected.begin());
+            ASSERT_EQ(in_place, expected) << k.name << " in place, count " << count;
+        }
+    }
+}
+
+TEST(LutBgra8Steps, TableHoldsTheBlueStepOfTheLookup) {
+    // Nodes along blue only: a red and green lattice colour with any blue
+    // byte reads its answer straight from the table.
+    const lut16 lut = half_level_lut(44);
+    const kv::lut_bgra8_steps steps(lut);
+    for (int b = 0; b < 256; ++b)
+        for (int r = 0; r < 17; ++r)
+            for (int g = 0; g < 17; ++g) {
+                const int on_r = r == 16 ? 65535 : r * 4096, on_g = g == 16 ? 65535 : g * 4096;
+                ASSERT_EQ(steps.data()[b * 289 + r * 17 + g], lut.lookup_16bit(on_r, on_g, b * 257))
+                    << b << " " << r << " " << g;
+            }
+}
+
 TEST(LutApply, OnePixelLookupOnWidenedBytes) {
     // Identity: every byte comes back (v * 257 / 257), alpha from the source.
     const lut16 id = lut16::identity();
