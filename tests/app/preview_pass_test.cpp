@@ -262,7 +262,7 @@ TEST_F(PreviewPass, LargePassesThroughTheBlueStepTableGiveTheSameBytes) {
         const std::vector<bgra8> expected = reference(in, w, h, c.final);
         for (bool sse2 : {false, true})
             for (int workers : {1, 3}) {
-                kv::force_sse2_kernels(sse2);
+                kv::choose_kernels(sse2 ? kv::kernel_choice::sse2 : run_kernels);
                 set_workers(workers);
                 destination d = blank(w, h);
                 run_preview_pass(in, d, c.final);
