@@ -1,5 +1,6 @@
 #include "kv/icc_monitor_profile_helper.h"
 
+#include "kv/icc_handles.h"
 #include "kv/icc_profile.h"
 
 #include "display/display_profile.h"
@@ -85,9 +86,7 @@ void monitor_profile_helper::window_moved(QWidget* window) {
     screen_number = number;
 
     bool found = false;
-    std::shared_ptr<void> profile(get_display_profile(window, &found), [](void* p) {
-        if (p) cmsCloseProfile(p);
-    });
+    std::shared_ptr<void> profile(get_display_profile(window, &found), cms_profile_closer());
     const QMetaMethod signal_meta = QMetaMethod::fromSignal(&monitor_profile_helper::profile_changed);
     if (!signal_meta.isValid()) qWarning() << "signal_meta is invalid";
     if (found && signal_meta.isValid() && isSignalConnected(signal_meta)) {

@@ -1,4 +1,5 @@
 #include "kv/icc_profile.h"
+#include "kv/icc_handles.h"
 
 #include <QFile>
 
@@ -57,5 +58,13 @@ double cms15Fixed16toDouble(int value) {
 }
 
 int cmsDoubleTo15Fixed16(double value) { return int(std::floor(value * 65536.0 + 0.5)); }
+
+// Null-safe, as a std::shared_ptr calls its deleter for null too.
+void cms_profile_closer::operator()(void* profile) const {
+    if (profile) cmsCloseProfile(profile);
+}
+void cms_transform_deleter::operator()(void* transform) const {
+    if (transform) cmsDeleteTransform(transform);
+}
 
 }  // namespace kv

@@ -79,9 +79,9 @@ image_freeimage::image_freeimage(const image_freeimage& other) {
 
 image_freeimage::image_freeimage(image_freeimage&& other) noexcept
     : bitmap(std::exchange(other.bitmap, nullptr)),
-      icc_profile_transform(std::exchange(other.icc_profile_transform, nullptr)),
-      icc_profile_transform_reverse(std::exchange(other.icc_profile_transform_reverse, nullptr)),
-      icc_profile(std::exchange(other.icc_profile, nullptr)) {}
+      icc_profile_transform(std::move(other.icc_profile_transform)),
+      icc_profile_transform_reverse(std::move(other.icc_profile_transform_reverse)),
+      icc_profile(std::move(other.icc_profile)) {}
 
 image_freeimage& image_freeimage::operator=(const image_freeimage& other) {
     if (this == &other) return *this;

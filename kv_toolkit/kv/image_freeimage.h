@@ -5,6 +5,7 @@
 // four 16-bit words R, G, B, A. 8-bit bitmaps pad their rows to 4 bytes.
 
 #include "kv/exiftool_tag_map.h"
+#include "kv/icc_handles.h"
 #include "kv/image_access.h"
 #include "kv/pixel.h"
 
@@ -101,8 +102,8 @@ public:
     // Transforms that copy pixels unchanged.
     void create_dummy_transform();
     void destroy_transforms();
-    cms_handle get_icc_profile_transform() const { return icc_profile_transform; }
-    cms_handle get_icc_profile_transform_reverse() const { return icc_profile_transform_reverse; }
+    cms_handle get_icc_profile_transform() const { return icc_profile_transform.get(); }
+    cms_handle get_icc_profile_transform_reverse() const { return icc_profile_transform_reverse.get(); }
 
     void convert_to_8_bits();
     void convert_to_32_bits();
@@ -177,15 +178,15 @@ private:
     // Releases the bitmap, the profile and both transforms.
     void clear();
     // The profile chosen by the EXIF colour-space tags, owned by the caller.
-    static cms_handle profile_from_exif(const exif_tag_map& tags);
+    static cms_profile_ptr profile_from_exif(const exif_tag_map& tags);
     // Converts the pixels in place to the fallback profile, which becomes
     // the image's profile.
     void convert_to_fallback_profile();
 
     FIBITMAP* bitmap = nullptr;
-    cms_handle icc_profile_transform = nullptr;
-    cms_handle icc_profile_transform_reverse = nullptr;
-    cms_handle icc_profile = nullptr;
+    cms_transform_ptr icc_profile_transform;
+    cms_transform_ptr icc_profile_transform_reverse;
+    cms_profile_ptr icc_profile;
 };
 
 }  // namespace kv

@@ -233,14 +233,14 @@ void image_freeimage::decode(const QByteArray& bytes, int format, const QString&
     if (embedded && embedded->data && embedded->size > 0) {
         const auto* data = static_cast<const unsigned char*>(embedded->data);
         profile_bytes.assign(data, data + embedded->size);
-        icc_profile = cmsOpenProfileFromMem(profile_bytes.data(), cmsUInt32Number(profile_bytes.size()));
+        icc_profile.reset(cmsOpenProfileFromMem(profile_bytes.data(), cmsUInt32Number(profile_bytes.size())));
         std::cout << (from_memory ? QString("Image") : path) << " has embedded ICC profile. Description: "
-                  << monitor_profile_helper::get_profile_description(icc_profile) << std::endl;
+                  << monitor_profile_helper::get_profile_description(icc_profile.get()) << std::endl;
     } else {
         std::cout << (from_memory ? QString("Image") : path) << " has no embedded ICC profile. Trying EXIF... ";
         icc_profile = profile_from_exif(tags);
         KV_ASSERT(icc_profile);
-        profile_bytes = serialise(icc_profile);
+        profile_bytes = serialise(icc_profile.get());
     }
 
     if (FIBITMAP* working = to_working_form(bitmap)) reset_bitmap(working);
@@ -252,65 +252,62 @@ void image_freeimage::decode(const QByteArray& bytes, int format, const QString&
     const int bytes_per_pixel = this->bytes_per_pixel();
     if (bytes_per_pixel != 4 && bytes_per_pixel != 8) return;
     if (!ignore_non_d50_profile && icc_profile && !profile_is_d50()) convert_to_fallback_profile();
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    create_transform(icc_profile, srgb, 0);
-    if (srgb) cmsCloseProfile(srgb);
+    const cms_profile_ptr srgb(cmsCreate_sRGBProfile());
+    create_transform(icc_profile.get(), srgb.get(), 0);
 }
 
-image_freeimage::cms_handle image_freeimage::profile_from_exif(const exif_tag_map& tags) {
+cms_profile_ptr image_freeimage::profile_from_exif(const exif_tag_map& tags) {
     const auto colour_space = tags.find("ColorSpace");
     if (colour_space == tags.end()) {
         std::cout << "EXIF profile detection failed or not available. Assuming sRGB" << std::endl;
-        return cmsCreate_sRGBProfile();
+        return cms_profile_ptr(cmsCreate_sRGBProfile());
     }
     if (colour_space->second == "Uncalibrated") {
         const auto interop = tags.find("InteropIndex");
         if (interop != tags.end() && interop->second.left(3) == "R03") {
             std::cout << "AdobeRGB profile detected" << std::endl;
-            cmsHPROFILE adobe = load_adobe_rgb_profile();
+            cms_profile_ptr adobe(load_adobe_rgb_profile());
             if (!adobe) KV_ASSERT(false);
             return adobe;
         }
     } else if (colour_space->second == "sRGB") {
         std::cout << "sRGB profile detected" << std::endl;
-        return cmsCreate_sRGBProfile();
+        return cms_profile_ptr(cmsCreate_sRGBProfile());
     }
     std::cout << "Can't figure out color profile via EXIF! Assuming sRGB" << std::endl;
-    return cmsCreate_sRGBProfile();
+    return cms_profile_ptr(cmsCreate_sRGBProfile());
 }
 
 void image_freeimage::convert_to_fallback_profile() {
     std::cout << "Profile does NOT have a D50 illuminant. ";
-    cmsHPROFILE fallback = nullptr;
+    cms_profile_ptr fallback;
     switch (non_d50_profile_fallback) {
     case 1:
-        fallback = load_adobe_rgb_profile();
+        fallback.reset(load_adobe_rgb_profile());
         std::cout << "Converting to AdobeRGB." << std::endl;
         break;
     case 0:
-        fallback = cmsCreate_sRGBProfile();
+        fallback.reset(cmsCreate_sRGBProfile());
         std::cout << "Converting to sRGB." << std::endl;
         break;
     default:
         std::cerr << "Unknown fallback profile selected. Fallback to sRGB!!!" << std::endl;
-        fallback = cmsCreate_sRGBProfile();
+        fallback.reset(cmsCreate_sRGBProfile());
         break;
     }
     if (!fallback) return;
 
-    create_transform(icc_profile, fallback, 0);
-    if (!icc_profile_transform) {
-        // The pixels stay in their own profile, which the image keeps.
-        cmsCloseProfile(fallback);
-        return;
-    }
+    create_transform(icc_profile.get(), fallback.get(), 0);
+    // Without a transform the pixels stay in their own profile, which the
+    // image keeps.
+    if (!icc_profile_transform) return;
     const cmsUInt32Number pitch = FreeImage_GetPitch(bitmap);
-    cmsDoTransformLineStride(icc_profile_transform, FreeImage_GetScanLine(bitmap, 0), FreeImage_GetScanLine(bitmap, 0),
+    cmsDoTransformLineStride(icc_profile_transform.get(), FreeImage_GetScanLine(bitmap, 0), FreeImage_GetScanLine(bitmap, 0),
                              FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap), pitch, pitch, 0, 0);
     destroy_transforms();
     close_profile();
-    icc_profile = fallback;
-    std::vector<unsigned char> bytes = serialise(fallback);
+    icc_profile = std::move(fallback);
+    std::vector<unsigned char> bytes = serialise(icc_profile.get());
     FreeImage_DestroyICCProfile(bitmap);
     attach_profile_bytes(bitmap, bytes);
 }

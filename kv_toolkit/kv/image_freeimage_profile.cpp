@@ -12,15 +12,12 @@
 namespace kv {
 
 void image_freeimage::close_profile() {
-    if (icc_profile) cmsCloseProfile(icc_profile);
-    icc_profile = nullptr;
+    icc_profile.reset();
 }
 
 void image_freeimage::destroy_transforms() {
-    if (icc_profile_transform) cmsDeleteTransform(icc_profile_transform);
-    if (icc_profile_transform_reverse) cmsDeleteTransform(icc_profile_transform_reverse);
-    icc_profile_transform = nullptr;
-    icc_profile_transform_reverse = nullptr;
+    icc_profile_transform.reset();
+    icc_profile_transform_reverse.reset();
 }
 
 void image_freeimage::create_transform(cms_handle from_profile, cms_handle to_profile, unsigned flags) {
@@ -40,20 +37,19 @@ void image_freeimage::create_transform(cms_handle from_profile, cms_handle to_pr
     // Little CMS leaves extra channels alone unless told to copy them, which
     // would lose alpha whenever a transform writes to another buffer.
     flags |= cmsFLAGS_COPY_ALPHA;
-    icc_profile_transform =
-        cmsCreateTransform(from_profile, format, to_profile, format, INTENT_PERCEPTUAL, flags);
+    icc_profile_transform.reset(cmsCreateTransform(from_profile, format, to_profile, format, INTENT_PERCEPTUAL, flags));
     if (!icc_profile_transform) std::cerr << "create_transform" << " failed to create icc_profile_transform!" << std::endl;
-    icc_profile_transform_reverse =
-        cmsCreateTransform(to_profile, format, from_profile, format, INTENT_PERCEPTUAL, flags);
+    icc_profile_transform_reverse.reset(
+        cmsCreateTransform(to_profile, format, from_profile, format, INTENT_PERCEPTUAL, flags));
     if (!icc_profile_transform_reverse)
         std::cerr << "create_transform" << " failed to create icc_profile_transform_reverse!" << std::endl;
 }
 
 void image_freeimage::create_transform(cms_handle target_profile) {
-    create_transform(icc_profile, target_profile, 0);
+    create_transform(icc_profile.get(), target_profile, 0);
 }
 
-void image_freeimage::create_dummy_transform() { create_transform(icc_profile, icc_profile, cmsFLAGS_NULLTRANSFORM); }
+void image_freeimage::create_dummy_transform() { create_transform(icc_profile.get(), icc_profile.get(), cmsFLAGS_NULLTRANSFORM); }
 
 void image_freeimage::set_icc_profile(const FIICCPROFILE* record) {
     if (!record || !record->data || record->size == 0) {
@@ -117,10 +113,9 @@ void image_freeimage::adopt_attached_profile() {
 
 void image_freeimage::open_profile_toward_srgb(const void* bytes, std::size_t size) {
     close_profile();
-    icc_profile = cmsOpenProfileFromMem(bytes, cmsUInt32Number(size));
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    create_transform(icc_profile, srgb, 0);
-    if (srgb) cmsCloseProfile(srgb);
+    icc_profile.reset(cmsOpenProfileFromMem(bytes, cmsUInt32Number(size)));
+    const cms_profile_ptr srgb(cmsCreate_sRGBProfile());
+    create_transform(icc_profile.get(), srgb.get(), 0);
 }
 
 }  // namespace kv

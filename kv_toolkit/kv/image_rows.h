@@ -13,6 +13,7 @@
 #include "kv/image_simple.h"
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace kv {
@@ -85,6 +86,12 @@ inline void check_word_pixels(const const_image_rows& rows) {
     // clang-format off: the expression is the text of the check
     KV_ASSERT(bpp_==4);
     // clang-format on
+}
+
+// The refusal of an operation that has no form for the image's pixel size,
+// thrown before any pixel changes; `sizes` names the sizes it has ("1 or 4").
+[[noreturn]] inline void refuse_pixel_size(const char* operation, const char* sizes) {
+    throw kv::exception(std::string("ERROR: ") + operation + " currently only available for a bpp of " + sizes + ".");
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // and the camera RAW corrections on the way in; pixels and tags on the way
 // out.
 #include "kv/image_unified.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/atomic_file.h"
 #include "kv/exiftool.h"
@@ -158,20 +159,11 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
     return true;
 }
 
-template bool image_unified<image_simple<1, unsigned char>>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_simple<1, unsigned char>>::save(const QString&, std::string, int, save_libraries, bool, bool, bool,
-                                          tag_write_result*) const;
-template bool image_unified<image_simple<3, unsigned char>>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_simple<3, unsigned char>>::save(const QString&, std::string, int, save_libraries, bool, bool, bool,
-                                          tag_write_result*) const;
-template bool image_unified<image_simple<4, unsigned char>>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_simple<4, unsigned char>>::save(const QString&, std::string, int, save_libraries, bool, bool, bool,
-                                          tag_write_result*) const;
-template bool image_unified<image_crossbreed>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_crossbreed>::save(const QString&, std::string, int, save_libraries, bool, bool, bool,
-                                          tag_write_result*) const;
-template bool image_unified<image_freeimage>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_freeimage>::save(const QString&, std::string, int, save_libraries, bool, bool, bool,
-                                          tag_write_result*) const;
+#define KV_FILES(Impl)                                                                                         \
+    template bool image_unified<Impl>::load(const QString&, bool, bool, bool);                                   \
+    template bool image_unified<Impl>::save(const QString&, std::string, int, save_libraries, bool, bool, bool,  \
+                                            tag_write_result*) const;
+KV_IMAGE_CONTAINERS(KV_FILES)
+#undef KV_FILES
 
 }  // namespace kv

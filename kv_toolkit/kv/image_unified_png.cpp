@@ -2,6 +2,7 @@
 // of true R, G, B (, A) or grey samples and back. Blue-first containers are
 // reordered on the way in and out, so any PNG reader shows the streams right.
 #include "kv/image_unified.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/out_of_memory.h"
@@ -131,18 +132,10 @@ bool image_unified<Impl>::load_from_memory_fpng(const memory_plain<char>& stream
     return decode_pixels(image, stream);
 }
 
-using grey_image = image_simple<1, unsigned char>;
-using rgb_image = image_simple<3, unsigned char>;
-using bgra_image = image_simple<4, unsigned char>;
-template memory_plain<char> image_unified<grey_image>::save_to_memory_fpng() const;
-template memory_plain<char> image_unified<rgb_image>::save_to_memory_fpng() const;
-template memory_plain<char> image_unified<bgra_image>::save_to_memory_fpng() const;
-template memory_plain<char> image_unified<image_crossbreed>::save_to_memory_fpng() const;
-template memory_plain<char> image_unified<image_freeimage>::save_to_memory_fpng() const;
-template bool image_unified<grey_image>::load_from_memory_fpng(const memory_plain<char>&);
-template bool image_unified<rgb_image>::load_from_memory_fpng(const memory_plain<char>&);
-template bool image_unified<bgra_image>::load_from_memory_fpng(const memory_plain<char>&);
-template bool image_unified<image_crossbreed>::load_from_memory_fpng(const memory_plain<char>&);
-template bool image_unified<image_freeimage>::load_from_memory_fpng(const memory_plain<char>&);
+#define KV_PNG_MEMORY(Impl)                                                        \
+    template memory_plain<char> image_unified<Impl>::save_to_memory_fpng() const; \
+    template bool image_unified<Impl>::load_from_memory_fpng(const memory_plain<char>&);
+KV_IMAGE_CONTAINERS(KV_PNG_MEMORY)
+#undef KV_PNG_MEMORY
 
 }  // namespace kv

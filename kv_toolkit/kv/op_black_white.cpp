@@ -2,7 +2,10 @@
 // the sums below which and above which the given share of the pixels lies;
 // the colour values are then stretched linearly between the two.
 
+#include "kv/op_black_white.h"
+
 #include "kv/diagnostics.h"
+#include "kv/image_unified_containers.h"
 #include "kv/image_rows.h"
 #include "kv/image_threaded_process.h"
 #include "kv/image_unified.h"
@@ -178,10 +181,8 @@ void image_unified<Impl>::adjust_black_white(float percent) {
     timer.add_step("adjust image");
 }
 
-template void image_unified<image_simple<1, unsigned char>>::adjust_black_white(float);
-template void image_unified<image_simple<3, unsigned char>>::adjust_black_white(float);
-template void image_unified<image_simple<4, unsigned char>>::adjust_black_white(float);
-template void image_unified<image_crossbreed>::adjust_black_white(float);
-template void image_unified<image_freeimage>::adjust_black_white(float);
+#define KV_BLACK_WHITE(Impl) template void image_unified<Impl>::adjust_black_white(float);
+KV_IMAGE_CONTAINERS(KV_BLACK_WHITE)
+#undef KV_BLACK_WHITE
 
 }  // namespace kv

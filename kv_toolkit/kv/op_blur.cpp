@@ -6,6 +6,7 @@
 // (r + 1)^2 entries would take a gigabyte at r = 1000).
 
 #include "kv/op_blur.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/image_unified.h"
@@ -111,14 +112,12 @@ void image_unified<Impl>::blur(int radius) {
         four = image.bytes_per_pixel() == 4;
     else
         four = Impl::bytes_per_pixel() == 4;
-    if (!four) throw kv::exception("ERROR: blur currently only available for a bpp of 4.");
+    if (!four) refuse_pixel_size("blur", "4");
     detail::stack_blur_rows(rows, radius);
 }
 
-template void image_unified<image_simple<1, unsigned char>>::blur(int);
-template void image_unified<image_simple<3, unsigned char>>::blur(int);
-template void image_unified<image_simple<4, unsigned char>>::blur(int);
-template void image_unified<image_crossbreed>::blur(int);
-template void image_unified<image_freeimage>::blur(int);
+#define KV_BLUR(Impl) template void image_unified<Impl>::blur(int);
+KV_IMAGE_CONTAINERS(KV_BLUR)
+#undef KV_BLUR
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 // pass.
 
 #include "kv/op_blur_box.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
@@ -187,7 +188,7 @@ void image_unified<Impl>::blur_box(int radius, bool rows, bool columns) {
     } else if constexpr (std::is_same_v<Impl, image_freeimage>) {
         const int bytes = image.bytes_per_pixel();
         if (bytes != 1 && bytes != 4)
-            throw kv::exception("ERROR: box blur currently only available for a bpp of 1 or 4.");
+            refuse_pixel_size("box blur", "1 or 4");
         if (bytes == 4)
             blur_box_bpp4(*this, radius, rows, columns);
         else  // 8-bit bitmaps: the 1-byte filter over the scan lines
@@ -197,9 +198,8 @@ void image_unified<Impl>::blur_box(int radius, bool rows, bool columns) {
     }
 }
 
-template void image_unified<image_simple<1, unsigned char>>::blur_box(int, bool, bool);
-template void image_unified<image_simple<4, unsigned char>>::blur_box(int, bool, bool);
-template void image_unified<image_crossbreed>::blur_box(int, bool, bool);
-template void image_unified<image_freeimage>::blur_box(int, bool, bool);
+#define KV_BLUR_BOX(Impl) template void image_unified<Impl>::blur_box(int, bool, bool);
+KV_IMAGE_CONTAINERS_1_OR_4(KV_BLUR_BOX)
+#undef KV_BLUR_BOX
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 // Line, path and polygon drawing on the calling thread.
 
 #include "kv/draw.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
@@ -383,14 +384,7 @@ int image_unified<Impl>::draw_polygon(const std::vector<point_2d>& points, pixel
     template void image_unified<Impl>::draw_path(const std::vector<point_2d>&, pixel_type, float, float, bool);     \
     template int image_unified<Impl>::draw_polygon(const std::vector<point_2d>&, pixel_type, bool);
 
-using simple_1 = image_simple<1, unsigned char>;
-using simple_3 = image_simple<3, unsigned char>;
-using simple_4 = image_simple<4, unsigned char>;
-KV_DRAW_INSTANCES(simple_1)
-KV_DRAW_INSTANCES(simple_3)
-KV_DRAW_INSTANCES(simple_4)
-KV_DRAW_INSTANCES(image_crossbreed)
-KV_DRAW_INSTANCES(image_freeimage)
+KV_IMAGE_CONTAINERS(KV_DRAW_INSTANCES)
 #undef KV_DRAW_INSTANCES
 
 }  // namespace kv

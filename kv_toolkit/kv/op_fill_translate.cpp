@@ -2,7 +2,10 @@
 // and then copies the covered run of every row of the shifted source into it
 // with one block copy.
 
+#include "kv/op_fill_translate.h"
+
 #include "kv/diagnostics.h"
+#include "kv/image_unified_containers.h"
 #include "kv/image_rows.h"
 #include "kv/image_threaded_process.h"
 #include "kv/image_unified.h"
@@ -115,19 +118,10 @@ image_unified<Impl> image_unified<Impl>::translated(int dx, int dy, pixel_type f
     return result;
 }
 
-template void image_unified<image_simple<1, unsigned char>>::fill(pixel_type);
-template void image_unified<image_simple<3, unsigned char>>::fill(pixel_type);
-template void image_unified<image_simple<4, unsigned char>>::fill(pixel_type);
-template void image_unified<image_crossbreed>::fill(pixel_type);
-template void image_unified<image_freeimage>::fill(pixel_type);
-
-template image_unified<image_simple<1, unsigned char>> image_unified<image_simple<1, unsigned char>>::translated(
-    int, int, pixel_type) const;
-template image_unified<image_simple<3, unsigned char>> image_unified<image_simple<3, unsigned char>>::translated(
-    int, int, pixel_type) const;
-template image_unified<image_simple<4, unsigned char>> image_unified<image_simple<4, unsigned char>>::translated(
-    int, int, pixel_type) const;
-template image_unified<image_crossbreed> image_unified<image_crossbreed>::translated(int, int, pixel_type) const;
-template image_unified<image_freeimage> image_unified<image_freeimage>::translated(int, int, pixel_type) const;
+#define KV_FILL_TRANSLATE(Impl)                          \
+    template void image_unified<Impl>::fill(pixel_type); \
+    template image_unified<Impl> image_unified<Impl>::translated(int, int, pixel_type) const;
+KV_IMAGE_CONTAINERS(KV_FILL_TRANSLATE)
+#undef KV_FILL_TRANSLATE
 
 }  // namespace kv

@@ -1,7 +1,10 @@
 // Gamma: a table of every possible channel value is built once per call, and
 // the passes replace each colour channel by its entry.
 
+#include "kv/op_gamma.h"
+
 #include "kv/diagnostics.h"
+#include "kv/image_unified_containers.h"
 #include "kv/image_rows.h"
 #include "kv/image_threaded_process.h"
 #include "kv/image_unified.h"
@@ -122,10 +125,8 @@ void image_unified<Impl>::gamma(float exponent) {
     timer.add_step("apply lut");
 }
 
-template void image_unified<image_simple<1, unsigned char>>::gamma(float);
-template void image_unified<image_simple<3, unsigned char>>::gamma(float);
-template void image_unified<image_simple<4, unsigned char>>::gamma(float);
-template void image_unified<image_crossbreed>::gamma(float);
-template void image_unified<image_freeimage>::gamma(float);
+#define KV_GAMMA(Impl) template void image_unified<Impl>::gamma(float);
+KV_IMAGE_CONTAINERS(KV_GAMMA)
+#undef KV_GAMMA
 
 }  // namespace kv

@@ -6,7 +6,10 @@
 // its rows of the new image, reading a column of the old one per row, so that
 // every stripe writes whole rows of its own.
 
+#include "kv/op_orientation.h"
+
 #include "kv/image_rows.h"
+#include "kv/image_unified_containers.h"
 #include "kv/image_threaded_process.h"
 #include "kv/image_unified.h"
 #include "kv/out_of_memory.h"
@@ -167,10 +170,8 @@ void image_unified<Impl>::correct_orientation(int code) {
     adopt_pixels(image, target.image);
 }
 
-template void image_unified<image_simple<1, unsigned char>>::correct_orientation(int);
-template void image_unified<image_simple<3, unsigned char>>::correct_orientation(int);
-template void image_unified<image_simple<4, unsigned char>>::correct_orientation(int);
-template void image_unified<image_crossbreed>::correct_orientation(int);
-template void image_unified<image_freeimage>::correct_orientation(int);
+#define KV_ORIENTATION(Impl) template void image_unified<Impl>::correct_orientation(int);
+KV_IMAGE_CONTAINERS(KV_ORIENTATION)
+#undef KV_ORIENTATION
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // the three-byte bilinear sample.
 
 #include "kv/op_rotated.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
@@ -222,13 +223,8 @@ image_unified<Impl> image_unified<Impl>::rotated(float degrees, bool bilinear) c
     return result;
 }
 
-template image_unified<image_simple<1, unsigned char>> image_unified<image_simple<1, unsigned char>>::rotated(
-    float, bool) const;
-template image_unified<image_simple<3, unsigned char>> image_unified<image_simple<3, unsigned char>>::rotated(
-    float, bool) const;
-template image_unified<image_simple<4, unsigned char>> image_unified<image_simple<4, unsigned char>>::rotated(
-    float, bool) const;
-template image_unified<image_crossbreed> image_unified<image_crossbreed>::rotated(float, bool) const;
-template image_unified<image_freeimage> image_unified<image_freeimage>::rotated(float, bool) const;
+#define KV_ROTATED(Impl) template image_unified<Impl> image_unified<Impl>::rotated(float, bool) const;
+KV_IMAGE_CONTAINERS(KV_ROTATED)
+#undef KV_ROTATED
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 // Bilinear enlargement and area-averaging reduction.
 
 #include "kv/op_scaled_bilinear.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
@@ -448,11 +449,8 @@ image_unified<Impl> image_unified<Impl>::scaled_bilinear(int width, int height) 
     return result;
 }
 
-template image_unified<image_simple<1, unsigned char>>
-image_unified<image_simple<1, unsigned char>>::scaled_bilinear(int, int) const;
-template image_unified<image_simple<4, unsigned char>>
-image_unified<image_simple<4, unsigned char>>::scaled_bilinear(int, int) const;
-template image_unified<image_crossbreed> image_unified<image_crossbreed>::scaled_bilinear(int, int) const;
-template image_unified<image_freeimage> image_unified<image_freeimage>::scaled_bilinear(int, int) const;
+#define KV_SCALED_BILINEAR(Impl) template image_unified<Impl> image_unified<Impl>::scaled_bilinear(int, int) const;
+KV_IMAGE_CONTAINERS_1_OR_4(KV_SCALED_BILINEAR)
+#undef KV_SCALED_BILINEAR
 
 }  // namespace kv

@@ -2,7 +2,10 @@
 // no filtering. The FreeImage forms keep their own sampling rules (a rounded
 // position for 8-bit bitmaps, a fixed-point one for 32-bit bitmaps).
 
+#include "kv/op_scaled_fast.h"
+
 #include "kv/diagnostics.h"
+#include "kv/image_unified_containers.h"
 #include "kv/image_rows.h"
 #include "kv/image_threaded_process.h"
 #include "kv/image_unified.h"
@@ -231,20 +234,10 @@ image_unified<Impl> image_unified<Impl>::scaled_and_translated_fast(int x0, int 
     }
 }
 
-template image_unified<image_simple<1, unsigned char>> image_unified<image_simple<1, unsigned char>>::scaled_fast(
-    int, int) const;
-template image_unified<image_simple<4, unsigned char>> image_unified<image_simple<4, unsigned char>>::scaled_fast(
-    int, int) const;
-template image_unified<image_crossbreed> image_unified<image_crossbreed>::scaled_fast(int, int) const;
-template image_unified<image_freeimage> image_unified<image_freeimage>::scaled_fast(int, int) const;
-
-template image_unified<image_simple<1, unsigned char>>
-image_unified<image_simple<1, unsigned char>>::scaled_and_translated_fast(int, int, int, int, float, bool) const;
-template image_unified<image_simple<4, unsigned char>>
-image_unified<image_simple<4, unsigned char>>::scaled_and_translated_fast(int, int, int, int, float, bool) const;
-template image_unified<image_crossbreed> image_unified<image_crossbreed>::scaled_and_translated_fast(int, int, int, int,
-                                                                                                     float, bool) const;
-template image_unified<image_freeimage> image_unified<image_freeimage>::scaled_and_translated_fast(int, int, int, int,
-                                                                                                   float, bool) const;
+#define KV_SCALED_FAST(Impl)                                                                                   \
+    template image_unified<Impl> image_unified<Impl>::scaled_fast(int, int) const;                               \
+    template image_unified<Impl> image_unified<Impl>::scaled_and_translated_fast(int, int, int, int, float, bool) const;
+KV_IMAGE_CONTAINERS_1_OR_4(KV_SCALED_FAST)
+#undef KV_SCALED_FAST
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 // box blurs of the two chains choose their own kernels.
 
 #include "kv/op_shadow.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
@@ -207,9 +208,8 @@ void image_unified<Impl>::shadow_artificial(float strength, float shadow_blur, f
         shadow_artificial_sse2(view, strength, shadow_blur, mask_blur, mask_shift, mask_row_blur);
 }
 
-template void image_unified<image_simple<1, unsigned char>>::shadow_artificial(float, float, float, float, float);
-template void image_unified<image_simple<4, unsigned char>>::shadow_artificial(float, float, float, float, float);
-template void image_unified<image_crossbreed>::shadow_artificial(float, float, float, float, float);
-template void image_unified<image_freeimage>::shadow_artificial(float, float, float, float, float);
+#define KV_SHADOW(Impl) template void image_unified<Impl>::shadow_artificial(float, float, float, float, float);
+KV_IMAGE_CONTAINERS_1_OR_4(KV_SHADOW)
+#undef KV_SHADOW
 
 }  // namespace kv

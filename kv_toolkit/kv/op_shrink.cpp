@@ -2,6 +2,7 @@
 // kernels run the transparent-adjacent passes under their own timer name.
 
 #include "kv/op_shrink.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
@@ -167,16 +168,15 @@ void image_unified<Impl>::shrink_from_transparent(int radius) {
         shrink_from_transparent_bpp1(*this, radius);
     } else if constexpr (std::is_same_v<Impl, image_freeimage>) {
         if (image.bytes_per_pixel() != 1)
-            throw kv::exception("ERROR: shrink_from_transparent currently only available for a bpp of 1.");
+            refuse_pixel_size("shrink_from_transparent", "1");
         shrink_from_transparent_bpp1(*this, radius);
     } else {
-        throw kv::exception("ERROR: shrink_from_transparent currently only available for a bpp of 1.");
+        refuse_pixel_size("shrink_from_transparent", "1");
     }
 }
 
-template void image_unified<image_simple<1, unsigned char>>::shrink_from_transparent(int);
-template void image_unified<image_simple<4, unsigned char>>::shrink_from_transparent(int);
-template void image_unified<image_crossbreed>::shrink_from_transparent(int);
-template void image_unified<image_freeimage>::shrink_from_transparent(int);
+#define KV_SHRINK(Impl) template void image_unified<Impl>::shrink_from_transparent(int);
+KV_IMAGE_CONTAINERS_1_OR_4(KV_SHRINK)
+#undef KV_SHRINK
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // row passes. The 4-byte shrink (op_shrink.cpp) runs these same passes.
 
 #include "kv/op_transparent_adjacent.h"
+#include "kv/image_unified_containers.h"
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
@@ -211,7 +212,7 @@ void image_unified<Impl>::blur_transparent_adjacent(int radius) {
     } else if constexpr (std::is_same_v<Impl, image_freeimage>) {
         const int bytes = image.bytes_per_pixel();
         if (bytes != 1 && bytes != 4)
-            throw kv::exception("ERROR: blur_transparent_adjacent currently only available for a bpp of 4.");
+            refuse_pixel_size("blur_transparent_adjacent", "4");
         if (bytes == 1)
             blur_transparent_adjacent_bpp1(*this, radius);
         else
@@ -221,9 +222,8 @@ void image_unified<Impl>::blur_transparent_adjacent(int radius) {
     }
 }
 
-template void image_unified<image_simple<1, unsigned char>>::blur_transparent_adjacent(int);
-template void image_unified<image_simple<4, unsigned char>>::blur_transparent_adjacent(int);
-template void image_unified<image_crossbreed>::blur_transparent_adjacent(int);
-template void image_unified<image_freeimage>::blur_transparent_adjacent(int);
+#define KV_TRANSPARENT_ADJACENT(Impl) template void image_unified<Impl>::blur_transparent_adjacent(int);
+KV_IMAGE_CONTAINERS_1_OR_4(KV_TRANSPARENT_ADJACENT)
+#undef KV_TRANSPARENT_ADJACENT
 
 }  // namespace kv
