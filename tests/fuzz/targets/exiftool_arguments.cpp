@@ -16,11 +16,14 @@ void check(const std::optional<QByteArray>& encoded) {
     if (!line.endsWith('\n') || line.count('\n') != 1 || line.contains('\0')) __builtin_trap();
 }
 
-// A file argument is an absolute path, plain or escaped: never an option,
-// "-" or a comment.
+// A file argument is never an option, "-" (standard input) or a comment.
+// Qt counts ":name" (a resource) as absolute, so not every line starts with
+// "/"; the loader never asks ExifTool about resources.
 void check_path(const std::optional<QByteArray>& encoded) {
     check(encoded);
-    if (encoded && !encoded->startsWith('/') && !encoded->startsWith("#[CSTR]/")) __builtin_trap();
+    if (!encoded) return;
+    if (encoded->startsWith('-')) __builtin_trap();
+    if (encoded->startsWith('#') && !encoded->startsWith("#[CSTR]")) __builtin_trap();
 }
 
 }  // namespace
