@@ -6,6 +6,7 @@
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
+#include "kv/op_filter_rows.h"
 #include "kv/op_separable.h"
 #include "kv/op_transparent_adjacent.h"
 #include "kv/simd.h"
@@ -67,19 +68,6 @@ void erode(const image_rows& image, int radius, bool avx2) {
                                         : &detail::shrink_columns_sse2;
     detail::run_separable(image, row_pass(radius, kernel, scalar ? 0 : avx2 ? 32 : 16), column_pass(radius, kernel),
                           false, timer);
-}
-
-image_rows byte_rows(image_unified<image_freeimage>& img) {
-    const int bpp_ = img.image.bytes_per_pixel();
-    if (img.image.width() > 0 && img.image.height() > 0) KV_ASSERT(bpp_ == 1);
-    return rows_of(img.image);
-}
-
-template <typename T>
-image_rows word_rows(image_unified<T>& img) {
-    if constexpr (!std::is_same_v<T, image_simple<4, unsigned char>>)
-        check_word_pixels(rows_of(static_cast<const T&>(img.image)));
-    return rows_of(img.image);
 }
 
 constexpr const char* timer_bpp4 = "shrink_from_transparent_bpp4 total shrink";

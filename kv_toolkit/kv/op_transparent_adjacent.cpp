@@ -6,6 +6,7 @@
 
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
+#include "kv/op_filter_rows.h"
 #include "kv/op_separable.h"
 #include "kv/simd.h"
 
@@ -113,19 +114,6 @@ namespace {
 
 constexpr const char* timer_bpp1 = "blur_transparent_adjacent_bpp1 total blur";
 constexpr const char* timer_bpp4 = "blur_transparent_adjacent_bpp4 total blur";
-
-template <typename T>
-image_rows word_rows(image_unified<T>& img) {
-    if constexpr (!std::is_same_v<T, image_simple<4, unsigned char>>)
-        check_word_pixels(rows_of(static_cast<const T&>(img.image)));
-    return rows_of(img.image);
-}
-
-image_rows byte_rows(image_unified<image_freeimage>& img) {
-    const int bpp_ = img.image.bytes_per_pixel();
-    if (img.image.width() > 0 && img.image.height() > 0) KV_ASSERT(bpp_ == 1);
-    return rows_of(img.image);
-}
 
 }  // namespace
 
