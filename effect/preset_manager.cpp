@@ -419,6 +419,8 @@ bool preset_manager::read_preset_json(const std::string& path)
 
 void preset_manager::delete_preset_file(const std::string& name)
 {
+    if (component.expired())
+        return;
     const std::string path = preset_path(name);
     if (!path.empty())
         std::remove(path.c_str());

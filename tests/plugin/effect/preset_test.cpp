@@ -543,6 +543,7 @@ TEST(PresetManager, ADeadComponentDoesNothing) {
     const auto before = files_below_home();
     EXPECT_EQ(m.write_preset_json("dead", true), 1);
     EXPECT_FALSE(m.read_preset_json(m.presets_folder() + "/for the dead.json"));
+    m.delete_preset_file("for the dead");
     EXPECT_EQ(files_below_home(), before);
 }
 
