@@ -49,15 +49,24 @@ struct cone_projection {
     float y = 0;
 };
 
+// Sine and cosine of a hue's angle, each rounded to float.
+struct cone_direction {
+    float sin_h = 0;
+    float cos_h = 0;
+};
+
+inline cone_direction cone_direction_of(int h) {
+    const double angle = cone_angle(h);
+    return {float(std::sin(angle)), float(std::cos(angle))};
+}
+
 inline cone_projection cone_project(int h, int c, int l) {
     using namespace cone_geometry;
-    const double angle = cone_angle(h);
-    const float sin_h = float(std::sin(angle));
-    const float cos_h = float(std::cos(angle));
+    const cone_direction d = cone_direction_of(h);
     const float cf = float(c) / 100000.0f;
     cone_projection p;
-    p.x = centre_x + half_width * sin_h * cf;
-    p.y0 = centre_y - half_height * cos_h * cf;
+    p.x = centre_x + half_width * d.sin_h * cf;
+    p.y0 = centre_y - half_height * d.cos_h * cf;
     p.y = p.y0 - ((float(l) / 50.0f - 1000.0f) * half_axis) / 1000.0f;
     return p;
 }
@@ -67,12 +76,10 @@ inline cone_projection cone_project(int h, int c, int l) {
 // pixel away from where cone_project puts the same colour.
 inline QPoint cone_project_whole(int h, int c, int l) {
     using namespace cone_geometry;
-    const double angle = cone_angle(h);
-    const float sin_h = float(std::sin(angle));
-    const float cos_h = float(std::cos(angle));
+    const cone_direction d = cone_direction_of(h);
     const float cf = float(c) / 100000.0f;
-    const int x = int(half_width * sin_h * cf + centre_x);
-    const int y0 = int(centre_y - half_height * cos_h * cf);
+    const int x = int(half_width * d.sin_h * cf + centre_x);
+    const int y0 = int(centre_y - half_height * d.cos_h * cf);
     const int y = int(float(y0) + (float(l) / 50.0f - 1000.0f) * -half_axis / 1000.0f);
     return QPoint(x, y);
 }

@@ -104,23 +104,23 @@ void hcl_lut_cone_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
             // Until the next press or release the editor keeps the hue as
             // dragged, which may be negative (up to -90 degrees).
             if (e) {
-                e->target_hue = float(to.h / 1000);
-                e->target_chroma = float(to.c / 1000);
+                e->value(cone_value::target_hue) = float(to.h / 1000);
+                e->value(cone_value::target_chroma) = float(to.c / 1000);
             }
             break;
         }
         case cone_drag::hold:
             if (e) {
-                e->target_hue = float(now.h / 1000);
-                e->target_chroma = float(now.c / 1000);
+                e->value(cone_value::target_hue) = float(now.h / 1000);
+                e->value(cone_value::target_chroma) = float(now.c / 1000);
             }
             repaint_scene(this);
             break;
         case cone_drag::luminance: {
             // Hue and chroma come back from the editor's whole degrees and
             // percent, so a luminance drag also rounds them.
-            const int h = e ? int(e->target_hue * 1000.0f) : now.h;
-            const int c = e ? int(e->target_chroma * 1000.0f) : now.c;
+            const int h = e ? int(e->value(cone_value::target_hue) * 1000.0f) : now.h;
+            const int c = e ? int(e->value(cone_value::target_chroma) * 1000.0f) : now.c;
             set_colour(color_modified, h, c, cone_drag_luminance(now.l, step.dy));
             break;
         }
