@@ -4,7 +4,7 @@
 
 namespace kv {
 
-huvola::huvola(const QPixmap& pixmap, hcl_lut_cone* editor_)
+huvola::huvola(const QPixmap& pixmap, cone_editor* editor_)
     : QGraphicsPixmapItem(pixmap),
       editor(editor_),
       should_mark_color_under_mouse([] { return false; }),

@@ -3,6 +3,7 @@
 // editor's scene and owns the cone points in their order. That order is the
 // order in which the LUT fill applies the points.
 
+#include "kv/cone_editor.h"
 #include "kv/cone_point.h"
 #include "kv/pixel.h"
 
@@ -15,12 +16,11 @@
 
 namespace kv {
 
-class hcl_lut_cone;
-
 class huvola : public QGraphicsPixmapItem {
 public:
-    // The pixmap shows the cone; the item has no parent.
-    huvola(const QPixmap& pixmap, hcl_lut_cone* editor);
+    // The pixmap shows the cone; the item has no parent. The editor is the
+    // widget that shows the scene (kv::hcl_lut_cone), or null.
+    huvola(const QPixmap& pixmap, cone_editor* editor);
     ~huvola() override;
 
     huvola(const huvola&) = delete;
@@ -36,7 +36,14 @@ public:
     // image that is saved or copied is built with final set.
     void fill_lut(lut_rgba_17x17x17<unsigned short>& lut, bool final) const;
 
-    hcl_lut_cone* editor;  // the editor that made the item; not owned
+    // The cone image, the mark of the image colour under the mouse, and the
+    // guides of every selected point. The guides' pens keep their width on
+    // screen at every zoom of the editor's view.
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Left to the view, which zooms.
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+
+    cone_editor* editor;  // the editor that made the item; not owned
     std::vector<std::shared_ptr<hcl_lut_cone_item>> points;
     // Change hook of the whole cone.
     std::function<void()> on_change;

@@ -30,8 +30,12 @@ hcl_lut_cone_item::~hcl_lut_cone_item() {
     on_change = nullptr;
 }
 
+QRectF hcl_lut_cone_item::boundingRect() const { return QRectF(-10, -10, 20, 20); }
+
 hcl_lut_cone_item_original_point::hcl_lut_cone_item_original_point(hcl_lut_cone_item* point_) : point(point_) {
     setFlags(hcl_lut_cone_item::item_flags);
+    place();
+    if (point) point->setFocus();
 }
 
 hcl_lut_cone_item_original_point::~hcl_lut_cone_item_original_point() {
@@ -41,7 +45,5 @@ hcl_lut_cone_item_original_point::~hcl_lut_cone_item_original_point() {
 }
 
 QRectF hcl_lut_cone_item_original_point::boundingRect() const { return QRectF(-10, -10, 20, 20); }
-
-void hcl_lut_cone_item_original_point::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
 
 }  // namespace kv
