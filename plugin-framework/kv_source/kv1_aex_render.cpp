@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 using namespace kv1;
 
 namespace {
@@ -13,23 +15,6 @@ constexpr float in8 = 0.003921569f;       // the float nearest 1/255
 constexpr float in16 = 0.000030518509f;   // the float nearest 1/32767
 constexpr float out8 = 255.0f;
 constexpr float out16 = 32767.0f;
-
-// Truncation toward zero into 0..max; NaN gives 0.
-inline uint8_t to8(float v)
-{
-    const float s = v * out8;
-    if (!(s > 0.0f))
-        return 0;
-    return s >= 255.0f ? uint8_t(255) : uint8_t(s);
-}
-
-inline uint16_t to16(float v)
-{
-    const float s = v * out16;
-    if (!(s > 0.0f))
-        return 0;
-    return s >= 32768.0f ? uint16_t(32768) : uint16_t(s);
-}
 
 inline float from16(uint16_t v) { return float(v < 32768 ? v : 32768) * in16; }
 
@@ -172,12 +157,34 @@ PF_Err render_pixels(PF_InData* in_data, icomponent_v1* component, PF_EffectWorl
                : PF_Err_INVALID_CALLBACK;
 }
 
+// The four channels are converted together: per lane the scalar steps
+// (a product, a clamp that sends NaN to 0, a truncation), with the same
+// results as channel by channel.
+namespace {
+
+inline __m128 scaled(const kv1::param_argb& o, float scale)
+{
+    return _mm_mul_ps(_mm_loadu_ps(&o.alpha), _mm_set1_ps(scale));
+}
+
+// max(x, 0) answers 0 for NaN (the second operand wins when one is NaN).
+inline __m128i truncated(__m128 v, float top)
+{
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(top)));
+}
+
+}  // namespace
+
 PF_Err render_pixel8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out)
 {
+    static_assert(sizeof(param_argb) == 4 * sizeof(float) && sizeof(PF_Pixel) == 4, "packed pixels");
     const param_argb c{float(in->alpha) * in8, float(in->red) * in8, float(in->green) * in8, float(in->blue) * in8};
     param_argb o;
     static_cast<icomponent_v1*>(refcon)->lookup_color(x, y, c, o);
-    *out = PF_Pixel{to8(o.alpha), to8(o.red), to8(o.green), to8(o.blue)};
+    const __m128i v = truncated(scaled(o, out8), 255.0f);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
+    const int packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &packed, 4);
     return PF_Err_NONE;
 }
 
@@ -186,6 +193,8 @@ PF_Err render_pixel16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixel
     const param_argb c{from16(in->alpha), from16(in->red), from16(in->green), from16(in->blue)};
     param_argb o;
     static_cast<icomponent_v1*>(refcon)->lookup_color(x, y, c, o);
-    *out = PF_Pixel16{to16(o.alpha), to16(o.red), to16(o.green), to16(o.blue)};
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), truncated(scaled(o, out16), 32768.0f));
+    *out = PF_Pixel16{uint16_t(lanes[0]), uint16_t(lanes[1]), uint16_t(lanes[2]), uint16_t(lanes[3])};
     return PF_Err_NONE;
 }
