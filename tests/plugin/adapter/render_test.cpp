@@ -165,7 +165,7 @@ TEST(AdapterRender, ConcurrentFramesEachGetTheirOwnLook)
     fxhost::instance& inst = f.host.add_instance();
     const int k = f.host.param_index(inst, "Global Contrast");
     constexpr int threads = 4, frames = 40;
-    std::atomic<int> wrong{0}, failed{0};
+    std::atomic<int> wrong{0}, failed{0}, finished{0};
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {
@@ -189,11 +189,14 @@ TEST(AdapterRender, ConcurrentFramesEachGetTheirOwnLook)
                 if (output.px8(5, 3).red != uint8_t(contrast / 100.0f * 255.0f))
                     ++wrong;
             }
+            ++finished;
         });
+    // The main thread's commands go on for as long as frames are rendered.
     PF_UserChangedParamExtra extra{f.host.param_index(inst, "Radius 1")};
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 30 || finished.load() < threads; ++i) {
         f.host.send(PF_Cmd_USER_CHANGED_PARAM, &inst, &extra);
-        f.host.add_instance();
+        if (i % 4 == 0 && i < 400)
+            f.host.add_instance();
     }
     for (auto& t : pool)
         t.join();
