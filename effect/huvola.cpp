@@ -51,8 +51,8 @@ huvola::~huvola() {
 }
 
 bool huvola::query_interface(const std::string& name, iobject** out) {
-    if (out && uid(name) == lut_exporter::ifc_id) {
-        *out = static_cast<lut_exporter*>(this);
+    if (uid(name) == lut_exporter::ifc_id) {
+        if (out) *out = static_cast<lut_exporter*>(this);
         return true;
     }
     return ccomponent_v1::query_interface(name, out);

@@ -86,6 +86,16 @@ struct stream_guard {
     }
 };
 
+// The registered component of the command and its adapter host object
+// (both kept alive by the caller's pointers); null when either is missing.
+aex_host_interface* adapter_instance(AEGP_SuiteHandler& suites, PF_InData* in_data,
+                                     std::shared_ptr<icomponent_v1>& component, std::shared_ptr<ihost_v1>& host)
+{
+    component = aex::lookup_instance(suites, in_data);
+    host = component ? component->get_host() : nullptr;
+    return dynamic_cast<aex_host_interface*>(host.get());
+}
+
 uint8_t checkbox_stream_value()
 {
     thread_local std::minstd_rand generator{std::random_device{}()};
@@ -239,11 +249,9 @@ PF_Err SynchronizeComponentParameter(PF_InData* in_data, PF_ParamDef* def)
 PF_Err SynchronizeHostParameters(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[])
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    std::shared_ptr<icomponent_v1> component = aex::lookup_instance(suites, in_data);
-    if (!component)
-        return PF_Err_NONE;
-    std::shared_ptr<ihost_v1> host_object = component->get_host();
-    auto* host = dynamic_cast<aex_host_interface*>(host_object.get());
+    std::shared_ptr<icomponent_v1> component;
+    std::shared_ptr<ihost_v1> host_object;
+    aex_host_interface* host = adapter_instance(suites, in_data, component, host_object);
     if (!host)
         return PF_Err_NONE;
 
@@ -355,11 +363,9 @@ PF_Err UpdateParamsUI(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* par
 {
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    std::shared_ptr<icomponent_v1> component = aex::lookup_instance(suites, in_data);
-    if (!component)
-        return PF_Err_NONE;
-    std::shared_ptr<ihost_v1> host_object = component->get_host();
-    auto* host = dynamic_cast<aex_host_interface*>(host_object.get());
+    std::shared_ptr<icomponent_v1> component;
+    std::shared_ptr<ihost_v1> host_object;
+    aex_host_interface* host = adapter_instance(suites, in_data, component, host_object);
     if (!host)
         return PF_Err_NONE;
     std::vector<bool> bits;

@@ -66,79 +66,80 @@ void take_host_values(PF_InData* in_data, PF_ParamDef* params[], icomponent_v1& 
     host.notify(event{event_before_render, invalid_uid, {}, {}});
 }
 
-class handle_lock {
+// What the three frame commands share: the suites, the record's handle
+// locked for the whole command, the instance's component and its host.
+class frame_command {
 public:
-    handle_lock(const PF_HandleSuite2* hs, PF_Handle h) : hs_(hs), h_(h) { hs_->host_lock_handle(h_); }
-    ~handle_lock() { hs_->host_unlock_handle(h_); }
-    handle_lock(const handle_lock&) = delete;
-    handle_lock& operator=(const handle_lock&) = delete;
+    explicit frame_command(PF_InData* in_data) : suites(in_data->pica_basicP), handle(in_data->sequence_data)
+    {
+        if (!handle)
+            return;
+        hs = suites.HandleSuite2();
+        hs->host_lock_handle(handle);
+        component = aex::lookup_instance(suites, in_data);
+        if (component)
+            host = component->get_host();
+    }
+    ~frame_command()
+    {
+        if (hs)
+            hs->host_unlock_handle(handle);
+    }
+    frame_command(const frame_command&) = delete;
+    frame_command& operator=(const frame_command&) = delete;
+
+    AEGP_SuiteHandler suites;
+    std::shared_ptr<icomponent_v1> component;
+    std::shared_ptr<ihost_v1> host;
 
 private:
-    const PF_HandleSuite2* hs_;
-    PF_Handle h_;
+    PF_Handle handle;
+    const PF_HandleSuite2* hs = nullptr;
 };
 
 }  // namespace
 
 PF_Err FrameSetup(PF_InData* in_data, PF_ParamDef* params[])
 {
-    AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    const PF_HandleSuite2* hs = suites.HandleSuite2();
-    handle_lock lock(hs, in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = aex::lookup_instance(suites, in_data);
-    std::shared_ptr<ihost_v1> host_object = component ? component->get_host() : nullptr;
-    auto* host = dynamic_cast<aex_host_interface*>(host_object.get());
+    frame_command frame(in_data);
+    auto* host = dynamic_cast<aex_host_interface*>(frame.host.get());
     if (!host)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     std::lock_guard<std::mutex> hold(aex::component_mutex);
     if (!host->editor_open())
-        take_host_values(in_data, params, *component, *host);
+        take_host_values(in_data, params, *frame.component, *host);
     return PF_Err_NONE;
 }
 
 PF_Err Render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output)
 {
     std::lock_guard<std::mutex> hold(aex::component_mutex);
-    AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    const PF_HandleSuite2* hs = suites.HandleSuite2();
-    handle_lock lock(hs, in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = aex::lookup_instance(suites, in_data);
-    std::shared_ptr<ihost_v1> host = component ? component->get_host() : nullptr;
-    if (!host)
+    frame_command frame(in_data);
+    if (!frame.host)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     if (!params || !params[0] || !output)
         return PF_Err_BAD_CALLBACK_PARAM;
     // Frame setup and render are two commands: another frame of the same
     // component may have set up its own values in between.
-    if (auto* adapter = dynamic_cast<aex_host_interface*>(host.get());
+    if (auto* adapter = dynamic_cast<aex_host_interface*>(frame.host.get());
         adapter && !adapter->editor_open() &&
-        host_values(in_data, params, component->get_parameter_count()) != adapter->frame_values)
-        take_host_values(in_data, params, *component, *adapter);
-    const PF_Err r = render_pixels(in_data, component.get(), &params[0]->u.ld, output);
+        host_values(in_data, params, frame.component->get_parameter_count()) != adapter->frame_values)
+        take_host_values(in_data, params, *frame.component, *adapter);
+    const PF_Err r = render_pixels(in_data, frame.component.get(), &params[0]->u.ld, output);
     if (r == PF_Err_NONE)
-        host->notify(event{event_rendered, invalid_uid, {}, {}});
+        frame.host->notify(event{event_rendered, invalid_uid, {}, {}});
     return r;
 }
 
 PF_Err FrameSetdown(PF_InData* in_data)
 {
-    AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    const PF_HandleSuite2* hs = suites.HandleSuite2();
-    handle_lock lock(hs, in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = aex::lookup_instance(suites, in_data);
-    std::shared_ptr<ihost_v1> host = component ? component->get_host() : nullptr;
-    if (!host)
+    frame_command frame(in_data);
+    if (!frame.host)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     // The component's event handling is not safe against a render of
     // another frame on another thread.
     std::lock_guard<std::mutex> hold(aex::component_mutex);
-    host->notify(event{event_frame_finished, invalid_uid, {}, {}});
+    frame.host->notify(event{event_frame_finished, invalid_uid, {}, {}});
     return PF_Err_NONE;
 }
 

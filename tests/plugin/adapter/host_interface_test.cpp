@@ -156,12 +156,12 @@ TEST(AdapterHost, MonitorConversionByFormat)
         SCOPED_TRACE(c.format * 10 + c.row_order);
         const bool deep = c.format == 2;
         const size_t px = deep ? 8 : (c.format == 3 ? 16 : (c.format == 1 ? 8 : 4));
-        std::vector<uint8_t> pixels(3 * (2 * px + 5));  // 3 rows of 2 pixels, 5 bytes padding
+        std::vector<uint8_t> pixels(3 * (2 * px + 6));  // 3 rows of 2 pixels, 6 bytes padding
         kv1::image picture;
         picture.data = pixels.data();
         picture.width = 2;
         picture.height = 3;
-        picture.row_bytes = 2 * px + 5;
+        picture.row_bytes = 2 * px + 6;
         picture.format = c.format;
         picture.row_order = c.row_order;
         // Row y, pixel x: red = a value of its own.
@@ -267,3 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
         globals_case{"premiere_no_world", host_kind::premiere, "new_world", "", false, true},
         globals_case{"other_host", host_kind::other, "", "", false, true}),
     [](const ::testing::TestParamInfo<globals_case>& i) { return std::string(i.param.name); });
+
+TEST(AdapterHost, InterfaceQueriesWithoutAPlaceForTheAnswer)
+{
+    host_fixture f;
+    fxhost::instance& inst = f.host.add_instance();
+    auto c = f.component_of(inst);
+    // Whether an interface is there can be asked without taking it.
+    EXPECT_TRUE(c->get_host()->query_interface("chost_v1", nullptr));
+    EXPECT_FALSE(c->get_host()->query_interface("ccomponent_v1", nullptr));
+    EXPECT_TRUE(c->query_interface("ccomponent_v1", nullptr));
+    EXPECT_TRUE(c->get_parameter(0)->query_interface("cparameter_v1", nullptr));
+}
