@@ -44,7 +44,7 @@ inline __m128 mix4(__m128 a, __m128 b, __m128 f) { return _mm_add_ps(a, _mm_mul_
 // A node's four lanes are interpolated together (SSE2), bit for bit the
 // results of the scalar form below, which is kept to check that. Inline: it
 // runs once per pixel of every frame.
-inline lut17_node lookup_lut17(const lut17& lut, float red, float green, float blue) {
+__attribute__((always_inline)) inline lut17_node lookup_lut17(const lut17& lut, float red, float green, float blue) {
     using namespace lut_lookup_detail;
     static_assert(sizeof(lut17_node) == 4 * sizeof(float), "a node is four packed floats");
     const cell c = locate(red, green, blue);
