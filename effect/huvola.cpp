@@ -51,8 +51,8 @@ huvola::~huvola() {
 }
 
 bool huvola::query_interface(const std::string& name, iobject** out) {
-    if (out && uid(name) == lut_exporter::ifc_id) {
-        *out = static_cast<lut_exporter*>(this);
+    if (uid(name) == lut_exporter::ifc_id) {
+        if (out) *out = static_cast<lut_exporter*>(this);
         return true;
     }
     return ccomponent_v1::query_interface(name, out);
@@ -231,12 +231,3 @@ bool huvola::get_lut(lut_argb_variable* out) {
 std::shared_ptr<icomponent_v1> make_effect_component() { return std::shared_ptr<icomponent_v1>(new huvola()); }
 
 }  // namespace kv1
-
-extern "C" kv1::icomponent_v1* create_ccomponent() {
-    // Nothing may pass across C linkage into the host.
-    try {
-        return new kv1::huvola();
-    } catch (...) {
-        return nullptr;
-    }
-}

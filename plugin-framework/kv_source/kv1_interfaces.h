@@ -120,11 +120,13 @@ public:
     virtual void unregister_parameter_change_listener(iparameter_change_listener_v1* listener) = 0;
 };
 
-// The query_interface answer shared by every framework class.
+// The query_interface answer shared by every framework class; a null `out`
+// only asks whether the interface is there.
 inline bool answer_interface(iobject* self, uid own_id, const std::string& name, iobject** out)
 {
     const bool match = uid(name) == own_id;
-    *out = match ? self : nullptr;
+    if (out)
+        *out = match ? self : nullptr;
     return match;
 }
 

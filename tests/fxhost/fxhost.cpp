@@ -147,7 +147,10 @@ host::~host() {
 
 bool host::load(const std::string& path, std::string* error) {
     unload();
-    d_->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A host keeps a plug-in's code for the life of the process: the
+    // libraries it brings along (the drawing and font libraries with their
+    // process-wide caches) stay loaded, as they would in a video host.
+    d_->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!d_->library) {
         if (error) *error = dlerror();
         return false;
@@ -159,6 +162,11 @@ bool host::load(const std::string& path, std::string* error) {
         return false;
     }
     return true;
+}
+
+void host::attach(PF_EntryPointFunc entry) {
+    unload();
+    d_->entry = entry;
 }
 
 void host::unload() {
