@@ -34,11 +34,8 @@ CKVScrollViewContentView* CKVScrollView::content() const
     return dynamic_cast<CKVScrollViewContentView*>(contentView());
 }
 
-void CKVScrollView::remakeOffscreen(const CRect& rect)
+void CKVScrollView::remakeOffscreen(CFrame* f, const CRect& rect)
 {
-    CFrame* f = getFrame();
-    if (!f)
-        f = dynamic_cast<CFrame*>(getParentView());
     IPlatformFrame* platform = f ? f->getPlatformFrame() : nullptr;
     SharedPointer<COffscreenContext> made;
     if (platform && rect.getWidth() >= 1 && rect.getHeight() >= 1)
@@ -307,7 +304,7 @@ void CKVScrollView::applyScrollbarValues()
 void CKVScrollView::setViewSize(const CRect& rect, bool inval)
 {
     if (getFrame())
-        remakeOffscreen(rect);
+        remakeOffscreen(getFrame(), rect);
     const int32 style = getStyle();
     setStyle(style & ~hideScrollbarsWhileFitting);
     CScrollView::setViewSize(rect, inval);
@@ -318,7 +315,7 @@ void CKVScrollView::setViewSize(const CRect& rect, bool inval)
 bool CKVScrollView::attached(CView* parent)
 {
     if (auto* f = dynamic_cast<CFrame*>(parent)) {
-        remakeOffscreen(getViewSize());
+        remakeOffscreen(f, getViewSize());
         f->registerKeyboardHook(this);
     }
     return CScrollView::attached(parent);

@@ -61,7 +61,7 @@ protected:
 private:
     VSTGUI::CView* contentView() const;
     CKVScrollViewContentView* content() const;
-    void remakeOffscreen(const VSTGUI::CRect& rect);
+    void remakeOffscreen(VSTGUI::CFrame* frame, const VSTGUI::CRect& rect);
     // Moves a bar to a new value as the kit's own drag does.
     void moveBar(VSTGUI::CScrollbar* bar, float value);
     VSTGUI::CColor sampleColors[25];
