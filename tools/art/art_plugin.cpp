@@ -351,7 +351,7 @@ void draw_plugin_art(sheet& s, const sheet& desktop, const fonts& f) {
     }));
     // Bypass: the power sign; on (the effect active) in the on colour.
     s.add("bypass.png", bar_sprite(32, 32, [](QPainter& p, const QColor&, int) {
-        p.drawArc(QRectF(2.5, 3, 11, 11), 125 * 16, -250 * 16);
+        p.drawArc(QRectF(2.5, 3, 11, 11), 125 * 16, 290 * 16);
         p.drawLine(QPointF(8, 1.75), QPointF(8, 8));
     }));
     s.add("lut_export.png", bar_sprite(72, 32, [&](QPainter& p, const QColor& c, int) {
