@@ -46,9 +46,18 @@ void releaseImage(image& picture)
 
 void copyImage(const image& picture, image& copy)
 {
-    const uint64_t row = copy.width * bytesPerPixel(copy.format);
-    copy.owns_data = true;
-    copy.data = new uint8_t[size_t(row * copy.height)]();
+    const uint64_t row = picture.width * bytesPerPixel(picture.format);
+    const uint64_t bytes = row * picture.height;
+    const bool reuse = copy.owns_data && copy.data && copy.format <= 3 && copy.row_bytes * copy.height == bytes;
+    if (!reuse) {
+        releaseImage(copy);
+        copy.data = new uint8_t[size_t(bytes)];
+        copy.owns_data = true;
+    }
+    copy.width = picture.width;
+    copy.height = picture.height;
+    copy.format = picture.format;
+    copy.row_order = picture.row_order;
     copy.row_bytes = row;
     const uint64_t h = copy.height;
     platform::macos::parallel_for(size_t(h), [&](size_t y) {
@@ -119,13 +128,13 @@ void convertImage(const image& copy, uint8_t* pixels, uint32_t bytesPerRow, Pixe
             convertRow<uint8_t>(source, dest, w, o, [](uint8_t v) { return v; });
             break;
         case 1:
-            convertRow<uint16_t>(source, dest, w, o, from16);
+            convertRow<uint16_t>(source, dest, w, o, [](uint16_t v) { return from16(v); });
             break;
         case 2:
-            convertRow<uint16_t>(source, dest, w, o, fromHostRange);
+            convertRow<uint16_t>(source, dest, w, o, [](uint16_t v) { return fromHostRange(v); });
             break;
         case 3:
-            convertRow<float>(source, dest, w, o, fromFloat);
+            convertRow<float>(source, dest, w, o, [](float v) { return fromFloat(v); });
             break;
         }
     });

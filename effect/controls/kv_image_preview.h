@@ -18,8 +18,9 @@ uint64_t bytesPerPixel(uint32_t format);
 // The checks of set_image: a known format, pixels, both sides above 0, a
 // byte size that fits 64 bits and rows at least as long as the pixels.
 bool acceptable(const image& picture);
-// Copies the picture into `copy` (already holding width, height, format and
-// row order; its buffer is made here).
+// Makes `copy` a compact copy of the picture (rows without gaps, the same
+// size, format and row order). A buffer of the right size is reused: every
+// byte of it is written.
 void copyImage(const image& picture, image& copy);
 // Converts the copy into the locked pixels of a bitmap, upright, alpha 255.
 void convertImage(const image& copy, uint8_t* pixels, uint32_t bytesPerRow, VSTGUI::PixelFormat layout);
@@ -41,10 +42,6 @@ public:
         monitor_conversion = other.monitor_conversion;
         component = other.component;
         if (other.image.format <= 3) {
-            image.width = other.image.width;
-            image.height = other.image.height;
-            image.format = other.image.format;
-            image.row_order = other.image.row_order;
             preview_detail::copyImage(other.image, image);
             needs_update = true;
         }
@@ -87,11 +84,6 @@ public:
     {
         if (!preview_detail::acceptable(picture))
             return;
-        preview_detail::releaseImage(image);
-        image.width = picture.width;
-        image.height = picture.height;
-        image.format = picture.format;
-        image.row_order = picture.row_order;
         preview_detail::copyImage(picture, image);
         VSTGUI::CView* parent = getParentView();
         if (auto* scroll = dynamic_cast<CKVScrollView*>(parent ? parent->getParentView() : nullptr)) {
