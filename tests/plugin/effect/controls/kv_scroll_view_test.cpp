@@ -359,8 +359,8 @@ TEST_F(ScrollFixture, SheetOfTheMagnifierAndEachPreviewFormat)
         img.row_order = format == 3 ? 1 : 0;
         view->set_image(img);
         img.data = nullptr;
-        // Attached through the sheet's container? No frame: draw its copy by
-        // hand through a frame of its own.
+        // The sheet has no frame, so its previews never convert; a preview
+        // in a frame of its own makes the bitmap the sheet shows.
         kit_test::OffscreenFrame own(CRect(0, 0, 128, 128));
         auto* shown = new Preview(CRect(0, 0, 128, 128), component);
         own->addView(shown);
