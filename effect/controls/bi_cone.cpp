@@ -28,6 +28,9 @@ void drawFootCross(CDrawContext* context, const CPoint& foot)
     context->drawLine(CPoint(foot.x + 8, foot.y - 5), CPoint(foot.x - 8, foot.y + 5));
 }
 
+// A channel of 0..255 as a byte, truncated; anything else is held to the range.
+uint8_t channelByte(double v) { return v > 0 ? (v < 255 ? uint8_t(v) : uint8_t(255)) : uint8_t(0); }
+
 CRect box(const CPoint& centre, double half)
 {
     return CRect(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
@@ -125,7 +128,7 @@ void CBiCone::draw(CDrawContext* context)
         CPoint t, tFoot;
         project(targetRed[i], targetGreen[i], targetBlue[i], origin, t, tFoot);
         markerCentre[i] = t;
-        context->setFillColor(CColor(uint8_t(sourceRed[i]), uint8_t(sourceGreen[i]), uint8_t(sourceBlue[i]), 255));
+        context->setFillColor(CColor(channelByte(sourceRed[i]), channelByte(sourceGreen[i]), channelByte(sourceBlue[i]), 255));
         context->setLineWidth(1.0);
         context->setFrameColor(black);
         const CRect disc = box(t, 6);
