@@ -24,9 +24,10 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUVOLA_BUILD_BENCH=
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
-cmake --build build-tsan -j "$jobs" --target adapter_render_test
+cmake --build build-tsan -j "$jobs" --target adapter_render_test adapter_dialog_test
 echo "== tests (thread sanitizer) =="
 TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/plugin/adapter_render_test --gtest_filter='AdapterRender.Concurrent*'
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/plugin/adapter_dialog_test --gtest_filter='DialogFixture.RenderThreads*'
 
 echo "== build (sanitizers) =="
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUVOLA_SANITIZE=ON -DHUVOLA_BUILD_BENCH=OFF

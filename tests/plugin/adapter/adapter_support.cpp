@@ -27,6 +27,7 @@ void reset_seam()
     seam().lookup = look::identity;
     seam().fail = 0;
     seam().mapping_parameters = false;
+    seam().view_maker = nullptr;
     std::lock_guard<std::mutex> lock(made_mutex);
     made.clear();
     terminated.clear();
@@ -67,6 +68,15 @@ void adapter_stub::notify(kv1::event e)
     }
     std::lock_guard<std::mutex> lock(events_mutex);
     stub_component::notify(std::move(e));
+}
+
+std::shared_ptr<kv1::iview_v1> adapter_stub::create_view()
+{
+    if (!seam().view_maker)
+        return stub_component::create_view();
+    std::shared_ptr<kv1::iview_v1> made_view = seam().view_maker(shared_from_this());
+    set_view(made_view);
+    return made_view;
 }
 
 std::vector<uint32_t> adapter_stub::event_kinds()

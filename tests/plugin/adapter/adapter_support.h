@@ -9,6 +9,7 @@
 #include "kv_source/kv1_aex_host.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,8 @@ struct seam_settings {
     std::atomic<int> fail{0};  // 1: throws std::bad_alloc, 2: std::runtime_error
     // Extra integral and continuous parameters after the 52, for the mapping cases.
     std::atomic<bool> mapping_parameters{false};
+    // When set, the editor view the components make (the dialog tests' views).
+    std::function<std::shared_ptr<kv1::iview_v1>(std::weak_ptr<kv1::icomponent_v1>)> view_maker;
 };
 seam_settings& seam();
 
@@ -37,6 +40,7 @@ public:
     void init_component() override;
     void notify(kv1::event e) override;
     void lookup_color(int x, int y, const kv1::param_argb& in, kv1::param_argb& out) override;
+    std::shared_ptr<kv1::iview_v1> create_view() override;
 
     std::vector<uint32_t> event_kinds();
     float contrast_at_prepare = 0.0f;
