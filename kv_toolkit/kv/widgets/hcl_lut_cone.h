@@ -90,8 +90,8 @@ public:
     fader_medium* fader_source_chroma = nullptr;
     lineedit* lineedit_source_chroma = nullptr;
     fader_medium* fader_source_luminance = nullptr;
-    fader_link link_source_hue, link_target_hue, link_source_luminance, link_target_luminance,
-        link_source_chroma, link_target_chroma;
+    fader_link link_source_hue, link_target_hue, link_source_luminance, link_target_luminance, link_source_chroma,
+        link_target_chroma;
     lineedit* lineedit_source_luminance = nullptr;
 
     button_dark* button_pipette_new = nullptr;
@@ -147,6 +147,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The handlers of the point controls.
+    struct controls;
+    friend struct controls;
+
     void build_widgets();
     void build_layout();
     void connect_tools();
