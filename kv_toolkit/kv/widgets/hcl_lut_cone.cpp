@@ -358,6 +358,17 @@ hcl_lut_cone_item* hcl_lut_cone::selected_point() const {
     return nullptr;
 }
 
+double hcl_lut_cone::cone_view_scale() const {
+    return view ? view->transform().m11() : 1.0;
+}
+
+void hcl_lut_cone::show_radius_controls(bool auto_radius) {
+    fader_radius->setEnabled(!auto_radius);
+    lineedit_radius->setEnabled(!auto_radius);
+    button_auto_radius->setChecked(auto_radius);
+    button_auto_radius->show();
+}
+
 void hcl_lut_cone::update_auto_radii() {
     if (const std::optional<bool> all = refresh_auto_radii(cone->points)) button_auto_radius_all->setChecked(*all);
     hcl_lut_cone_item* point = selected_point();

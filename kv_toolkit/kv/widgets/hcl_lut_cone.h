@@ -14,6 +14,7 @@
 // every action on the selected point does nothing when there is none.
 // GUI thread only.
 
+#include "kv/cone_editor.h"
 #include "kv/pixel.h"
 
 #include <QWidget>
@@ -38,7 +39,7 @@ class hcl_lut_cone_item;
 class huvola;
 class lineedit;
 
-class hcl_lut_cone : public QWidget {
+class hcl_lut_cone : public QWidget, public cone_editor {
     Q_OBJECT
 
 public:
@@ -56,6 +57,10 @@ public:
     // point has an automatic radius, and shows the selected point's radius on
     // the radius fader and field (unless the fader is held down).
     void update_auto_radii();
+
+    // What the cone's items ask of the editor.
+    double cone_view_scale() const override;
+    void show_radius_controls(bool auto_radius) override;
 
     // The first point in the scene's selection, or null.
     hcl_lut_cone_item* selected_point() const;
@@ -117,16 +122,11 @@ public:
     // asks for the unmodified image while picking (the editor passes true).
     std::function<void(std::function<void(pixel_argb)>, bool)> request_color_pick;
 
-    // The selected point's target and source hue (degrees), luminance and
-    // chroma (percent) as the user last set them. A control that changes one
-    // component takes the others from here, so they do not drift through the
-    // 16-bit RGB round trip or the cone's clipping.
-    float target_hue = 0;
-    float target_luminance = 0;
-    float target_chroma = 0;
-    float source_hue = 0;
-    float source_luminance = 0;
-    float source_chroma = 0;
+    // The remembered hue, chroma and luminance of the selected point's target
+    // and source (target_hue ... source_chroma) come from cone_editor, where
+    // the cone's items write them. A control that changes one component takes
+    // the others from there, so they do not drift through the 16-bit RGB
+    // round trip or the cone's clipping.
     QWidget* last_pressed_fader = nullptr;  // the chroma or luminance fader pressed last
 
     // Called after a pipette added or changed a point (an undo step).
@@ -173,7 +173,6 @@ private:
 
     // Controls of the selected point.
     void point_changed();
-    void remember_values(const hcl_lut_cone_item& point);
 };
 
 // delta / (65535 - value) when value + delta reaches 65536, delta / value

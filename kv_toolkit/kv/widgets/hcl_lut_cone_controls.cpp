@@ -283,7 +283,7 @@ struct hcl_lut_cone::controls {
         colour_of(*point, source) = {static_cast<unsigned short>(c.b() * 257), static_cast<unsigned short>(c.g() * 257),
                                      static_cast<unsigned short>(c.r() * 257), 0};
         if (source) {
-            e.remember_values(*point);
+            e.copy_values(point->color_modified, point->color_original);
             if (point->on_change) point->on_change();
             e.button_pipette_source->setChecked(false);
         } else {
@@ -308,7 +308,7 @@ struct hcl_lut_cone::controls {
                       static_cast<unsigned short>(chosen.greenF() * 65535),
                       static_cast<unsigned short>(chosen.redF() * 65535), 0};
         if (source) {
-            e.remember_values(*point);
+            e.copy_values(point->color_modified, point->color_original);
             style_swatch(e.button_color_source, colour);
         }
         if (point->on_change) point->on_change();
@@ -405,17 +405,6 @@ void hcl_lut_cone::point_changed() {
     for (QWidget* w : std::initializer_list<QWidget*>{button_pipette_source, button_color_source, button_pipette_target,
                                                       button_color_target, button_auto_radius})
         w->show();
-}
-
-void hcl_lut_cone::remember_values(const hcl_lut_cone_item& point) {
-    const hcl_value target = hcl_of(point.color_modified);
-    const hcl_value source = hcl_of(point.color_original);
-    target_hue = static_cast<float>(target.h / 1000);
-    target_luminance = static_cast<float>(target.l / 1000);
-    target_chroma = static_cast<float>(target.c / 1000);
-    source_hue = static_cast<float>(source.h / 1000);
-    source_luminance = static_cast<float>(source.l / 1000);
-    source_chroma = static_cast<float>(source.c / 1000);
 }
 
 }  // namespace kv

@@ -68,12 +68,9 @@ void hcl_lut_cone::new_point_picked(pixel_argb color) {
     point->setSelected(true);
     button_pipette_new->setChecked(false);
     if (point->on_change) point->on_change();
-    remember_values(*point);
+    copy_values(point->color_modified, point->color_original);
     if (new_point_added_from_color_picker) new_point_added_from_color_picker();
-    button_auto_radius->show();
-    button_auto_radius->setChecked(point->auto_radius);
-    fader_radius->setEnabled(!point->auto_radius);
-    lineedit_radius->setEnabled(!point->auto_radius);
+    show_radius_controls(point->auto_radius);
     update_auto_radii();
     cone_changed();
 }

@@ -261,6 +261,19 @@ TEST_F(cone_tools, auto_radius_follows_the_button_for_the_selected_point) {
     EXPECT_EQ(cone_changes, 2);
 }
 
+// What a press on a point in the cone asks of the editor.
+TEST_F(cone_tools, a_pressed_point_shows_its_radius_controls) {
+    for (bool automatic : {true, false, true}) {
+        SCOPED_TRACE(automatic);
+        e().button_auto_radius->hide();
+        e().show_radius_controls(automatic);
+        EXPECT_FALSE(e().button_auto_radius->isHidden());
+        EXPECT_EQ(e().button_auto_radius->isChecked(), automatic);
+        EXPECT_EQ(e().fader_radius->isEnabled(), !automatic);
+        EXPECT_EQ(e().lineedit_radius->isEnabled(), !automatic);
+    }
+}
+
 TEST_F(cone_tools, influence_and_enable_flip_the_selected_points_flags) {
     auto& p = *points()[1];
     select(p);
