@@ -8,9 +8,20 @@
 
 namespace kv {
 
+// The selected point's values that the editor's hue, chroma and luminance
+// controls show and edit: hue in whole degrees, chroma and luminance in
+// whole percent.
+enum class cone_value { target_hue, target_luminance, target_chroma, source_hue, source_luminance, source_chroma };
+
 class cone_editor {
 public:
     virtual ~cone_editor();
+
+    // The editor's own float behind each value (its members target_hue and
+    // so on). The items write them on press and release and in some drags;
+    // a luminance drag of a point rebuilds its target from target_hue and
+    // target_chroma.
+    virtual float& value(cone_value which) = 0;
 
     // The horizontal scale of the editor view's transform: the cone's guides
     // divide their pen widths by it to keep their width on screen at every zoom.
@@ -20,18 +31,6 @@ public:
     // unless the point's radius is automatic, and the automatic-radius button
     // shows auto_radius and becomes visible.
     virtual void show_radius_controls(bool auto_radius) = 0;
-
-    // The selected point's values, as the editor's hue, chroma and
-    // luminance controls show and edit them: hue in whole degrees, chroma
-    // and luminance in whole percent. The items write them on press and
-    // release and in some drags; a luminance drag of a point rebuilds its
-    // target from target_hue and target_chroma.
-    float target_hue = 0;
-    float target_luminance = 0;
-    float target_chroma = 0;
-    float source_hue = 0;
-    float source_luminance = 0;
-    float source_chroma = 0;
 
     // Sets the six values from a point's target and source colours (16-bit
     // HCL, truncated to whole units).

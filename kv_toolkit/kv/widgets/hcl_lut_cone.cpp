@@ -358,6 +358,24 @@ hcl_lut_cone_item* hcl_lut_cone::selected_point() const {
     return nullptr;
 }
 
+float& hcl_lut_cone::value(cone_value which) {
+    switch (which) {
+        case cone_value::target_hue:
+            return target_hue;
+        case cone_value::target_luminance:
+            return target_luminance;
+        case cone_value::target_chroma:
+            return target_chroma;
+        case cone_value::source_hue:
+            return source_hue;
+        case cone_value::source_luminance:
+            return source_luminance;
+        case cone_value::source_chroma:
+            break;
+    }
+    return source_chroma;
+}
+
 double hcl_lut_cone::cone_view_scale() const {
     return view ? view->transform().m11() : 1.0;
 }

@@ -59,6 +59,7 @@ public:
     void update_auto_radii();
 
     // What the cone's items ask of the editor.
+    float& value(cone_value which) override;
     double cone_view_scale() const override;
     void show_radius_controls(bool auto_radius) override;
 
@@ -122,11 +123,17 @@ public:
     // asks for the unmodified image while picking (the editor passes true).
     std::function<void(std::function<void(pixel_argb)>, bool)> request_color_pick;
 
-    // The remembered hue, chroma and luminance of the selected point's target
-    // and source (target_hue ... source_chroma) come from cone_editor, where
-    // the cone's items write them. A control that changes one component takes
-    // the others from there, so they do not drift through the 16-bit RGB
-    // round trip or the cone's clipping.
+    // The selected point's target and source hue (degrees), luminance and
+    // chroma (percent) as the user last set them; the cone's items write them
+    // too, through value(). A control that changes one component takes the
+    // others from here, so they do not drift through the 16-bit RGB round
+    // trip or the cone's clipping.
+    float target_hue = 0;
+    float target_luminance = 0;
+    float target_chroma = 0;
+    float source_hue = 0;
+    float source_luminance = 0;
+    float source_chroma = 0;
     QWidget* last_pressed_fader = nullptr;  // the chroma or luminance fader pressed last
 
     // Called after a pipette added or changed a point (an undo step).

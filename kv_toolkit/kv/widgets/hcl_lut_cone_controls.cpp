@@ -81,8 +81,13 @@ struct hcl_lut_cone::controls {
     }
 
     static float& remembered(hcl_lut_cone& e, bool source, component k) {
-        if (source) return k == hue ? e.source_hue : k == chroma ? e.source_chroma : e.source_luminance;
-        return k == hue ? e.target_hue : k == chroma ? e.target_chroma : e.target_luminance;
+        if (source)
+            return e.value(k == hue      ? cone_value::source_hue
+                           : k == chroma ? cone_value::source_chroma
+                                         : cone_value::source_luminance);
+        return e.value(k == hue      ? cone_value::target_hue
+                       : k == chroma ? cone_value::target_chroma
+                                     : cone_value::target_luminance);
     }
 
     static fader_link& link_of(hcl_lut_cone& e, bool source, component k) {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-using cone_test::colour16;
-using cone_test::drag_fader;
-using cone_test::editor_fixture;
-using cone_test::handle_centre;
-using cone_test::hcl_of;
+using cone_editor_test::colour16;
+using cone_editor_test::drag_fader;
+using cone_editor_test::editor_fixture;
+using cone_editor_test::handle_centre;
+using cone_editor_test::hcl_of;
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST_F(cone_controls, a_held_radius_fader_is_not_moved_by_the_automatic_radii) {
 
 TEST_F(cone_controls, the_luminance_fader_to_100_and_back_restores_the_chroma) {
     auto& p = selected(200, 100, 50, 200, 100, 50);
-    const cone_test::hcl start = hcl_of(p.color_original);
+    const cone_editor_test::hcl start = hcl_of(p.color_original);
     const int chroma = start.c / 1000;
     const int luminance = start.l / 1000;
     ASSERT_GT(chroma, 50);
@@ -144,7 +144,7 @@ TEST_F(cone_controls, the_luminance_fader_to_100_and_back_restores_the_chroma) {
     });
     EXPECT_EQ(e().fader_source_chroma->value(), chroma);
     EXPECT_EQ(e().lineedit_source_chroma->text(), QString::number(chroma));
-    const cone_test::hcl back = hcl_of(p.color_original);
+    const cone_editor_test::hcl back = hcl_of(p.color_original);
     EXPECT_EQ(back.c / 1000, chroma);
     EXPECT_EQ(back.l / 1000, luminance);
     // The hue comes back from whole degrees through 16-bit RGB.
@@ -166,7 +166,7 @@ TEST_F(cone_controls, a_chroma_fader_drags_the_luminance_along_near_black_and_wh
         kv::lineedit* luminance_field = r.source ? e().lineedit_source_luminance : e().lineedit_target_luminance;
         const int before = luminance->value();
         press_drag_release(*chroma, [&] { drag_fader(*chroma, 100); });
-        const cone_test::hcl now = hcl_of(r.source ? p.color_original : p.color_modified);
+        const cone_editor_test::hcl now = hcl_of(r.source ? p.color_original : p.color_modified);
         EXPECT_EQ(now.c / 1000, 100);
         EXPECT_EQ(now.l / 1000, 50);
         EXPECT_EQ(luminance->value(), 50);
@@ -178,9 +178,9 @@ TEST_F(cone_controls, a_chroma_fader_drags_the_luminance_along_near_black_and_wh
 
 TEST_F(cone_controls, a_target_hue_fader_keeps_chroma_and_luminance_of_the_colour) {
     auto& p = selected(128, 128, 128, 200, 100, 50);
-    const cone_test::hcl start = hcl_of(p.color_modified);
+    const cone_editor_test::hcl start = hcl_of(p.color_modified);
     drag_fader(*e().fader_target_hue, 200);
-    const cone_test::hcl now = hcl_of(p.color_modified);
+    const cone_editor_test::hcl now = hcl_of(p.color_modified);
     EXPECT_EQ(now.h / 1000, 200);
     EXPECT_NEAR(now.c, start.c, 100);
     EXPECT_NEAR(now.l, start.l, 100);
@@ -225,7 +225,7 @@ TEST_F(cone_controls, a_ctrl_linked_hue_moves_the_partner_by_the_same_degrees) {
             r.modifiers);
         EXPECT_EQ(own->value(), own_start + 40);
         EXPECT_EQ(partner->value(), partner_start + r.partner_delta);
-        const cone_test::hcl moved = hcl_of(r.source ? p.color_modified : p.color_original);
+        const cone_editor_test::hcl moved = hcl_of(r.source ? p.color_modified : p.color_original);
         if (r.partner_delta) {
             EXPECT_NEAR(moved.h, (partner_start + r.partner_delta) * 1000, 1000);
         } else {
@@ -434,7 +434,7 @@ TEST_F(cone_controls, the_colour_dialog_sets_the_chosen_colour_and_a_cancel_keep
         }
         EXPECT_EQ(cone_changes, 1);
         // The controls follow the colour.
-        const cone_test::hcl now = hcl_of(after);
+        const cone_editor_test::hcl now = hcl_of(after);
         EXPECT_EQ((r.source ? e().fader_source_hue : e().fader_target_hue)->value(), now.h / 1000);
         // Reset for the next row.
         p.color_original = colour16(128, 128, 128);

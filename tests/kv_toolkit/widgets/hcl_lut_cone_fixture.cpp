@@ -12,7 +12,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
-namespace cone_test {
+namespace cone_editor_test {
 
 void editor_fixture::SetUp() {
     editor = std::make_unique<kv::hcl_lut_cone>(nullptr);
@@ -102,4 +102,4 @@ hcl hcl_of(const kv::bgra<unsigned short>& colour) {
     return v;
 }
 
-}  // namespace cone_test
+}  // namespace cone_editor_test

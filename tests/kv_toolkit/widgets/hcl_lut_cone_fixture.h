@@ -16,7 +16,7 @@
 class QSlider;
 class QWidget;
 
-namespace cone_test {
+namespace cone_editor_test {
 
 class editor_fixture : public ::testing::Test {
 protected:
@@ -53,4 +53,4 @@ struct hcl {
 };
 hcl hcl_of(const kv::bgra<unsigned short>& colour);
 
-}  // namespace cone_test
+}  // namespace cone_editor_test

@@ -19,9 +19,9 @@
 #include <cmath>
 #include <limits>
 
-using cone_test::colour16;
-using cone_test::editor_fixture;
-using cone_test::hcl_of;
+using cone_editor_test::colour16;
+using cone_editor_test::editor_fixture;
+using cone_editor_test::hcl_of;
 
 namespace {
 
@@ -133,8 +133,8 @@ TEST_F(cone_editor, with_only_a_source_marker_selected_the_controls_show_but_act
     const auto before_source = p->color_original;
     const auto before_target = p->color_modified;
     p->disabled = true;
-    cone_test::drag_fader(*e().fader_target_hue, 90);
-    cone_test::drag_fader(*e().fader_radius, 8192);
+    cone_editor_test::drag_fader(*e().fader_target_hue, 90);
+    cone_editor_test::drag_fader(*e().fader_radius, 8192);
     e().button_enable->click();
     e().button_influence->click();
     e().button_falloff_strong->click();
@@ -165,7 +165,7 @@ TEST_F(cone_editor, with_two_points_selected_the_controls_follow_the_one_the_sce
     // A fader acts on the same point, and only on it.
     kv::hcl_lut_cone_item* other = first == red.get() ? blue.get() : red.get();
     const auto other_before = other->color_modified;
-    cone_test::drag_fader(*e().fader_target_luminance, 20);
+    cone_editor_test::drag_fader(*e().fader_target_luminance, 20);
     EXPECT_EQ(hcl_of(first->color_modified).l / 1000, 20);
     EXPECT_EQ(other->color_modified, other_before);
 }

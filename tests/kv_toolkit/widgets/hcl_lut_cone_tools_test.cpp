@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-using cone_test::colour16;
-using cone_test::editor_fixture;
+using cone_editor_test::colour16;
+using cone_editor_test::editor_fixture;
 
 namespace {
 
