@@ -162,9 +162,17 @@ struct hcl_lut_cone::controls {
         remembered(e, true, k) = static_cast<float>(fader_of(e, true, k)->value());
         if (linked) {
             // The partner's own callback moves the other colour and, the mouse
-            // not being over it, refreshes the editor and the cone.
+            // not being over it, refreshes the editor and the cone. A partner
+            // that stays put (the first step on a point, or held at its end)
+            // reports nothing, and this colour's change must still reach the
+            // preview.
             fader_medium* partner = fader_of(e, !source, k);
-            partner->set_value(static_cast<float>(partner->value()) + (v - link.last_value), true);
+            const int before = partner->value();
+            partner->set_value(static_cast<float>(before) + (v - link.last_value), true);
+            if (partner->value() == before) {
+                e.update();
+                e.cone_changed();
+            }
         }
         link.last_value = v;
     }

@@ -249,6 +249,30 @@ TEST_F(cone_controls, a_linked_step_runs_the_cone_hook_once) {
     QTest::mouseRelease(f, Qt::LeftButton, Qt::ControlModifier, handle_centre(*f));
 }
 
+// A partner fader that cannot follow reports nothing; the moved colour must
+// still reach the cone hook, or the preview would keep the old colour.
+TEST_F(cone_controls, a_linked_step_whose_partner_stays_put_still_runs_the_cone_hook) {
+    auto& p = selected(200, 60, 60, 60, 200, 60);
+    e().fader_target_hue->set_value(359, true);  // the partner at its end
+    kv::fader_medium* f = e().fader_source_hue;
+    const QPoint at = handle_centre(*f);
+    QTest::mouseMove(f, at);
+    QTest::mousePress(f, Qt::LeftButton, Qt::ControlModifier, at);
+    struct step {
+        int to;
+        const char* what;
+    };
+    for (const step& s : {step{10, "first step on the point"}, step{30, "partner held at 359"}}) {
+        SCOPED_TRACE(s.what);
+        cone_changes = 0;
+        drag_fader(*f, s.to);
+        EXPECT_EQ(cone_changes, 1);
+        EXPECT_EQ(e().fader_target_hue->value(), 359);
+        EXPECT_NEAR(hcl_of(p.color_original).h, s.to * 1000, 1000);
+    }
+    QTest::mouseRelease(f, Qt::LeftButton, Qt::ControlModifier, handle_centre(*f));
+}
+
 TEST_F(cone_controls, a_right_click_resets_a_target_component_to_the_source_and_a_source_one_to_the_creation_colour) {
     struct row {
         std::string what;
