@@ -165,8 +165,10 @@ MainWindow::MainWindow(QWidget* parent)
     button_hatching->setFixedSize(23, 22);
     button_hatching->setCheckable(true);
     button_hatching->setChecked(false);
-    button_hatching->setToolTip(
-        tr("Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching\nand when "
+    // Named context: the translation scanner misreads the constructor's
+    // initialiser list and files a plain tr() here under another context.
+    button_hatching->setToolTip(QCoreApplication::translate(
+        "MainWindow", "Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching\nand when "
            "at least one color channel is 0 or 255 with a red-green-blue hatching."));
     image_area->view->add_button(button_hatching, kv::view_widget::right);
     connect(button_hatching, &QPushButton::clicked, this, [this] { update_image(); });
