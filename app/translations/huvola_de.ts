@@ -194,5 +194,11 @@
         <source>External View</source>
         <translation>Externe Ansicht</translation>
     </message>
+    <message>
+        <source>Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching
+and when at least one color channel is 0 or 255 with a red-green-blue hatching.</source>
+        <translation>Markiert alle völlig schwarzen (0,0,0) und weißen (255,255,255) Pixel mit einer roten Schraffur
+und Pixel mit mindestens einem Farbkanal bei 0 oder 255 mit einer rot-grün-blauen Schraffur.</translation>
+    </message>
 </context>
 </TS>

@@ -116,7 +116,11 @@ widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mir
     }
 }
 
-widget_image_area::~widget_image_area() = default;
+widget_image_area::~widget_image_area() {
+    // The view outlives this object's images by a moment (children go after
+    // the members): its item must not be left pointing at one of them.
+    view->set_image(nullptr, false);
+}
 
 void widget_image_area::load_image(QString path) {
     // A folder or anything but an existing regular file is no image to load.
