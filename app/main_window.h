@@ -3,12 +3,16 @@
 // main_window.cpp builds the window and its panels, main_window_pipeline.cpp
 // turns the loaded image into what the views and the histogram show,
 // main_window_picking.cpp takes colours from the views and handles the
-// window's events, and main_window_stubs.cpp holds what the header bar,
-// presets, undo, saving, settings, shortcuts and the log still have to add.
+// window's events, main_window_presets.cpp, main_window_undo.cpp and
+// main_window_saving.cpp keep looks and images, and main_window_stubs.cpp
+// holds what the header bar, settings, shortcuts and the log still have to
+// add.
 
 #include "lut_composition.h"
 #include "main_window_rules.h"
+#include "preset_store.h"
 #include "preview_pass.h"
+#include "undo_record.h"
 
 #include "kv/icc_monitor_profile_helper.h"
 #include "kv/image_unified.h"
@@ -42,6 +46,7 @@ class hv_widget_image_area;
 namespace kv {
 class button_dark;
 class checkbox;
+class combobox;
 class fader_medium;
 class fader_normal;
 class hcl_lut_cone;
@@ -92,11 +97,32 @@ public:
     void handle_color_pick_mouse_release(QMouseEvent* e);
     void abort_picking();
 
-    // Stand-ins until undo, saving, presets, settings and shortcuts arrive.
-    void add_undo_step();
+    // Saving: asks for a file and writes the graded image at full size with
+    // the loaded image's profile; a failed write is shown.
     void save_image();
+    // The graded image at full size through the final LUT (no influence
+    // marking, hatching or display conversion); empty without an image.
+    kv::image_unified<kv::image_crossbreed> render_final();
+
+    // Presets: the look as one JSON value, and the named presets.
+    kv::json::value generate_preset() const;
+    // Adds the preset's points to the cone (callers empty it first) and sets
+    // the controls; records one undo step at the end when asked.
+    void load_preset(const kv::json::value& preset, bool add_undo_step);
     void load_presets();
+    bool preset_exists(const QString& name);
+    kv::json::value read_preset(const QString& name);
+    bool write_preset(const QString& name, const kv::json::value& preset);
+    // The one-time move of the presets from the settings into files.
     void migrate_presets();
+    // Releases every cone point, the last first.
+    void clear_cone_points();
+
+    // Undo: records the current look unless it equals the last recorded
+    // one; then sets the editor's undo and redo buttons.
+    void add_undo_step();
+
+    // Stand-ins until settings and shortcuts arrive.
     void load_settings();
     void save_settings();
     void setup_shortcuts();
@@ -121,8 +147,10 @@ public:
     kv::button_dark* button_hatching = nullptr;
     histogram_arrays histogram_bins{};
     QScrollArea* right_panel = nullptr;
-    // The header bar's presets box; absent until the header bar exists.
-    QComboBox* combobox_presets = nullptr;
+    // The header bar's presets box and its two buttons.
+    kv::combobox* preset_combobox = nullptr;
+    kv::button_dark* button_preset_save = nullptr;
+    kv::button_dark* button_preset_delete = nullptr;
     kv::button_dark* button_reset = nullptr;
     QCursor cursor_pipette;
     QPixmap magnifier_pixmap;
@@ -156,11 +184,12 @@ public:
     lut16 lut;
     lut16 lut_hue_red;
     lut16 lut_hue_yellow;
-    std::vector<kv::json::value> undo_history;
-    int undo_index = -1;
-    std::size_t undo_limit = 1000;
-    bool preset_applying = false;
-    bool preset_list_filling = false;
+    undo_record undo;
+    // Set while load_preset runs: recomputations then record no undo step and
+    // leave the presets box alone.
+    bool preset_loading = false;
+    // Set while load_presets refills the box: its index changes load nothing.
+    bool preset_list_refreshing = false;
 
     QSettings settings;
     kv::monitor_profile_helper monitor;
@@ -174,6 +203,14 @@ public:
 public slots:
     void do_undo();
     void do_redo();
+    // Puts the graded image at full size on the clipboard.
+    void copy_image();
+
+    // The presets box and its buttons.
+    void preset_index_changed(int index);
+    void preset_return_pressed();
+    void preset_save_clicked();
+    void preset_delete_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -207,6 +244,10 @@ private:
     // The main display's profile; sRGB when the display publishes none.
     static cmsHPROFILE display_profile_or_srgb();
     void disable_cone_undo_buttons();
+    void set_undo_buttons(undo_record::buttons states);
+    preset_store presets();
+    // Shows a critical box with the single button Ok.
+    void show_critical(const QString& title, const QString& text);
     void external_image_loaded();
     void reset_controls();
     // Fills the pass inputs from the members; the display table only while
