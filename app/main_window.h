@@ -103,6 +103,8 @@ public:
     // The graded image at full size through the final LUT (no influence
     // marking, hatching or display conversion); empty without an image.
     kv::image_unified<kv::image_crossbreed> render_final();
+    // The same into a target of the loaded image's size.
+    void run_final_pass(kv::image_unified<kv::image_crossbreed>& target);
 
     // Presets: the look as one JSON value, and the named presets.
     kv::json::value generate_preset() const;

@@ -21,7 +21,7 @@ bool has_image(const kv::image_freeimage& image) { return image && image.width()
 
 }  // namespace
 
-kv::image_unified<kv::image_crossbreed> MainWindow::render_final() {
+void MainWindow::run_final_pass(kv::image_unified<kv::image_crossbreed>& target) {
     const kv::image_freeimage& source = image_area->loaded_image.image;
     const int w = source.width(), h = source.height();
     // One source pixel per target pixel over the whole image; the members
@@ -29,14 +29,20 @@ kv::image_unified<kv::image_crossbreed> MainWindow::render_final() {
     view_offset = QPointF(0.0, 0.0);
     view_scale = 1.0f;
     visible_rect = QRect(0, 0, w, h);
-    if (!has_image(source)) return {};
-    kv::image_unified<kv::image_crossbreed> target(w, h, false);
+    if (!has_image(source) || target.image.width() != w || target.image.height() != h) return;
     preview_inputs in = pass_inputs(nullptr);
     // The graded colours whatever the view shows: not the original, no
     // picking mode.
     in.show_original = false;
     in.pick_mode = 0;
     run_preview_pass(in, target, true);
+}
+
+kv::image_unified<kv::image_crossbreed> MainWindow::render_final() {
+    const kv::image_freeimage& source = image_area->loaded_image.image;
+    kv::image_unified<kv::image_crossbreed> target;
+    if (has_image(source)) target = kv::image_unified<kv::image_crossbreed>(source.width(), source.height(), false);
+    run_final_pass(target);
     return target;
 }
 
@@ -62,14 +68,15 @@ void MainWindow::save_image() {
     notice.show();
     QCoreApplication::processEvents();
 
+    // The pass writes straight into the bitmap that is saved.
+    graded_target target = make_graded_target(image_area->loaded_image.image);
     timer.add_step("pre calc");
-    const kv::image_unified<kv::image_crossbreed> graded = render_final();
+    run_final_pass(target.view);
     timer.add_step("calculation");
     QCoreApplication::processEvents();
 
-    const kv::image_unified<kv::image_freeimage> image = graded_for_saving(graded, image_area->loaded_image.image);
     const int quality = save_quality(path, settings.value("settings_jpeg_quality", 95).toInt());
-    const bool saved = save_graded_image(image, path, quality);
+    const bool saved = save_graded_image(target.image, path, quality);
     timer.add_step("save");
     notice.close();
     if (!saved)

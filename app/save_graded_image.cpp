@@ -12,11 +12,16 @@ int save_quality(const QString& path, int jpeg_quality) {
     return suffix == "jpg" || suffix == "jpeg" ? jpeg_quality : -1;
 }
 
-kv::image_unified<kv::image_freeimage> graded_for_saving(const kv::image_unified<kv::image_crossbreed>& graded,
-                                                         const kv::image_freeimage& loaded) {
-    kv::image_unified<kv::image_freeimage> image(static_cast<const QImage&>(graded.image));
-    image.image.set_icc_profile(loaded.get_icc_profile());
-    return image;
+graded_target make_graded_target(const kv::image_freeimage& loaded) {
+    graded_target t;
+    const int w = loaded.width(), h = loaded.height();
+    if (!loaded || w <= 0 || h <= 0) return t;
+    t.image = kv::image_unified<kv::image_freeimage>(w, h, false);
+    if (!t.image.image || t.image.image.bytes_per_pixel() != 4) return {};
+    t.image.image.set_icc_profile(loaded.get_icc_profile());
+    // Rows go downwards in memory at a fixed pitch, as a QImage wants them.
+    t.view.image = QImage(t.image.image.data_row(0), w, h, int(t.image.image.bytes_per_line()), QImage::Format_ARGB32);
+    return t;
 }
 
 bool save_graded_image(const kv::image_unified<kv::image_freeimage>& image, const QString& path, int quality,

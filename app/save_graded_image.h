@@ -17,10 +17,16 @@ QString suggested_save_path(const QString& dir_save, const QString& current_file
 // else -1 (the encoder's own default).
 int save_quality(const QString& path, int jpeg_quality);
 
-// The graded 32-bit result as a FreeImage bitmap with the profile of the
-// loaded image.
-kv::image_unified<kv::image_freeimage> graded_for_saving(const kv::image_unified<kv::image_crossbreed>& graded,
-                                                         const kv::image_freeimage& loaded);
+// A new 32-bit FreeImage bitmap of the loaded image's size and profile, and
+// an ARGB32 image over the same pixel memory for the pass to write into:
+// saving needs no second full-size image and no copy. Keep the view the only
+// holder of its QImage (a copy of it would detach on the first write and
+// take the pixels with it).
+struct graded_target {
+    kv::image_unified<kv::image_freeimage> image;
+    kv::image_unified<kv::image_crossbreed> view;
+};
+graded_target make_graded_target(const kv::image_freeimage& loaded);
 
 // Writes it (the format follows the file name) through FreeImage, with
 // orientation 1 and the new size as its tags. False when the image is empty

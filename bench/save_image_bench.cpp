@@ -1,11 +1,10 @@
 // Speed of saving the graded image, stage by stage, as "Save Image" runs
 // them on a 6000 x 4000 photograph, for JPEG (quality 95) and PNG:
 // - compose_lut: the final LUT (every control active, six points);
-// - final_pass: the full-size pass through it into a new image, all
-//   workers (the first touch of the new image's memory is part of it, as in
-//   the program);
-// - to_freeimage: the result copied into a FreeImage bitmap with the loaded
-//   image's Adobe RGB profile;
+// - new_bitmap: the FreeImage bitmap that is saved, with the loaded image's
+//   Adobe RGB profile (its memory is touched for the first time here);
+// - final_pass: the full-size pass through the LUT straight into that
+//   bitmap, all workers;
 // - encode_<format>: the pixels written to the file, no tags;
 // - save_<format>: the whole save as the program calls it: the pixels, then
 //   orientation 1 and the new size through ExifTool. The tag write is the
@@ -53,8 +52,7 @@ struct fixture {
     lut16 lut, hue_red, hue_yellow;
     lut_controls controls;
     kv::image_unified<kv::image_freeimage> loaded{1, 1, false};  // carries the profile only
-    kv::image_unified<kv::image_crossbreed> graded;
-    kv::image_unified<kv::image_freeimage> to_save;
+    graded_target target;
     QTemporaryDir dir;
 
     fixture() {
@@ -81,8 +79,8 @@ struct fixture {
         void* adobe = kv::load_adobe_rgb_profile();
         loaded.image.set_icc_profile(adobe);
         cmsCloseProfile(adobe);
+        target = make_graded_target(loaded.image);
         pass();
-        to_save = graded_for_saving(graded, loaded.image);
     }
 
     void compose() {
@@ -95,8 +93,7 @@ struct fixture {
         in.source = {source.data(), source_width, source_height, 4, int64_t(source_width) * 4};
         in.x0 = 0, in.y0 = 0, in.x2 = source_width - 1, in.y2 = source_height - 1;
         in.lut = &lut;
-        graded = kv::image_unified<kv::image_crossbreed>(source_width, source_height, false);
-        run_preview_pass(in, graded, true);
+        run_preview_pass(in, target.view, true);
     }
 };
 
@@ -124,11 +121,11 @@ void final_pass(benchmark::State& state) {
            }));
 }
 
-void to_freeimage(benchmark::State& state) {
+void new_bitmap(benchmark::State& state) {
     fixture& f = shared();
-    record(state, "to_freeimage", timed(state, [&] {
-               auto image = graded_for_saving(f.graded, f.loaded.image);
-               benchmark::DoNotOptimize(image.image.data());
+    record(state, "new_bitmap", timed(state, [&] {
+               graded_target t = make_graded_target(f.loaded.image);
+               benchmark::DoNotOptimize(t.view.image.constBits());
            }));
 }
 
@@ -139,9 +136,9 @@ void write(benchmark::State& state, const char* format, bool with_tags) {
     bool ok = true;
     const double s = timed(state, [&] {
         quiet_stdout quiet;
-        ok = ok && (with_tags ? save_graded_image(f.to_save, path, quality)
-                              : f.to_save.save(path, std::string(), quality, kv::save_libraries::freeimage, true, true,
-                                               true));
+        ok = ok && (with_tags ? save_graded_image(f.target.image, path, quality)
+                              : f.target.image.save(path, std::string(), quality, kv::save_libraries::freeimage, true,
+                                                    true, true));
     });
     if (!ok) state.SkipWithError("the save failed");
     record(state, std::string(with_tags ? "save_" : "encode_") + format, s);
@@ -154,16 +151,16 @@ void save_png(benchmark::State& state) { write(state, "png", true); }
 
 void print_summary() {
     auto& r = results();
-    const double lut = r["compose_lut"], pass = r["final_pass"], convert = r["to_freeimage"];
+    const double lut = r["compose_lut"], pass = r["final_pass"], convert = r["new_bitmap"];
     std::printf("\nSaving a %d x %d image (ms), %d workers for the pass:\n", source_width, source_height,
                 hardware_workers());
-    std::printf("%-8s %10s %10s %12s %10s %10s %10s %14s\n", "format", "calc_lut", "pass", "to_freeimage", "encode",
+    std::printf("%-8s %10s %12s %10s %10s %10s %10s %14s\n", "format", "calc_lut", "new_bitmap", "pass", "encode",
                 "tag write", "total", "lut+pass share");
     for (const char* format : {"jpg", "png"}) {
         const double encode = r[std::string("encode_") + format], save = r[std::string("save_") + format];
         const double total = lut + pass + convert + save;
-        std::printf("%-8s %10.2f %10.2f %12.2f %10.2f %10.2f %10.2f %13.1f%%\n", format, lut * 1e3, pass * 1e3,
-                    convert * 1e3, encode * 1e3, (save - encode) * 1e3, total * 1e3, 100.0 * (lut + pass) / total);
+        std::printf("%-8s %10.2f %12.2f %10.2f %10.2f %10.2f %10.2f %13.1f%%\n", format, lut * 1e3, convert * 1e3,
+                    pass * 1e3, encode * 1e3, (save - encode) * 1e3, total * 1e3, 100.0 * (lut + pass) / total);
     }
 }
 
@@ -177,7 +174,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RegisterBenchmark("compose_lut", compose)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("final_pass", final_pass)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("to_freeimage", to_freeimage)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("new_bitmap", new_bitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (auto [name, fn] : {std::pair{"encode_jpg", encode_jpg}, std::pair{"save_jpg", save_jpg},
                             std::pair{"encode_png", encode_png}, std::pair{"save_png", save_png}})
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
+
+#include <cstdlib>
 #include <QWindow>
 
 namespace {
@@ -55,6 +57,10 @@ TEST_F(presets_box, header_row_holds_label_box_and_two_buttons) {
     EXPECT_LT(x_of(box), x_of(window->button_preset_save));
     EXPECT_LT(x_of(window->button_preset_save), x_of(window->button_preset_delete));
     EXPECT_EQ(box->mapTo(window.get(), QPoint(0, 0)).y() / 42, 0);
+    if (const char* out = std::getenv("HUVOLA_LOOK_DIR")) {
+        box->setCurrentText("Warm look");
+        window->grab(QRect(0, 0, 600, 60)).save(QString(out) + "/header_presets.png");
+    }
 }
 
 // Saved, changed, picked again: the whole look comes back and the box keeps

@@ -171,12 +171,23 @@ class SavedFile : public ::testing::Test {
 protected:
     ~SavedFile() override { kv::exiftool::shutdown(); }
 
-    // A graded 5 x 3 result, every pixel different, opaque.
-    static kv::image_unified<kv::image_crossbreed> graded() {
-        QImage pixels(5, 3, QImage::Format_ARGB32);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x) pixels.setPixel(x, y, qRgba(40 * x + 3, 90 * y + 1, 7 * x * y, 255));
-        return kv::image_unified<kv::image_crossbreed>(pixels);
+    // A 5 x 3 loaded image with the Adobe RGB profile and tags of its own.
+    static kv::image_unified<kv::image_freeimage> loaded_image() {
+        kv::image_unified<kv::image_freeimage> loaded(5, 3, false);
+        cmsHPROFILE adobe = kv::load_adobe_rgb_profile();
+        EXPECT_NE(adobe, nullptr);
+        loaded.image.set_icc_profile(adobe);
+        cmsCloseProfile(adobe);
+        loaded.tags["Artist"] = "Source Artist";
+        loaded.tags["Orientation"] = "Rotate 90 CW";
+        return loaded;
+    }
+    // Every pixel different, opaque, written as the pass writes: through the
+    // view.
+    static QRgb graded_pixel(int x, int y) { return qRgba(40 * x + 3, 90 * y + 1, 7 * x * y, 255); }
+    static void fill_graded(graded_target& t) {
+        for (int y = 0; y < t.view.image.height(); ++y)
+            for (int x = 0; x < t.view.image.width(); ++x) t.view.image.setPixel(x, y, graded_pixel(x, y));
     }
     static std::vector<unsigned char> profile_of(const kv::image_freeimage& image) {
         const FIICCPROFILE* p = image.get_icc_profile();
@@ -188,28 +199,39 @@ protected:
     test_support::temp_dir dir;
 };
 
+// The pass writes through the view into the very bitmap that is saved.
+TEST_F(SavedFile, TheViewWritesIntoTheSavedBitmap) {
+    const kv::image_unified<kv::image_freeimage> loaded = loaded_image();
+    graded_target t = make_graded_target(loaded.image);
+    ASSERT_EQ(t.view.image.size(), QSize(5, 3));
+    ASSERT_EQ(t.image.image.width(), 5);
+    ASSERT_EQ(t.image.image.height(), 3);
+    EXPECT_TRUE(t.image.tags.empty());
+    EXPECT_EQ(profile_of(t.image.image), profile_of(loaded.image));
+    fill_graded(t);
+    EXPECT_EQ(t.view.image.constBits(), t.image.image.data_row(0));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(t.image.image.get(x, y).value, graded_pixel(x, y)) << x << "," << y;
+
+    // No image loaded: nothing to write into.
+    const graded_target none = make_graded_target(kv::image_freeimage());
+    EXPECT_TRUE(none.view.image.isNull());
+    EXPECT_FALSE(bool(none.image.image));
+}
+
 // The file carries the loaded image's Adobe RGB profile, orientation 1 and
 // its own size, none of the source's other tags, and the graded pixels.
 TEST_F(SavedFile, CarriesTheProfileOrientationAndSizeOnly) {
-    kv::image_unified<kv::image_freeimage> loaded(5, 3, false);
-    cmsHPROFILE adobe = kv::load_adobe_rgb_profile();
-    ASSERT_NE(adobe, nullptr);
-    loaded.image.set_icc_profile(adobe);
-    cmsCloseProfile(adobe);
-    loaded.tags["Artist"] = "Source Artist";
-    loaded.tags["Orientation"] = "Rotate 90 CW";
+    const kv::image_unified<kv::image_freeimage> loaded = loaded_image();
     const std::vector<unsigned char> adobe_bytes = profile_of(loaded.image);
     ASSERT_FALSE(adobe_bytes.empty());
-
-    const kv::image_unified<kv::image_crossbreed> result = graded();
-    const kv::image_unified<kv::image_freeimage> image = graded_for_saving(result, loaded.image);
+    graded_target t = make_graded_target(loaded.image);
+    fill_graded(t);
     for (const char* name : {"graded.png", "graded.jpg"}) {
         const QString path = dir.file(name);
         kv::tag_write_result tags = kv::tag_write_result::failed;
-        std::string said;
         bool saved = false;
-        said = test_support::capture_stdout(
-            [&] { saved = save_graded_image(image, path, save_quality(path, 95), &tags); });
+        test_support::capture_stdout([&] { saved = save_graded_image(t.image, path, save_quality(path, 95), &tags); });
         ASSERT_TRUE(saved) << name;
         EXPECT_EQ(tags, kv::tag_write_result::written) << name;
         kv::exif_tag_map written = kv::exiftool::read_tags(path, false, false);
@@ -219,33 +241,31 @@ TEST_F(SavedFile, CarriesTheProfileOrientationAndSizeOnly) {
         EXPECT_EQ(written.count("Artist"), 0u) << name;
 
         kv::image_unified<kv::image_freeimage> back;
-        said = test_support::capture_stdout([&] { saved = back.load(path, true, false, false); });
+        test_support::capture_stdout([&] { saved = back.load(path, true, false, false); });
         ASSERT_TRUE(saved) << name;
         EXPECT_EQ(profile_of(back.image), adobe_bytes) << name;
     }
     // PNG keeps the pixels exactly.
     const QImage png(dir.file("graded.png"));
-    const QImage& expected = result.image;
-    ASSERT_EQ(png.size(), expected.size());
+    ASSERT_EQ(png.size(), QSize(5, 3));
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(png.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(png.pixel(x, y), graded_pixel(x, y)) << x << "," << y;
 }
 
 // A folder where the file should go cannot be replaced, even by root: the
 // save fails and leaves nothing beside it.
 TEST_F(SavedFile, FolderInPlaceOfTheTargetFailsAndLeavesNoTemporaryFile) {
-    kv::image_unified<kv::image_freeimage> loaded(5, 3, false);
-    const kv::image_unified<kv::image_freeimage> image = graded_for_saving(graded(), loaded.image);
+    graded_target t = make_graded_target(loaded_image().image);
+    fill_graded(t);
     ASSERT_TRUE(QDir(dir.path()).mkdir("blocked.jpg"));
     bool saved = true;
-    test_support::capture_stdout([&] { saved = save_graded_image(image, dir.file("blocked.jpg"), 95); });
+    test_support::capture_stdout([&] { saved = save_graded_image(t.image, dir.file("blocked.jpg"), 95); });
     EXPECT_FALSE(saved);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"blocked.jpg"});
-    // An empty result (no image loaded) writes nothing either.
-    const kv::image_unified<kv::image_freeimage> empty =
-        graded_for_saving(kv::image_unified<kv::image_crossbreed>(), loaded.image);
-    test_support::capture_stdout([&] { saved = save_graded_image(empty, dir.file("empty.png"), -1); });
+    // An empty image writes nothing either.
+    const graded_target none = make_graded_target(kv::image_freeimage());
+    test_support::capture_stdout([&] { saved = save_graded_image(none.image, dir.file("empty.png"), -1); });
     EXPECT_FALSE(saved);
     EXPECT_FALSE(QFile::exists(dir.file("empty.png")));
 }
