@@ -51,7 +51,9 @@ struct fixture {
     std::unique_ptr<kv::huvola> cone;
     lut16 lut, hue_red, hue_yellow;
     lut_controls controls;
-    kv::image_unified<kv::image_freeimage> loaded{1, 1, false};  // carries the profile only
+    // The loaded image as the window holds it: its size and profile (the pass
+    // reads the same pixels from source).
+    kv::image_unified<kv::image_freeimage> loaded{source_width, source_height, false};
     graded_target target;
     QTemporaryDir dir;
 
