@@ -15,14 +15,24 @@ Arbeiten Sie mit kleineren Bildern oder verwenden Sie eine 64-Bit-Version dieses
     </message>
 </context>
 <context>
-    <name>kv::qt::widget_fold</name>
+    <name>kv::language</name>
     <message>
-        <source>fold</source>
-        <translation>einklappen</translation>
+        <source>Application language changed</source>
+        <translation>Sprache der Anwendung geändert</translation>
     </message>
     <message>
-        <source>unfold</source>
-        <translation>ausklappen</translation>
+        <source>The application language has been changed.
+The application needs to be restarted to use the new language.</source>
+        <translation>Die Sprache der Anwendung wurde geändert.
+Die Anwendung muss neu gestartet werden, um die neue Sprache zu verwenden.</translation>
+    </message>
+    <message>
+        <source>Continue working</source>
+        <translation>Weiterarbeiten</translation>
+    </message>
+    <message>
+        <source>Quit now</source>
+        <translation>Jetzt beenden</translation>
     </message>
 </context>
 <context>
@@ -66,6 +76,17 @@ Die externe Ansicht ist ein Fenster, das den Ansichtsbereich spiegelt. Sie kann 
     <message>
         <source>Navigation</source>
         <translation>Navigation</translation>
+    </message>
+</context>
+<context>
+    <name>kv::qt::widget_fold</name>
+    <message>
+        <source>fold</source>
+        <translation>einklappen</translation>
+    </message>
+    <message>
+        <source>unfold</source>
+        <translation>ausklappen</translation>
     </message>
 </context>
 <context>
