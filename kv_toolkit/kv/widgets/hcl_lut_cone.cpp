@@ -14,12 +14,14 @@
 #include "kv/widgets/lineedit.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTimer>
@@ -43,8 +45,8 @@ struct icon_spec {
 enum class look { plain, flag, framed };
 
 // One tool or control button without text; icons centred.
-button_dark* make_button(QWidget* parent, int width, int height, icon_spec icon, icon_spec checked_icon,
-                         bool checkable, look style, const QString& tooltip) {
+button_dark* make_button(QWidget* parent, int width, int height, icon_spec icon, icon_spec checked_icon, bool checkable,
+                         look style, const QString& tooltip) {
     auto* b = new button_dark(parent);
     b->setFixedSize(width, height);
     b->setCheckable(checkable);
@@ -61,6 +63,16 @@ button_dark* make_button(QWidget* parent, int width, int height, icon_spec icon,
     }
     b->setToolTip(tooltip);
     return b;
+}
+
+// A colour swatch: a plain button whose style sheet carries the colour.
+button* make_swatch(QWidget* parent, const QString& tooltip) {
+    auto* swatch = new button(nullptr, QRect());
+    swatch->setParent(parent);
+    swatch->setFixedSize(23, 22);
+    hcl_lut_cone::style_color_widget(swatch, 255, 255, 255);
+    swatch->setToolTip(tooltip);
+    return swatch;
 }
 
 lineedit* make_field(QWidget* parent, int minimum, int maximum) {
@@ -131,6 +143,18 @@ hcl_lut_cone::hcl_lut_cone(QWidget* parent) : QWidget(parent) {
 hcl_lut_cone::~hcl_lut_cone() {
     request_color_pick = nullptr;
     new_point_added_from_color_picker = nullptr;
+    // The child widgets outlive this body: hiding the window moves the focus
+    // and a focused field would still report its edit, to an editor without
+    // a scene. Points kept elsewhere must not call back into it either.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) QObject::disconnect(field, nullptr, nullptr, nullptr);
+    for (fader* f : findChildren<fader*>()) {
+        f->value_changed_function = nullptr;
+        f->press_function = nullptr;
+        f->release_function = nullptr;
+        f->right_click_function = nullptr;
+        f->paint_function = nullptr;
+    }
+    for (const auto& point : cone->points) point->on_change = nullptr;
     // The scene has no parent; it takes the cone item and the points with it
     // and detaches itself from the view.
     delete scene;
@@ -139,75 +163,98 @@ hcl_lut_cone::~hcl_lut_cone() {
 }
 
 void hcl_lut_cone::build_widgets() {
-    fader_radius = make_fader(this, 4096, 1048576, 65535, tr("Sets the influence radius of the selected point."));
+    fader_radius =
+        make_fader(this, 4096, 1048576, 65535,
+                   QCoreApplication::translate("kv::hcl_lut_cone", "Sets the influence radius of the selected point."));
     lineedit_radius = make_field(this, 1, 256);
-    fader_target_hue = make_fader(this, 0, 359, 180, tr("Sets the hue of the selected point's target color."));
+    fader_target_hue = make_fader(
+        this, 0, 359, 180,
+        QCoreApplication::translate("kv::hcl_lut_cone", "Sets the hue of the selected point's target color."));
     lineedit_target_hue = make_field(this, 0, 359);
-    fader_target_chroma =
-        make_fader(this, 0, 100, 50, tr("Sets the chroma of the selected point's target color."));
+    fader_target_chroma = make_fader(
+        this, 0, 100, 50,
+        QCoreApplication::translate("kv::hcl_lut_cone", "Sets the chroma of the selected point's target color."));
     lineedit_target_chroma = make_field(this, 0, 100);
-    fader_target_luminance =
-        make_fader(this, 0, 100, 50, tr("Sets the luminance of the selected point's target color."));
+    fader_target_luminance = make_fader(
+        this, 0, 100, 50,
+        QCoreApplication::translate("kv::hcl_lut_cone", "Sets the luminance of the selected point's target color."));
     lineedit_target_luminance = make_field(this, 0, 100);
-    fader_source_hue = make_fader(this, 0, 359, 180, tr("Sets the hue of the selected point's source color."));
+    fader_source_hue = make_fader(
+        this, 0, 359, 180,
+        QCoreApplication::translate("kv::hcl_lut_cone", "Sets the hue of the selected point's source color."));
     lineedit_source_hue = make_field(this, 0, 359);
-    fader_source_chroma =
-        make_fader(this, 0, 100, 50, tr("Sets the chroma of the selected point's source color."));
+    fader_source_chroma = make_fader(
+        this, 0, 100, 50,
+        QCoreApplication::translate("kv::hcl_lut_cone", "Sets the chroma of the selected point's source color."));
     lineedit_source_chroma = make_field(this, 0, 100);
-    fader_source_luminance =
-        make_fader(this, 0, 100, 50, tr("Sets the luminance of the selected point's source color."));
+    fader_source_luminance = make_fader(
+        this, 0, 100, 50,
+        QCoreApplication::translate("kv::hcl_lut_cone", "Sets the luminance of the selected point's source color."));
     lineedit_source_luminance = make_field(this, 0, 100);
 
     const icon_spec none{nullptr, false};
-    button_pipette_new = make_button(this, 23, 22, {":/images/icon_pipette_plus.png", false}, none, true, look::plain,
-                                     tr("Create a new point by picking a color."));
-    button_2way = make_button(this, 33, 22, {":/images/farbkreise_2-way.png", true}, none, false, look::plain,
-                              tr("Adds points for a 2 way color correction (other points are kept)."));
-    button_3way = make_button(this, 46, 22, {":/images/farbkreise_3-way.png", true}, none, false, look::plain,
-                              tr("Adds points for a 3 way color correction (other points are kept)."));
+    button_pipette_new =
+        make_button(this, 23, 22, {":/images/icon_pipette_plus.png", false}, none, true, look::plain,
+                    QCoreApplication::translate("kv::hcl_lut_cone", "Create a new point by picking a color."));
+    button_2way =
+        make_button(this, 33, 22, {":/images/farbkreise_2-way.png", true}, none, false, look::plain,
+                    QCoreApplication::translate("kv::hcl_lut_cone",
+                                                "Adds points for a 2 way color correction (other points are kept)."));
+    button_3way =
+        make_button(this, 46, 22, {":/images/farbkreise_3-way.png", true}, none, false, look::plain,
+                    QCoreApplication::translate("kv::hcl_lut_cone",
+                                                "Adds points for a 3 way color correction (other points are kept)."));
     button_undo = make_button(this, 23, 22, {":/images/icon_undo.png", false}, none, false, look::plain,
-                              tr("Undo the last change to the cone."));
-    button_redo = make_button(this, 23, 22, {":/images/icon_redo.png", false}, none, false, look::plain,
-                              tr("Redo the last undone change to the cone."));
+                              QCoreApplication::translate("kv::hcl_lut_cone", "Undo the last change to the cone."));
+    button_redo =
+        make_button(this, 23, 22, {":/images/icon_redo.png", false}, none, false, look::plain,
+                    QCoreApplication::translate("kv::hcl_lut_cone", "Redo the last undone change to the cone."));
 
-    button_pipette_source = make_button(this, 23, 22, {":/images/icon_pipette.png", false}, none, true, look::plain,
-                                        tr("Select a new source color by picking a color."));
-    button_color_source = new button(nullptr, QRect());
-    button_color_source->setParent(this);
-    button_color_source->setFixedSize(23, 22);
-    style_color_widget(button_color_source, 255, 255, 255);
-    button_color_source->setToolTip(tr("Select a new source color with a color dialog."));
-    button_pipette_target = make_button(this, 23, 22, {":/images/icon_pipette.png", false}, none, true, look::plain,
-                                        tr("Select a new target color by picking a color."));
-    button_color_target = new button(nullptr, QRect());
-    button_color_target->setParent(this);
-    button_color_target->setFixedSize(23, 22);
-    style_color_widget(button_color_target, 255, 255, 255);
-    button_color_target->setToolTip(tr("Select a new target color with a color dialog."));
+    button_pipette_source =
+        make_button(this, 23, 22, {":/images/icon_pipette.png", false}, none, true, look::plain,
+                    QCoreApplication::translate("kv::hcl_lut_cone", "Select a new source color by picking a color."));
+    button_color_source = make_swatch(
+        this, QCoreApplication::translate("kv::hcl_lut_cone", "Select a new source color with a color dialog."));
+    button_pipette_target =
+        make_button(this, 23, 22, {":/images/icon_pipette.png", false}, none, true, look::plain,
+                    QCoreApplication::translate("kv::hcl_lut_cone", "Select a new target color by picking a color."));
+    button_color_target = make_swatch(
+        this, QCoreApplication::translate("kv::hcl_lut_cone", "Select a new target color with a color dialog."));
 
-    button_influence =
-        make_button(this, 23, 22, {":/images/icon_mask_inactive.png", true}, {":/images/icon_mask_active.png", false},
-                    true, look::flag, tr("Shows all colors affected by the selected point."));
+    button_influence = make_button(
+        this, 23, 22, {":/images/icon_mask_inactive.png", true}, {":/images/icon_mask_active.png", false}, true,
+        look::flag,
+        QCoreApplication::translate("kv::hcl_lut_cone", "Shows all colors affected by the selected point."));
     button_enable =
         make_button(this, 23, 22, {":/images/icon_eye_active.png", false}, {":/images/icon_eye_inactive.png", true},
-                    true, look::flag, tr("Disables the selected point."));
+                    true, look::flag, QCoreApplication::translate("kv::hcl_lut_cone", "Disables the selected point."));
     button_auto_radius =
         make_button(this, 23, 22, {":/images/auto_radius_disabled.png", true}, {":/images/auto_radius.png", false},
-                    true, look::flag, tr("Sets this point to have an automatic radius that goes up to the nearest other point."));
+                    true, look::flag,
+                    QCoreApplication::translate(
+                        "kv::hcl_lut_cone",
+                        "Sets this point to have an automatic radius that goes up to the nearest other point."));
     button_delete = make_button(this, 23, 22, {":/gui/icons_round_buttons/trash.png", false}, none, false, look::plain,
-                                tr("Deletes the selected point."));
-    button_auto_radius_all = make_button(
-        this, 23, 22, {":/images/auto_radius_all_disabled.png", true}, {":/images/auto_radius_all.png", false}, true,
-        look::flag, tr("Sets all points to have an automatic radius that goes up to the nearest other point."));
+                                QCoreApplication::translate("kv::hcl_lut_cone", "Deletes the selected point."));
+    button_auto_radius_all =
+        make_button(this, 23, 22, {":/images/auto_radius_all_disabled.png", true},
+                    {":/images/auto_radius_all.png", false}, true, look::flag,
+                    QCoreApplication::translate(
+                        "kv::hcl_lut_cone",
+                        "Sets all points to have an automatic radius that goes up to the nearest other point."));
     button_delete_all = make_button(this, 23, 22, {":/images/icon_reset.png", false}, none, false, look::plain,
-                                    tr("Deletes all points."));
+                                    QCoreApplication::translate("kv::hcl_lut_cone", "Deletes all points."));
 
-    button_falloff_linear = make_button(this, 19, 19, {":/images/falloff_linear.png", false}, none, true, look::framed,
-                                        tr("Sets the falloff type of this point to smooth/linear (default)."));
-    button_falloff_strong = make_button(this, 19, 19, {":/images/falloff_constant.png", false}, none, true, look::framed,
-                                        tr("Sets the falloff type of this point to strong."));
-    button_falloff_steep = make_button(this, 19, 19, {":/images/falloff_smooth.png", false}, none, true, look::framed,
-                                       tr("Sets the falloff type of this point to steep."));
+    button_falloff_linear =
+        make_button(this, 19, 19, {":/images/falloff_linear.png", false}, none, true, look::framed,
+                    QCoreApplication::translate("kv::hcl_lut_cone",
+                                                "Sets the falloff type of this point to smooth/linear (default)."));
+    button_falloff_strong =
+        make_button(this, 19, 19, {":/images/falloff_constant.png", false}, none, true, look::framed,
+                    QCoreApplication::translate("kv::hcl_lut_cone", "Sets the falloff type of this point to strong."));
+    button_falloff_steep =
+        make_button(this, 19, 19, {":/images/falloff_smooth.png", false}, none, true, look::framed,
+                    QCoreApplication::translate("kv::hcl_lut_cone", "Sets the falloff type of this point to steep."));
 }
 
 void hcl_lut_cone::build_layout() {
@@ -240,22 +287,22 @@ void hcl_lut_cone::build_layout() {
     source->setVerticalSpacing(0);
     source->setColumnStretch(2, 1);
     for (int row = 0; row <= 5; ++row) source->setRowMinimumHeight(row, 22);
-    source->addWidget(new QLabel(tr("Source"), this), 0, 1);
+    source->addWidget(new QLabel(QCoreApplication::translate("kv::hcl_lut_cone", "Source"), this), 0, 1);
     source->addWidget(button_pipette_source, 0, 2, Qt::AlignRight);
     source->addWidget(button_color_source, 0, 3);
-    source->addWidget(new QLabel(tr("H"), this), 1, 0);
+    source->addWidget(new QLabel(QCoreApplication::translate("kv::hcl_lut_cone", "H"), this), 1, 0);
     source->addWidget(fader_source_hue, 1, 1, 1, 3);
     source->addWidget(lineedit_source_hue, 1, 4);
-    source->addWidget(new QLabel(tr("C"), this), 2, 0);
+    source->addWidget(new QLabel(QCoreApplication::translate("kv::hcl_lut_cone", "C"), this), 2, 0);
     source->addWidget(fader_source_chroma, 2, 1, 1, 3);
     source->addWidget(lineedit_source_chroma, 2, 4);
-    source->addWidget(new QLabel(tr("L"), this), 3, 0);
+    source->addWidget(new QLabel(QCoreApplication::translate("kv::hcl_lut_cone", "L"), this), 3, 0);
     source->addWidget(fader_source_luminance, 3, 1, 1, 3);
     source->addWidget(lineedit_source_luminance, 3, 4);
     auto* falloff = new QHBoxLayout();
     falloff->setContentsMargins(0, 0, 0, 0);
     falloff->setSpacing(5);
-    falloff->addWidget(new QLabel(tr("Radius:"), this));
+    falloff->addWidget(new QLabel(QCoreApplication::translate("kv::hcl_lut_cone", "Radius:"), this));
     falloff->addSpacing(10);
     falloff->addWidget(button_falloff_linear);
     falloff->addWidget(button_falloff_steep);
@@ -274,7 +321,7 @@ void hcl_lut_cone::build_layout() {
     target->setColumnStretch(4, 1);
     target->setRowStretch(4, 1);
     for (int row = 0; row <= 3; ++row) target->setRowMinimumHeight(row, 22);
-    target->addWidget(new QLabel(tr("Target"), this), 0, 0);
+    target->addWidget(new QLabel(QCoreApplication::translate("kv::hcl_lut_cone", "Target"), this), 0, 0);
     target->addWidget(button_pipette_target, 0, 1, Qt::AlignRight);
     target->addWidget(button_color_target, 0, 2);
     target->addWidget(fader_target_hue, 1, 0, 1, 3);
@@ -311,6 +358,35 @@ hcl_lut_cone_item* hcl_lut_cone::selected_point() const {
     return nullptr;
 }
 
+float& hcl_lut_cone::value(cone_value which) {
+    switch (which) {
+        case cone_value::target_hue:
+            return target_hue;
+        case cone_value::target_luminance:
+            return target_luminance;
+        case cone_value::target_chroma:
+            return target_chroma;
+        case cone_value::source_hue:
+            return source_hue;
+        case cone_value::source_luminance:
+            return source_luminance;
+        case cone_value::source_chroma:
+            break;
+    }
+    return source_chroma;
+}
+
+double hcl_lut_cone::cone_view_scale() const {
+    return view ? view->transform().m11() : 1.0;
+}
+
+void hcl_lut_cone::show_radius_controls(bool auto_radius) {
+    fader_radius->setEnabled(!auto_radius);
+    lineedit_radius->setEnabled(!auto_radius);
+    button_auto_radius->setChecked(auto_radius);
+    button_auto_radius->show();
+}
+
 void hcl_lut_cone::update_auto_radii() {
     if (const std::optional<bool> all = refresh_auto_radii(cone->points)) button_auto_radius_all->setChecked(*all);
     hcl_lut_cone_item* point = selected_point();
@@ -333,9 +409,13 @@ void hcl_lut_cone::selected_point_distance_increase_modified(float) {}
 
 void hcl_lut_cone::selected_point_distance_increase_original(float) {}
 
-void hcl_lut_cone::mousePressEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }
+void hcl_lut_cone::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+}
 
-void hcl_lut_cone::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
+void hcl_lut_cone::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+}
 
 void hcl_lut_cone::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) button_delete->click();
@@ -345,17 +425,37 @@ void hcl_lut_cone::keyPressEvent(QKeyEvent* event) {
 void hcl_lut_cone::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     const bool any_selected = !scene->selectedItems().isEmpty();
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             fader_radius, fader_target_hue, fader_target_chroma, fader_target_luminance, fader_source_hue,
-             fader_source_chroma, fader_source_luminance, lineedit_target_hue, lineedit_target_chroma,
-             lineedit_target_luminance, lineedit_source_hue, lineedit_source_chroma, lineedit_source_luminance,
-             button_pipette_source, button_color_source, button_pipette_target, button_color_target,
-             button_falloff_linear, button_falloff_steep, button_falloff_strong, lineedit_radius, button_delete,
-             button_enable, button_influence, button_auto_radius})
+    for (QWidget* w : std::initializer_list<QWidget*>{fader_radius,
+                                                      fader_target_hue,
+                                                      fader_target_chroma,
+                                                      fader_target_luminance,
+                                                      fader_source_hue,
+                                                      fader_source_chroma,
+                                                      fader_source_luminance,
+                                                      lineedit_target_hue,
+                                                      lineedit_target_chroma,
+                                                      lineedit_target_luminance,
+                                                      lineedit_source_hue,
+                                                      lineedit_source_chroma,
+                                                      lineedit_source_luminance,
+                                                      button_pipette_source,
+                                                      button_color_source,
+                                                      button_pipette_target,
+                                                      button_color_target,
+                                                      button_falloff_linear,
+                                                      button_falloff_steep,
+                                                      button_falloff_strong,
+                                                      lineedit_radius,
+                                                      button_delete,
+                                                      button_enable,
+                                                      button_influence,
+                                                      button_auto_radius})
         w->setVisible(any_selected);
 }
 
-void hcl_lut_cone::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+void hcl_lut_cone::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+}
 
 float max_factor(int value, float delta) {
     const float s = float(value) + delta;

@@ -14,6 +14,7 @@
 // every action on the selected point does nothing when there is none.
 // GUI thread only.
 
+#include "kv/cone_editor.h"
 #include "kv/pixel.h"
 
 #include <QWidget>
@@ -38,7 +39,7 @@ class hcl_lut_cone_item;
 class huvola;
 class lineedit;
 
-class hcl_lut_cone : public QWidget {
+class hcl_lut_cone : public QWidget, public cone_editor {
     Q_OBJECT
 
 public:
@@ -56,6 +57,11 @@ public:
     // point has an automatic radius, and shows the selected point's radius on
     // the radius fader and field (unless the fader is held down).
     void update_auto_radii();
+
+    // What the cone's items ask of the editor.
+    float& value(cone_value which) override;
+    double cone_view_scale() const override;
+    void show_radius_controls(bool auto_radius) override;
 
     // The first point in the scene's selection, or null.
     hcl_lut_cone_item* selected_point() const;
@@ -90,8 +96,8 @@ public:
     fader_medium* fader_source_chroma = nullptr;
     lineedit* lineedit_source_chroma = nullptr;
     fader_medium* fader_source_luminance = nullptr;
-    fader_link link_source_hue, link_target_hue, link_source_luminance, link_target_luminance,
-        link_source_chroma, link_target_chroma;
+    fader_link link_source_hue, link_target_hue, link_source_luminance, link_target_luminance, link_source_chroma,
+        link_target_chroma;
     lineedit* lineedit_source_luminance = nullptr;
 
     button_dark* button_pipette_new = nullptr;
@@ -118,9 +124,10 @@ public:
     std::function<void(std::function<void(pixel_argb)>, bool)> request_color_pick;
 
     // The selected point's target and source hue (degrees), luminance and
-    // chroma (percent) as the user last set them. A control that changes one
-    // component takes the others from here, so they do not drift through the
-    // 16-bit RGB round trip or the cone's clipping.
+    // chroma (percent) as the user last set them; the cone's items write them
+    // too, through value(). A control that changes one component takes the
+    // others from here, so they do not drift through the 16-bit RGB round
+    // trip or the cone's clipping.
     float target_hue = 0;
     float target_luminance = 0;
     float target_chroma = 0;
@@ -147,6 +154,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The handlers of the point controls.
+    struct controls;
+    friend struct controls;
+
     void build_widgets();
     void build_layout();
     void connect_tools();
@@ -169,7 +180,6 @@ private:
 
     // Controls of the selected point.
     void point_changed();
-    void remember_values(const hcl_lut_cone_item& point);
 };
 
 // delta / (65535 - value) when value + delta reaches 65536, delta / value

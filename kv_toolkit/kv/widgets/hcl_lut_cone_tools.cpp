@@ -27,17 +27,26 @@ bool same_point(const hcl_lut_cone_item& a, const hcl_lut_cone_item& b) {
 
 void hcl_lut_cone::connect_tools() {
     const auto on_click = [this](QAbstractButton* b, void (hcl_lut_cone::*slot)()) {
-        connect(b, &QAbstractButton::clicked, b, [this, slot] { (this->*slot)(); }, Qt::DirectConnection);
+        connect(
+            b, &QAbstractButton::clicked, b, [this, slot] { (this->*slot)(); }, Qt::DirectConnection);
     };
     on_click(button_pipette_new, &hcl_lut_cone::pipette_new_point_clicked);
-    connect(button_2way, &QAbstractButton::clicked, button_2way,
-            [this] { add_grey_points({{58, 54000}, {186, 57000}}); }, Qt::DirectConnection);
-    connect(button_3way, &QAbstractButton::clicked, button_3way,
-            [this] { add_grey_points({{71, 22930}, {128, 40061}, {199, 40061}}); }, Qt::DirectConnection);
-    connect(button_undo, &QAbstractButton::clicked, button_undo, [this] { emit undo_clicked(); },
-            Qt::DirectConnection);
-    connect(button_redo, &QAbstractButton::clicked, button_redo, [this] { emit redo_clicked(); },
-            Qt::DirectConnection);
+    connect(
+        button_2way, &QAbstractButton::clicked, button_2way,
+        [this] {
+            add_grey_points({{58, 54000}, {186, 57000}});
+        },
+        Qt::DirectConnection);
+    connect(
+        button_3way, &QAbstractButton::clicked, button_3way,
+        [this] {
+            add_grey_points({{71, 22930}, {128, 40061}, {199, 40061}});
+        },
+        Qt::DirectConnection);
+    connect(
+        button_undo, &QAbstractButton::clicked, button_undo, [this] { emit undo_clicked(); }, Qt::DirectConnection);
+    connect(
+        button_redo, &QAbstractButton::clicked, button_redo, [this] { emit redo_clicked(); }, Qt::DirectConnection);
     on_click(button_auto_radius, &hcl_lut_cone::auto_radius_clicked);
     on_click(button_influence, &hcl_lut_cone::influence_clicked);
     on_click(button_enable, &hcl_lut_cone::enable_clicked);
@@ -59,12 +68,9 @@ void hcl_lut_cone::new_point_picked(pixel_argb color) {
     point->setSelected(true);
     button_pipette_new->setChecked(false);
     if (point->on_change) point->on_change();
-    remember_values(*point);
+    copy_values(point->color_modified, point->color_original);
     if (new_point_added_from_color_picker) new_point_added_from_color_picker();
-    button_auto_radius->show();
-    button_auto_radius->setChecked(point->auto_radius);
-    fader_radius->setEnabled(!point->auto_radius);
-    lineedit_radius->setEnabled(!point->auto_radius);
+    show_radius_controls(point->auto_radius);
     update_auto_radii();
     cone_changed();
 }
@@ -120,8 +126,7 @@ void hcl_lut_cone::delete_clicked() {
     // left both the list and the scene.
     std::shared_ptr<hcl_lut_cone_item> keep;
     auto& points = cone->points;
-    const auto found =
-        std::find_if(points.begin(), points.end(), [point](const auto& p) { return p.get() == point; });
+    const auto found = std::find_if(points.begin(), points.end(), [point](const auto& p) { return p.get() == point; });
     if (found != points.end()) {
         keep = *found;
         points.erase(found);
