@@ -4,9 +4,10 @@
 // turns the loaded image into what the views and the histogram show,
 // main_window_picking.cpp takes colours from the views and handles the
 // window's events, main_window_presets.cpp, main_window_undo.cpp and
-// main_window_saving.cpp keep looks and images, and main_window_stubs.cpp
-// holds what the header bar, settings, shortcuts and the log still have to
-// add.
+// main_window_saving.cpp keep looks and images, main_window_header.cpp,
+// main_window_settings.cpp and main_window_shortcuts.cpp hold the header
+// bar, the settings and the keyboard commands, and main_window_stubs.cpp
+// what the log still has to add.
 
 #include "lut_composition.h"
 #include "main_window_rules.h"
@@ -39,6 +40,8 @@
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
+class QProgressDialog;
 class QScrollArea;
 class QVBoxLayout;
 class hv_widget_image_area;
@@ -124,10 +127,27 @@ public:
     // one; then sets the editor's undo and redo buttons.
     void add_undo_step();
 
-    // Stand-ins until settings and shortcuts arrive.
+    // Settings: read once by the constructor (with the reopening of the
+    // last image), written by the destructor.
     void load_settings();
     void save_settings();
+    // When the folder of dir_save is gone, points it into the pictures
+    // folder; true then.
+    bool validate_settings();
+    // The header's settings button: the dialog, then the profile fallback
+    // and the language question.
+    void settings_command();
+    // The header's exports of the look.
+    void export_lut();
+    void export_ox();
+    // Called once the export's progress dialog shows (tests look at it).
+    static std::function<void(QProgressDialog*)> ox_progress_hook;
     void setup_shortcuts();
+    // The shortcuts' actions that are more than a click.
+    void paste_from_clipboard();
+    void toggle_influence_marking();
+    void toggle_zoom_at_pointer();
+    void leave_full_screen();
 
     // The durations of the last update_image, for the benchmark and the log.
     struct update_stages {
@@ -154,6 +174,11 @@ public:
     kv::button_dark* button_preset_save = nullptr;
     kv::button_dark* button_preset_delete = nullptr;
     kv::button_dark* button_reset = nullptr;
+    kv::button_dark* button_settings = nullptr;
+    kv::button_dark* button_to_lut = nullptr;
+    kv::button_dark* button_to_ox = nullptr;
+    kv::button_dark* button_about = nullptr;
+    kv::button_dark* button_help = nullptr;
     QCursor cursor_pipette;
     QPixmap magnifier_pixmap;
     QString preset_file_location;
@@ -227,6 +252,7 @@ protected:
 
 private:
     void setup_layout_header(QGridLayout* grid);
+    void setup_layout_presets(QHBoxLayout* row);
     void setup_layout_view_and_navigator(QGridLayout* grid, QVBoxLayout* column);
     void setup_layout_histogram(QVBoxLayout* column);
     void setup_layout_cone(QVBoxLayout* column);

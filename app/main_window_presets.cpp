@@ -38,18 +38,7 @@ kv::button_dark* header_icon_button(const char* icon, const QString& tooltip) {
 
 // The bar's preset controls; the rest of the bar (settings, exports, logo,
 // about and help) is built around them.
-void MainWindow::setup_layout_header(QGridLayout* grid) {
-    auto* header = new QWidget();
-    header->setObjectName("header");
-    header->setStyleSheet(QString("#header{margin-top: %1px;background-image: "
-                                  "url(:/images/head_small_dark_without_shadow.png);}")
-                              .arg(4));
-    header->setFixedHeight(42);
-    grid->addWidget(header, 0, 0, 1, 2);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(10, 4, 10, 0);
-    row->setSpacing(8);
-
+void MainWindow::setup_layout_presets(QHBoxLayout* row) {
     auto* label = new QLabel(tr("Presets:"));
     label->setStyleSheet("color: rgb(141,141,141);");
     row->addWidget(label);
@@ -71,7 +60,6 @@ void MainWindow::setup_layout_header(QGridLayout* grid) {
     button_preset_delete =
         header_icon_button(":/images/icon_trash.png", tr("Deletes the currently selected preset."));
     row->addWidget(button_preset_delete);
-    row->addStretch(1);
 
     connect(preset_combobox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainWindow::preset_index_changed);
