@@ -274,6 +274,68 @@ You may not have permission to write to that folder, or the disk may be full.</s
         <translation>Das Bild konnte nicht unter %1 gespeichert werden.
 Möglicherweise fehlt die Berechtigung, in diesen Ordner zu schreiben, oder der Datenträger ist voll.</translation>
     </message>
+    <message>
+        <source>Show settings dialog</source>
+        <translation>Einstellungen anzeigen</translation>
+    </message>
+    <message>
+        <source>To LUT</source>
+        <translation>Als LUT</translation>
+    </message>
+    <message>
+        <source>Export the current look as a 3D LUT</source>
+        <translation>Den aktuellen Look als 3D-LUT exportieren</translation>
+    </message>
+    <message>
+        <source>To OX</source>
+        <translation>Als OX</translation>
+    </message>
+    <message>
+        <source>Export the current look to the Ombrifex format</source>
+        <translation>Den aktuellen Look im Ombrifex-Format exportieren</translation>
+    </message>
+    <message>
+        <source>Show information about this program</source>
+        <translation>Informationen über dieses Programm anzeigen</translation>
+    </message>
+    <message>
+        <source>Display the help page for this program</source>
+        <translation>Die Hilfeseite dieses Programms anzeigen</translation>
+    </message>
+    <message>
+        <source>Export as</source>
+        <translation>Exportieren als</translation>
+    </message>
+    <message>
+        <source>Could not export filter as Lut</source>
+        <translation>Filter konnte nicht als LUT exportiert werden</translation>
+    </message>
+    <message>
+        <source>Could not export filter %1 as LUT of type %2. You may not have permission to write to that directory.</source>
+        <translation>Der Filter %1 konnte nicht als LUT vom Typ %2 exportiert werden. Möglicherweise fehlt die Berechtigung, in diesen Ordner zu schreiben.</translation>
+    </message>
+    <message>
+        <source>Please select a filename to save your new filter</source>
+        <translation>Bitte wählen Sie einen Dateinamen für Ihren neuen Filter</translation>
+    </message>
+    <message>
+        <source>Exporting filter...</source>
+        <translation>Filter wird exportiert...</translation>
+    </message>
+    <message>
+        <source>Saving filter...</source>
+        <translation>Filter wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>Could not export filter</source>
+        <translation>Filter konnte nicht exportiert werden</translation>
+    </message>
+    <message>
+        <source>Could not write the filter image %1.
+You may not have permission to write to that directory.</source>
+        <translation>Das Filterbild %1 konnte nicht geschrieben werden.
+Möglicherweise fehlt die Berechtigung, in diesen Ordner zu schreiben.</translation>
+    </message>
 </context>
 <context>
     <name>dialog_saving</name>
@@ -284,6 +346,41 @@ Möglicherweise fehlt die Berechtigung, in diesen Ordner zu schreiben, oder der 
     <message>
         <source>Saving... please wait...</source>
         <translation>Speichern... bitte warten...</translation>
+    </message>
+</context>
+<context>
+    <name>dialog_settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>JPEG Quality:</source>
+        <translation>JPEG-Qualität:</translation>
+    </message>
+    <message>
+        <source>LUT Author:</source>
+        <translation>LUT-Autor:</translation>
+    </message>
+    <message>
+        <source>Some color profiles are not compatible with all output formats.
+In this case another color profile must be used. Use:</source>
+        <translation>Manche Farbprofile sind nicht mit allen Ausgabeformaten verträglich.
+In diesem Fall muss ein anderes Farbprofil verwendet werden. Verwende:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Sprache:</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG Quality Setting</source>
+        <translation>Ungültige JPEG-Qualität</translation>
+    </message>
+    <message>
+        <source>JPEG Quality Setting not recognized.
+Enter a number between 1 and 100.</source>
+        <translation>Die JPEG-Qualität wurde nicht erkannt.
+Geben Sie eine Zahl zwischen 1 und 100 ein.</translation>
     </message>
 </context>
 </TS>
