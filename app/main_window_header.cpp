@@ -144,9 +144,13 @@ void MainWindow::export_ox() {
     bool written = false;
     QEventLoop loop;
     std::thread worker([&] {
-        fill_ox_filter_image(look, image, &rows_done);
-        saving = true;
-        written = save_ox_filter_image(image, path);
+        try {
+            fill_ox_filter_image(look, image, &rows_done);
+            saving = true;
+            written = save_ox_filter_image(image, path);
+        } catch (...) {
+            written = false;  // shown as a failed write below
+        }
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
 
