@@ -116,7 +116,12 @@ widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mir
     }
 }
 
-widget_image_area::~widget_image_area() = default;
+widget_image_area::~widget_image_area() {
+    // The view shows one of this area's images, and those go before the
+    // QWidget part deletes its children: the view must not outlive them.
+    delete view;
+    view = nullptr;
+}
 
 void widget_image_area::load_image(QString path) {
     // A folder or anything but an existing regular file is no image to load.
