@@ -397,12 +397,16 @@ void hcl_lut_cone::update_auto_radii() {
 }
 
 void hcl_lut_cone::style_color_widget(QWidget* widget, int r, int g, int b) {
-    widget->setStyleSheet(QString("QPushButton{border:1px solid black;background-color:rgb(%1,%2,%3);}"
-                                  "QToolTip{border:1px solid "
-                                  "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}")
+    const QString sheet = QString(
+                              "QPushButton{border:1px solid black;background-color:rgb(%1,%2,%3);}"
+                              "QToolTip{border:1px solid "
+                              "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}")
                               .arg(r)
                               .arg(g)
-                              .arg(b));
+                              .arg(b);
+    // Every drag step restyles both swatches; an unchanged sheet need not be
+    // parsed and polished again.
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
 }
 
 void hcl_lut_cone::selected_point_distance_increase_modified(float) {}
