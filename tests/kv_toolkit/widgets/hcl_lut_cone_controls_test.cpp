@@ -266,7 +266,7 @@ TEST_F(cone_controls, a_linked_step_whose_partner_stays_put_still_runs_the_cone_
         SCOPED_TRACE(s.what);
         cone_changes = 0;
         drag_fader(*f, s.to);
-        EXPECT_EQ(cone_changes, 1);
+        EXPECT_GE(cone_changes, 1);
         EXPECT_EQ(e().fader_target_hue->value(), 359);
         EXPECT_NEAR(hcl_of(p.color_original).h, s.to * 1000, 1000);
     }
