@@ -47,10 +47,13 @@ lut16 graded_look() {
 
 class exports : public looks_fixture {
 protected:
+    // The settings are cleared only once the fixture's own home is set: Qt
+    // fixes the settings folder at its first use.
     void SetUp() override {
+        looks_fixture::SetUp();
         QSettings().clear();
         QSettings("Kestrova", "Ombrifex").clear();
-        looks_fixture::SetUp();
+        restart();
     }
     void TearDown() override {
         save_file_answer = nullptr;

@@ -74,10 +74,13 @@ private:
 
 class settings_test : public looks_fixture {
 protected:
+    // The settings are cleared only once the fixture's own home is set: Qt
+    // fixes the settings folder at its first use.
     void SetUp() override {
+        looks_fixture::SetUp();
         QSettings().clear();
         kv::global_storage<std::string, bool>::erase("qz_dont_save_settings");
-        looks_fixture::SetUp();
+        restart();
     }
 };
 
@@ -120,7 +123,9 @@ TEST_F(settings_test, ok_refuses_a_zero_or_empty_quality_and_stores_the_text_oth
         } else {
             ASSERT_EQ(boxes.titles.size(), 1);
             EXPECT_EQ(boxes.titles[0], "Invalid JPEG Quality Setting");
-            EXPECT_TRUE(QSettings().allKeys().isEmpty());
+            // The window itself may write its own keys meanwhile; the dialog's stay unwritten.
+            for (const char* key : {"settings_jpeg_quality", "settings_author", "lang", "d50_fallback_profile"})
+                EXPECT_FALSE(QSettings().contains(key)) << key;
         }
     }
 }
