@@ -93,8 +93,7 @@ MainWindow::MainWindow(QWidget* parent)
     std::cerr.setf(std::ios_base::unitbuf);
     std::cout.setf(std::ios_base::unitbuf);
 
-    if (!QDir(preset_file_location).exists() && !QDir().mkpath(preset_file_location))
-        qWarning().noquote() << "preset_file_location does not exist and mkpath failed" << preset_file_location;
+    // Creates the presets folder too.
     migrate_presets();
 
     lut.set_identity();

@@ -3,12 +3,17 @@
 // main_window.cpp builds the window and its panels, main_window_pipeline.cpp
 // turns the loaded image into what the views and the histogram show,
 // main_window_picking.cpp takes colours from the views and handles the
-// window's events, and main_window_stubs.cpp holds what the header bar,
-// presets, undo, saving, settings, shortcuts and the log still have to add.
+// window's events, main_window_presets.cpp, main_window_undo.cpp and
+// main_window_saving.cpp keep looks and images, main_window_header.cpp,
+// main_window_settings.cpp and main_window_shortcuts.cpp hold the header
+// bar, the settings and the keyboard commands, and main_window_stubs.cpp
+// what the log still has to add.
 
 #include "lut_composition.h"
 #include "main_window_rules.h"
+#include "preset_store.h"
 #include "preview_pass.h"
+#include "undo_record.h"
 
 #include "kv/icc_monitor_profile_helper.h"
 #include "kv/image_unified.h"
@@ -35,6 +40,8 @@
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
+class QProgressDialog;
 class QScrollArea;
 class QVBoxLayout;
 class hv_widget_image_area;
@@ -42,6 +49,7 @@ class hv_widget_image_area;
 namespace kv {
 class button_dark;
 class checkbox;
+class combobox;
 class fader_medium;
 class fader_normal;
 class hcl_lut_cone;
@@ -92,14 +100,54 @@ public:
     void handle_color_pick_mouse_release(QMouseEvent* e);
     void abort_picking();
 
-    // Stand-ins until undo, saving, presets, settings and shortcuts arrive.
-    void add_undo_step();
+    // Saving: asks for a file and writes the graded image at full size with
+    // the loaded image's profile; a failed write is shown.
     void save_image();
+    // The graded image at full size through the final LUT (no influence
+    // marking, hatching or display conversion); empty without an image.
+    kv::image_unified<kv::image_crossbreed> render_final();
+    // The same into a target of the loaded image's size.
+    void run_final_pass(kv::image_unified<kv::image_crossbreed>& target);
+
+    // Presets: the look as one JSON value, and the named presets.
+    kv::json::value generate_preset() const;
+    // Adds the preset's points to the cone (callers empty it first) and sets
+    // the controls; records one undo step at the end when asked.
+    void load_preset(const kv::json::value& preset, bool add_undo_step);
     void load_presets();
+    bool preset_exists(const QString& name);
+    kv::json::value read_preset(const QString& name);
+    bool write_preset(const QString& name, const kv::json::value& preset);
+    // The one-time move of the presets from the settings into files.
     void migrate_presets();
+    // Releases every cone point, the last first.
+    void clear_cone_points();
+
+    // Undo: records the current look unless it equals the last recorded
+    // one; then sets the editor's undo and redo buttons.
+    void add_undo_step();
+
+    // Settings: read once by the constructor (with the reopening of the
+    // last image), written by the destructor.
     void load_settings();
     void save_settings();
+    // When the folder of dir_save is gone, points it into the pictures
+    // folder; true then.
+    bool validate_settings();
+    // The header's settings button: the dialog, then the profile fallback
+    // and the language question.
+    void settings_command();
+    // The header's exports of the look.
+    void export_lut();
+    void export_ox();
+    // Called once the export's progress dialog shows (tests look at it).
+    static std::function<void(QProgressDialog*)> ox_progress_hook;
     void setup_shortcuts();
+    // The shortcuts' actions that are more than a click.
+    void paste_from_clipboard();
+    void toggle_influence_marking();
+    void toggle_zoom_at_pointer();
+    void leave_full_screen();
 
     // The durations of the last update_image, for the benchmark and the log.
     struct update_stages {
@@ -121,9 +169,16 @@ public:
     kv::button_dark* button_hatching = nullptr;
     histogram_arrays histogram_bins{};
     QScrollArea* right_panel = nullptr;
-    // The header bar's presets box; absent until the header bar exists.
-    QComboBox* combobox_presets = nullptr;
+    // The header bar's presets box and its two buttons.
+    kv::combobox* preset_combobox = nullptr;
+    kv::button_dark* button_preset_save = nullptr;
+    kv::button_dark* button_preset_delete = nullptr;
     kv::button_dark* button_reset = nullptr;
+    kv::button_dark* button_settings = nullptr;
+    kv::button_dark* button_to_lut = nullptr;
+    kv::button_dark* button_to_ox = nullptr;
+    kv::button_dark* button_about = nullptr;
+    kv::button_dark* button_help = nullptr;
     QCursor cursor_pipette;
     QPixmap magnifier_pixmap;
     QString preset_file_location;
@@ -156,11 +211,12 @@ public:
     lut16 lut;
     lut16 lut_hue_red;
     lut16 lut_hue_yellow;
-    std::vector<kv::json::value> undo_history;
-    int undo_index = -1;
-    std::size_t undo_limit = 1000;
-    bool preset_applying = false;
-    bool preset_list_filling = false;
+    undo_record undo;
+    // Set while load_preset runs: recomputations then record no undo step and
+    // leave the presets box alone.
+    bool preset_loading = false;
+    // Set while load_presets refills the box: its index changes load nothing.
+    bool preset_list_refreshing = false;
 
     QSettings settings;
     kv::monitor_profile_helper monitor;
@@ -174,6 +230,14 @@ public:
 public slots:
     void do_undo();
     void do_redo();
+    // Puts the graded image at full size on the clipboard.
+    void copy_image();
+
+    // The presets box and its buttons.
+    void preset_index_changed(int index);
+    void preset_return_pressed();
+    void preset_save_clicked();
+    void preset_delete_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -188,6 +252,7 @@ protected:
 
 private:
     void setup_layout_header(QGridLayout* grid);
+    void setup_layout_presets(QHBoxLayout* row);
     void setup_layout_view_and_navigator(QGridLayout* grid, QVBoxLayout* column);
     void setup_layout_histogram(QVBoxLayout* column);
     void setup_layout_cone(QVBoxLayout* column);
@@ -207,6 +272,10 @@ private:
     // The main display's profile; sRGB when the display publishes none.
     static cmsHPROFILE display_profile_or_srgb();
     void disable_cone_undo_buttons();
+    void set_undo_buttons(undo_record::buttons states);
+    preset_store presets();
+    // Shows a critical box with the single button Ok.
+    void show_critical(const QString& title, const QString& text);
     void external_image_loaded();
     void reset_controls();
     // Fills the pass inputs from the members; the display table only while

@@ -9,6 +9,7 @@
 #include "kv/icc_apply.h"
 #include "kv/image_threaded_process.h"
 #include "kv/widgets/button_dark.h"
+#include "kv/widgets/combobox.h"
 #include "kv/widgets/graphics_view.h"
 #include "kv/widgets/graphics_view_navigation.h"
 #include "kv/widgets/hcl_lut_cone.h"
@@ -43,9 +44,9 @@ const uint32_t* table_of(const kv::image_unified<kv::image_simple<4, unsigned ch
 
 void MainWindow::calc_lut(bool final) {
     if (QGuiApplication::mouseButtons() == Qt::NoButton) add_undo_step();
-    if (!preset_list_filling && combobox_presets) {
-        combobox_presets->setCurrentText(QString());
-        combobox_presets->setCurrentIndex(-1);
+    if (!preset_loading && preset_combobox) {
+        preset_combobox->setCurrentText(QString());
+        preset_combobox->setCurrentIndex(-1);
     }
     compose_lut(lut, *cone->cone, current_controls(), lut_hue_red, lut_hue_yellow, final);
 }

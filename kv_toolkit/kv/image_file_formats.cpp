@@ -129,4 +129,26 @@ int freeimage_save_flags(int format, int quality) {
     }
 }
 
+namespace freeimage_file_extensions {
+
+const std::vector<save_format>& save_formats() {
+    static const std::vector<save_format> formats = {
+        {"JPEG", {"*.jpg", "*.jpeg"}}, {"PNG", {"*.png"}},     {"TIFF", {"*.tif", "*.tiff"}},
+        {"Bitmap", {"*.bmp"}},         {"Tagra", {"*.tga", "*.tagra"}},
+    };
+    return formats;
+}
+
+QString save_filter_normal(bool with_png) {
+    QString filter;
+    for (const save_format& format : save_formats()) {
+        if (!with_png && format.name == QLatin1String("PNG")) continue;
+        filter += format.name + "(" + format.patterns.join(' ') + ");;";
+    }
+    filter.chop(2);
+    return filter;
+}
+
+}  // namespace freeimage_file_extensions
+
 }  // namespace kv

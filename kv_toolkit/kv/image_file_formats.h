@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace kv {
 
 // The camera RAW file patterns ("*.3fr" ... "*.x3f"), built on first use.
@@ -32,5 +34,23 @@ int orientation_code_from_tag(const QString& orientation);
 // without one), TIFF with LZW, PNG at a zlib level chosen from the quality
 // (1 without one, no compression below 10), 0 for the rest.
 int freeimage_save_flags(int format, int quality);
+
+namespace freeimage_file_extensions {
+
+// A format the program saves, with the name patterns of its files.
+struct save_format {
+    QString name;
+    QStringList patterns;
+};
+
+// JPEG, PNG, TIFF, Bitmap and Tagra, in the order the save dialog lists
+// them; built on first use.
+const std::vector<save_format>& save_formats();
+
+// The save dialog's filter: "JPEG(*.jpg *.jpeg);;PNG(*.png);;..." in the
+// order of save_formats(), PNG left out unless with_png.
+QString save_filter_normal(bool with_png);
+
+}  // namespace freeimage_file_extensions
 
 }  // namespace kv

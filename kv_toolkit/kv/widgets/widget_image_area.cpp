@@ -117,9 +117,10 @@ widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mir
 }
 
 widget_image_area::~widget_image_area() {
-    // The view outlives this object's images by a moment (children go after
-    // the members): its item must not be left pointing at one of them.
-    view->set_image(nullptr, false);
+    // The view shows one of this area's images, and those go before the
+    // QWidget part deletes its children: the view must not outlive them.
+    delete view;
+    view = nullptr;
 }
 
 void widget_image_area::load_image(QString path) {

@@ -1,0 +1,90 @@
+// The user's settings: read when the window starts (reopening the last
+// image), written when it closes, and the settings command of the header.
+#include "main_window.h"
+
+#include "dialog_settings.h"
+#include "hv_widget_image_area.h"
+
+#include "kv/global_storage.h"
+#include "kv/image_freeimage.h"
+#include "kv/widgets/language.h"
+#include "kv/widgets/navigator_zoom_widget.h"
+#include "kv/widgets/widget_image_area.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// Set while the last image is reopened: the close of a window in that time
+// keeps the last-image keys of the run before.
+const std::string dont_save_key = "qz_dont_save_settings";
+using flags = kv::global_storage<std::string, bool>;
+
+QString folder_default() {
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/dummy.file");
+}
+
+}  // namespace
+
+void MainWindow::load_settings() {
+    const QString fallback = folder_default();
+    dir_save = settings.value(QStringLiteral("dir_save"), fallback).toString();
+    last_lut_export_path = settings.value(QStringLiteral("last_lut_export_path"), fallback).toString();
+
+    const auto watch_view = [this] {
+        connect(navigator, &kv::navigator_zoom_widget::view_changed, navigator, [this] { lambda_view_change(); });
+    };
+    // Without reopening the view changes are watched at once; the Part's
+    // chain would never watch them.
+    if (!settings.value(QStringLiteral("settings_reopen"), true).toBool()) {
+        watch_view();
+        return;
+    }
+
+    flags::set(dont_save_key, true);
+    image_area->load_image(settings.value(QStringLiteral("settings_file_last_image"), QString()).toString());
+    QTimer::singleShot(100, this, [this, watch_view] {
+        flags::erase(dont_save_key);
+        navigator->zoom_to_fit();
+        QTimer::singleShot(50, this, [this, watch_view] {
+            update_image();
+            QTimer::singleShot(50, this, [this, watch_view] {
+                navigator->zoom_to_fit();
+                watch_view();
+            });
+        });
+    });
+}
+
+void MainWindow::save_settings() {
+    settings.setValue(QStringLiteral("dir_save"), dir_save);
+    if (flags::get(dont_save_key, false)) return;
+    if (!image_area->current_file_name.isEmpty() && !image_area->current_folder.isEmpty())
+        settings.setValue(QStringLiteral("settings_file_last_image"),
+                          image_area->current_folder + QStringLiteral("/") + image_area->current_file_name);
+    // An external view that never showed a file keeps the key: "/" would be
+    // a failed load at the next opening.
+    if (external_area && !external_area->current_file_name.isEmpty() && !external_area->current_folder.isEmpty())
+        settings.setValue(QStringLiteral("settings_file_last_image_external"),
+                          external_area->current_folder + QStringLiteral("/") + external_area->current_file_name);
+}
+
+bool MainWindow::validate_settings() {
+    if (QDir(dir_save).exists()) return false;
+    dir_save = folder_default();
+    return true;
+}
+
+void MainWindow::settings_command() {
+    const QString old_language = kv::get_language_suffix(QStringLiteral("lang"));
+    {
+        dialog_settings dialog(this);
+        dialog.exec();
+    }
+    const QString fallback = settings.value(QStringLiteral("d50_fallback_profile"), QStringLiteral("srgb")).toString();
+    if (fallback == QLatin1String("srgb")) kv::image_freeimage::non_d50_profile_fallback = 0;
+    if (fallback == QLatin1String("adobe")) kv::image_freeimage::non_d50_profile_fallback = 1;
+    kv::ask_for_application_restart_if_language_changed(this, old_language);
+}

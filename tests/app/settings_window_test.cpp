@@ -1,0 +1,267 @@
+// The settings dialog, the settings command behind the header's button and
+// the settings the window reads at its start and writes at its close.
+#include "preset_window_fixture.h"
+
+#include "dialog_settings.h"
+
+#include "kv/global_storage.h"
+#include "kv/image_freeimage.h"
+#include "kv/widgets/button_dark.h"
+#include "kv/widgets/combobox.h"
+#include "kv/widgets/fader.h"
+#include "kv/widgets/language.h"
+#include "kv/widgets/lineedit.h"
+#include "kv/widgets/navigator_zoom_widget.h"
+#include "kv/widgets/radio.h"
+#include "kv/widgets/widget_image_area.h"
+#include "hv_widget_image_area.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The open settings dialog's controls.
+struct dialog_controls {
+    kv::lineedit* quality;
+    kv::fader* fader;
+    kv::lineedit* author;
+    kv::combobox* language;
+    kv::radio* srgb;
+    kv::radio* adobe;
+    kv::button_dark* ok;
+};
+
+dialog_controls controls_of(dialog_settings& d) {
+    const auto radios = d.findChildren<kv::radio*>();
+    return {d.findChild<kv::lineedit*>("quality"), d.findChild<kv::fader*>("quality_fader"),
+            d.findChild<kv::lineedit*>("author"),  d.findChild<kv::combobox*>("language"),
+            radios.value(0),                        radios.value(1),
+            d.findChild<kv::button_dark*>()};
+}
+
+// Clicks the button with the text in the next message box, once; keeps the
+// box's title.
+bool reopening() { return kv::global_storage<std::string, bool>::get("qz_dont_save_settings", false); }
+
+class box_clicker {
+public:
+    explicit box_clicker(const QString& button_text) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, button_text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            titles << box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button_text) {
+                    b->click();
+                    return;
+                }
+            box->done(QMessageBox::Cancel);
+        });
+        timer_.start();
+    }
+    QStringList titles;
+
+private:
+    QTimer timer_;
+};
+
+class settings_test : public looks_fixture {
+protected:
+    // The settings are cleared only once the fixture's own home is set: Qt
+    // fixes the settings folder at its first use.
+    void SetUp() override {
+        looks_fixture::SetUp();
+        QSettings().clear();
+        kv::global_storage<std::string, bool>::erase("qz_dont_save_settings");
+        restart();
+    }
+};
+
+TEST_F(settings_test, first_start_shows_the_defaults) {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    EXPECT_EQ(window->dir_save, pictures + "/dummy.file");
+    EXPECT_EQ(window->last_lut_export_path, pictures + "/dummy.file");
+    dialog_settings d(window.get());
+    const auto c = controls_of(d);
+    EXPECT_EQ(c.quality->text(), "95");
+    EXPECT_EQ(c.author->text(), "");
+    EXPECT_EQ(c.language->currentData().toString(), kv::get_language_suffix("lang"));
+    EXPECT_TRUE(c.srgb->isChecked());
+    EXPECT_FALSE(c.adobe->isChecked());
+}
+
+TEST_F(settings_test, ok_refuses_a_zero_or_empty_quality_and_stores_the_text_otherwise) {
+    struct row {
+        const char* typed;
+        bool accepted;
+    };
+    const row rows[] = {{"0", false}, {"", false}, {"80", true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        QSettings().clear();
+        dialog_settings d(window.get());
+        const auto c = controls_of(d);
+        c.quality->clear();
+        QTest::keyClicks(c.quality, r.typed);
+        c.author->setText("Someone");
+        box_watcher boxes;
+        c.ok->click();
+        settle();
+        if (r.accepted) {
+            EXPECT_TRUE(boxes.titles.isEmpty());
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            const QVariant stored = QSettings().value("settings_jpeg_quality");
+            EXPECT_EQ(stored.toString(), "80");
+            EXPECT_EQ(QSettings().value("settings_author").toString(), "Someone");
+        } else {
+            ASSERT_EQ(boxes.titles.size(), 1);
+            EXPECT_EQ(boxes.titles[0], "Invalid JPEG Quality Setting");
+            // The window itself may write its own keys meanwhile; the dialog's stay unwritten.
+            for (const char* key : {"settings_jpeg_quality", "settings_author", "lang", "d50_fallback_profile"})
+                EXPECT_FALSE(QSettings().contains(key)) << key;
+        }
+    }
+}
+
+TEST_F(settings_test, the_field_takes_only_one_to_hundred_and_the_fader_writes_it) {
+    dialog_settings d(window.get());
+    const auto c = controls_of(d);
+    c.quality->clear();
+    QTest::keyClicks(c.quality, "150");
+    EXPECT_FALSE(c.quality->hasAcceptableInput());
+    c.quality->clear();
+    QTest::keyClicks(c.quality, "8a");
+    EXPECT_EQ(c.quality->text(), "8");
+    c.fader->set_value(42, true);
+    EXPECT_EQ(c.quality->text(), "42");
+}
+
+TEST_F(settings_test, an_unknown_profile_checks_no_radio_and_is_kept) {
+    QSettings().setValue("d50_fallback_profile", "invalid");
+    kv::image_freeimage::non_d50_profile_fallback = 1;
+    box_clicker ok_on_dialog("unused");
+    QTimer::singleShot(50, window.get(), [] {
+        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        const auto c = controls_of(*d);
+        EXPECT_FALSE(c.srgb->isChecked());
+        EXPECT_FALSE(c.adobe->isChecked());
+        c.ok->click();
+    });
+    window->button_settings->click();
+    EXPECT_EQ(QSettings().value("d50_fallback_profile").toString(), "invalid");
+    EXPECT_EQ(kv::image_freeimage::non_d50_profile_fallback, 1);
+
+    QSettings().setValue("d50_fallback_profile", "srgb");
+    QTimer::singleShot(50, window.get(), [] {
+        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        controls_of(*d).adobe->click();
+        controls_of(*d).ok->click();
+    });
+    window->button_settings->click();
+    EXPECT_EQ(QSettings().value("d50_fallback_profile").toString(), "adobe");
+    EXPECT_EQ(kv::image_freeimage::non_d50_profile_fallback, 1);
+    kv::image_freeimage::non_d50_profile_fallback = 0;
+}
+
+// Runs the settings command and tells whether the application was told to
+// quit: a quit makes every later event loop return at once, until the
+// application's own loop has run (which then clears the request).
+bool command_quits(MainWindow& window, const char* language_data) {
+    QTimer::singleShot(50, &window, [language_data] {
+        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
+        if (!d) return;
+        const auto c = controls_of(*d);
+        c.language->setCurrentIndex(c.language->findData(QString(language_data)));
+        c.ok->click();
+    });
+    window.settings_command();
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&] { probe.exit(5); });
+    const bool quit = probe.exec() != 5;
+    if (quit) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    return quit;
+}
+
+TEST_F(settings_test, the_restart_question_comes_only_after_a_real_change) {
+    QSettings().setValue("lang", "en");
+    {
+        box_clicker boxes("Continue working");
+        EXPECT_FALSE(command_quits(*window, "en"));
+        EXPECT_TRUE(boxes.titles.isEmpty());
+    }
+    {
+        box_clicker boxes("Continue working");
+        EXPECT_FALSE(command_quits(*window, "de"));
+        EXPECT_EQ(boxes.titles, QStringList{"Application language changed"});
+    }
+    {
+        box_clicker boxes("Quit now");
+        EXPECT_TRUE(command_quits(*window, "en"));
+        EXPECT_EQ(boxes.titles.size(), 1);
+    }
+}
+
+TEST_F(settings_test, the_last_image_comes_back_fitted_and_the_view_is_watched) {
+    const QString path = home.file("last.png");
+    ASSERT_TRUE(flat_image(300, 200, QColor(200, 60, 40)).save(path));
+    window.reset();
+    QSettings().setValue("settings_file_last_image", path);
+    window = std::make_unique<MainWindow>();
+    window->show();
+    EXPECT_EQ(window->image_area->current_file_name, "last.png");
+    // While the chain runs a close keeps the keys of the run before.
+    EXPECT_TRUE(reopening());
+    int view_changes = 0;
+    window->lambda_view_change = [&] { ++view_changes; };
+    for (int i = 0; i < 1000 && reopening(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(reopening());
+    QTest::qWait(200);
+    const int before = view_changes;
+    emit window->navigator->view_changed();
+    EXPECT_EQ(view_changes, before + 1);  // one connection
+}
+
+TEST_F(settings_test, without_reopening_the_view_is_watched_all_the_same) {
+    window.reset();
+    QSettings().setValue("settings_reopen", false);
+    window = std::make_unique<MainWindow>();
+    int view_changes = 0;
+    window->lambda_view_change = [&] { ++view_changes; };
+    emit window->navigator->view_changed();
+    EXPECT_EQ(view_changes, 1);
+}
+
+TEST_F(settings_test, closing_keeps_keys_that_have_no_file_to_name) {
+    QSettings().setValue("settings_file_last_image", "/photos/earlier.jpg");
+    QSettings().setValue("settings_file_last_image_external", "/photos/outside.jpg");
+    load(flat_image(40, 30, QColor(10, 20, 30)));  // as pasted: no file name
+    window->toggle_external_view();
+    window->dir_save = home.path();
+    window.reset();
+    EXPECT_EQ(QSettings().value("settings_file_last_image").toString(), "/photos/earlier.jpg");
+    EXPECT_EQ(QSettings().value("settings_file_last_image_external").toString(), "/photos/outside.jpg");
+    EXPECT_EQ(QSettings().value("dir_save").toString(), home.path());
+}
+
+TEST_F(settings_test, validate_points_a_vanished_save_folder_into_pictures) {
+    window->dir_save = home.path();
+    EXPECT_FALSE(window->validate_settings());
+    EXPECT_EQ(window->dir_save, home.path());
+    window->dir_save = home.file("gone");
+    EXPECT_TRUE(window->validate_settings());
+    EXPECT_EQ(window->dir_save, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/dummy.file");
+}
+
+}  // namespace
