@@ -2,6 +2,7 @@
 
 #include "kv/widgets/style_scrollbars.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextEdit>
@@ -85,6 +86,11 @@ void main_window_log::setup_window(QWidget* main_window) {
     view_->setStyleSheet("background-color:rgb(47,47,47);color:rgb(184,196,191);border-color:rgb(99,99,99);");
     view_->setWindowTitle("Application Log");
     view_->setAttribute(Qt::WA_QuitOnClose, false);
+    // New text waits while the user works in the view (selecting, reading
+    // back): from a click into it until it loses the focus. Opening the
+    // window gives it the focus too, and that alone must not stop the flow.
+    view_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
     kv::style_scrollbars(view_);
 
     connect(shortcut_, &QShortcut::activated, this, [this] {
@@ -99,6 +105,12 @@ void main_window_log::setup_window(QWidget* main_window) {
     timer_ = new QTimer(main_window);
     connect(timer_, &QTimer::timeout, this, &main_window_log::flush);
     timer_->start(100);
+}
+
+bool main_window_log::eventFilter(QObject* watched, QEvent* event) {
+    if (view_ && watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) engaged_ = true;
+    if (watched == view_ && event->type() == QEvent::FocusOut) engaged_ = false;
+    return QObject::eventFilter(watched, event);
 }
 
 void main_window_log::close_view() {
@@ -146,7 +158,7 @@ std::string main_window_log::take() {
 }
 
 void main_window_log::flush() {
-    if (!view_ || !view_->isVisible() || view_->hasFocus()) return;
+    if (!view_ || !view_->isVisible() || (engaged_ && view_->hasFocus())) return;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         if (pending_.empty()) return;

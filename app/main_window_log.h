@@ -57,6 +57,9 @@ public:
     // A copy of the text waiting for the view.
     std::string pending() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class tee_buffer;
     void add(const char* text, std::size_t n);
@@ -70,6 +73,7 @@ private:
     std::streambuf* saved_out_ = nullptr;
     std::streambuf* saved_err_ = nullptr;
     bool redirected_ = false;
+    bool engaged_ = false;  // the user clicked into the view and it kept the focus
     QTextEdit* view_ = nullptr;
     QShortcut* shortcut_ = nullptr;
     QTimer* timer_ = nullptr;

@@ -53,18 +53,18 @@ application_log::application_log(QObject* parent) : QObject(parent) {
     window = new QWidget;
     auto* grid = new QGridLayout(window);
     window->resize(800, 300);
-    window->setWindowTitle(tr("Application Log"));
+    window->setWindowTitle(QCoreApplication::translate("kv::application_log", "Application Log"));
     window->setAttribute(Qt::WA_QuitOnClose, false);
 
     filter_field = new QLineEdit(window);
     filter_field->setPlaceholderText("Filter...");
     filter_field->setClearButtonEnabled(true);
     grid->addWidget(filter_field, 0, 0);
-    button_save = new QPushButton(QIcon::fromTheme("document-save"), tr("Save to disk"), window);
+    button_save = new QPushButton(QIcon::fromTheme("document-save"), QCoreApplication::translate("kv::application_log", "Save to disk"), window);
     grid->addWidget(button_save, 0, 2);
-    button_clear = new QPushButton(QIcon::fromTheme("edit-delete"), tr("Clear log"), window);
+    button_clear = new QPushButton(QIcon::fromTheme("edit-delete"), QCoreApplication::translate("kv::application_log", "Clear log"), window);
     grid->addWidget(button_clear, 0, 3);
-    button_network = new QPushButton(tr("Network report"), window);
+    button_network = new QPushButton(QCoreApplication::translate("kv::application_log", "Network report"), window);
     grid->addWidget(button_network, 0, 4);
 
     tab_widget = new QTabWidget(window);
@@ -144,8 +144,12 @@ application_log::tab& application_log::tab_for(const QString& name) {
         t.name = name;
         t.view = new QTextEdit(window);
         t.view->setReadOnly(true);
-        t.index = tab_widget->addTab(t.view, name);
+        // Recorded before it is added: adding the first tab makes it current,
+        // and the refilter that follows looks the tab up by its name.
         it = tabs.insert(name, t);
+        const int index = tab_widget->addTab(t.view, name);
+        tabs[name].index = index;
+        return tabs[name];
     }
     return it.value();
 }
@@ -203,8 +207,8 @@ void application_log::run_command() {
 }
 
 void application_log::clear_logs() {
-    if (message_box::question(window, tr("Clear application logs"),
-                              tr("Do you really want to clear the application logs?"),
+    if (message_box::question(window, QCoreApplication::translate("kv::application_log", "Clear application logs"),
+                              QCoreApplication::translate("kv::application_log", "Do you really want to clear the application logs?"),
                               QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No)) != QMessageBox::Yes)
         return;
     for (tab& t : tabs) {
@@ -241,7 +245,7 @@ void application_log::show_network_report() {
     view->setReadOnly(true);
     view->setWindowModality(Qt::ApplicationModal);
     view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setWindowTitle(tr("Network report"));
+    view->setWindowTitle(QCoreApplication::translate("kv::application_log", "Network report"));
     view->setLineWrapMode(QTextEdit::NoWrap);
     view->setFontFamily("monospace");
     QFont font("monospace");
@@ -278,8 +282,8 @@ QString application_log::save_log() {
     QFile file(path);
     last_save_complete = false;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        message_box::warning(window, tr("Failed to save application logs"),
-                             tr("Can't save the application logs to\n%1\n\nYou might not have write permission or "
+        message_box::warning(window, QCoreApplication::translate("kv::application_log", "Failed to save application logs"),
+                             QCoreApplication::translate("kv::application_log", "Can't save the application logs to\n%1\n\nYou might not have write permission or "
                                 "the disk might be full.")
                                  .arg(path));
         return QString();
@@ -288,8 +292,8 @@ QString application_log::save_log() {
     const qint64 written = file.write(bytes);
     last_save_complete = written == bytes.size();
     if (!last_save_complete) {
-        message_box::warning(window, tr("Failed to save application logs"),
-                             tr("Failed to write the complete application logs to\n%1\n\nCould only write %2/%3 "
+        message_box::warning(window, QCoreApplication::translate("kv::application_log", "Failed to save application logs"),
+                             QCoreApplication::translate("kv::application_log", "Failed to write the complete application logs to\n%1\n\nCould only write %2/%3 "
                                 "bytes. The disk might be full.")
                                  .arg(path)
                                  .arg(qMax<qint64>(written, 0))
@@ -304,7 +308,7 @@ void application_log::save_clicked() {
     const QString path = save_log();
     // A short write has been reported already; "saved" would contradict it.
     if (path.isEmpty() || !last_save_complete) return;
-    message_box::information(window, tr("Application logs saved"), tr("The application logs were saved to\n%1").arg(path));
+    message_box::information(window, QCoreApplication::translate("kv::application_log", "Application logs saved"), QCoreApplication::translate("kv::application_log", "The application logs were saved to\n%1").arg(path));
 }
 
 }  // namespace kv

@@ -23,6 +23,9 @@ namespace kv {
 
 namespace {
 
+// Texts are translated with their class's name spelled out: lupdate cannot
+// see the namespace of a class whose header it does not read.
+
 // Point sizes as the program's fonts give them: one pixel per point.
 QFont font_of(const char* family, int size, int weight = -1) {
     QFont f(family);
@@ -55,7 +58,7 @@ dialog_about::dialog_about(QWidget* parent, bool, const QString& header_style, i
 
     setObjectName("dialog_about");
     setStyleSheet("#dialog_about{ background-color:rgb(47,47,47); }*{ color:rgb(198,213,210); }");
-    setWindowTitle(tr("About"));
+    setWindowTitle(QCoreApplication::translate("kv::dialog_about", "About"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                      Qt::WindowContextHelpButtonHint));
 
@@ -84,12 +87,12 @@ dialog_about::dialog_about(QWidget* parent, bool, const QString& header_style, i
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(20, 0, 20, 0);
-    auto* version_key = new QLabel(tr("Version:"));
+    auto* version_key = new QLabel(QCoreApplication::translate("kv::dialog_about", "Version:"));
     version_key->setFont(bold);
     grid->addWidget(version_key, 0, 0);
     grid->addWidget(new QLabel(QCoreApplication::applicationVersion() + QString(" - %1 Bit %2").arg(64).arg(QString())),
                     0, 1);
-    auto* site_key = new QLabel(tr("Webseite:"));
+    auto* site_key = new QLabel(QCoreApplication::translate("kv::dialog_about", "Webseite:"));
     site_key->setFont(bold);
     grid->addWidget(site_key, 1, 0);
     auto* site = new QLabel(QString("<a style=\"color:#728a84;\" href=\"%1\">%1</a>").arg(maker_site()));
@@ -101,7 +104,7 @@ dialog_about::dialog_about(QWidget* parent, bool, const QString& header_style, i
 
     main_layout->addSpacing(20);
 
-    auto* libraries = new clickable_label(tr("Click here for 3rd party library information"), true);
+    auto* libraries = new clickable_label(QCoreApplication::translate("kv::dialog_about", "Click here for 3rd party library information"), true);
     libraries->setObjectName("libraries");
     libraries->setCursor(Qt::PointingHandCursor);
     libraries->setAlignment(Qt::AlignCenter);
@@ -148,18 +151,18 @@ int dialog_about::exec_centered_on(QWidget* widget) {
 }
 
 dialog_3rd_part_lib_info::dialog_3rd_part_lib_info(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(tr("About 3rd party libraries"));
+    setWindowTitle(QCoreApplication::translate("kv::dialog_3rd_part_lib_info", "About 3rd party libraries"));
     setStyleSheet("QDialog{background-color:rgb(47,47,47); color:rgb(198,213,210);}");
     main_layout = new QVBoxLayout(this);
     main_layout->setContentsMargins(20, 10, 20, 10);
     main_layout->setSpacing(10);
-    auto* heading = new QLabel(tr("%1 uses the following open source and/or 3rd party libraries:")
+    auto* heading = new QLabel(QCoreApplication::translate("kv::dialog_3rd_part_lib_info", "%1 uses the following open source and/or 3rd party libraries:")
                                    .arg(QGuiApplication::applicationDisplayName()));
     heading->setStyleSheet("font-size:16px;");
     main_layout->addWidget(heading);
     add({"Qt " + QString::fromLatin1(qVersion()),
-         tr("This software dynamically links to Qt which is licensed under the LGPL license.") + "\n" +
-             tr("The source code for Qt SDK can be found at ") + "https://download.qt.io/" + ".",
+         QCoreApplication::translate("kv::dialog_3rd_part_lib_info", "This software dynamically links to Qt which is licensed under the LGPL license.") + "\n" +
+             QCoreApplication::translate("kv::dialog_3rd_part_lib_info", "The source code for Qt SDK can be found at ") + "https://download.qt.io/" + ".",
          QString()});
 }
 
