@@ -3,6 +3,8 @@
 // whole lines; the streams get their buffers back.
 #include "main_window_log.h"
 
+#include "test_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QShortcut>
@@ -34,17 +36,7 @@ bool wait_for(const std::function<bool()>& done) {
     return true;
 }
 
-// The terminal the streams had before the log: a sink of the test.
-struct terminal {
-    std::ostringstream sink;
-    std::streambuf* old_out;
-    std::streambuf* old_err;
-    terminal() : old_out(std::cout.rdbuf(sink.rdbuf())), old_err(std::cerr.rdbuf(sink.rdbuf())) {}
-    ~terminal() {
-        std::cout.rdbuf(old_out);
-        std::cerr.rdbuf(old_err);
-    }
-};
+using terminal = test_support::standard_streams_sink;
 
 // A stand-in for the main window: the log as the window's constructor sets
 // it up.

@@ -37,18 +37,7 @@ void type_command(kv::application_log& log, const QString& text) {
     QTest::keyClick(log.filter_field, Qt::Key_Return);
 }
 
-// std::cout and std::cerr write into the sink for the test's lifetime; the
-// log's copies (made later) pass their text on to it.
-struct terminal {
-    std::ostringstream sink;
-    std::streambuf* old_out;
-    std::streambuf* old_err;
-    terminal() : old_out(std::cout.rdbuf(sink.rdbuf())), old_err(std::cerr.rdbuf(sink.rdbuf())) {}
-    ~terminal() {
-        std::cout.rdbuf(old_out);
-        std::cerr.rdbuf(old_err);
-    }
-};
+using terminal = test_support::standard_streams_sink;
 
 // Answers every box that comes up with its first button and notes its title.
 struct box_answerer {

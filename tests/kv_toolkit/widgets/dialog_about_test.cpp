@@ -109,6 +109,23 @@ TEST(dialog_about, library_choices) {
     }
 }
 
+namespace {
+// Where the about box stands while it runs, centred on target if it can be.
+QRect geometry_while_open(kv::dialog_about& about, QWidget* target) {
+    QRect seen;
+    widget_test::answer_modal([&](QWidget* box) {
+        seen = box->geometry();
+        box->close();
+    });
+    about.exec_centered_on(target);
+    return seen;
+}
+QPoint centred(const QWidget* target, QSize size) {
+    const QRect t(target->mapToGlobal(QPoint(0, 0)), target->size());
+    return {(t.left() + t.right()) / 2 - (size.width() - 1) / 2, (t.top() + t.bottom()) / 2 - (size.height() - 1) / 2};
+}
+}  // namespace
+
 TEST(dialog_about, centred_on_the_widget_when_it_fits_else_left_alone) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QWidget target;
@@ -117,32 +134,15 @@ TEST(dialog_about, centred_on_the_widget_when_it_fits_else_left_alone) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
     {
         kv::dialog_about about(&target, true, header_style, 97, 10);
-        const QSize size = about.size();
-        ASSERT_LT(size.width(), 500);
-        ASSERT_LT(size.height(), 400);
-        QRect seen;
-        widget_test::answer_modal([&](QWidget* box) {
-            seen = box->geometry();
-            box->close();
-        });
-        about.exec_centered_on(&target);
-        const QRect t(target.mapToGlobal(QPoint(0, 0)), target.size());
-        EXPECT_EQ(seen.left(), (t.left() + t.right()) / 2 - (size.width() - 1) / 2);
-        EXPECT_EQ(seen.top(), (t.top() + t.bottom()) / 2 - (size.height() - 1) / 2);
+        ASSERT_LT(about.width(), 500);
+        ASSERT_LT(about.height(), 400);
+        EXPECT_EQ(geometry_while_open(about, &target).topLeft(), centred(&target, about.size()));
         EXPECT_TRUE(about.isModal());
     }
     // A target far off the screen: the centred box would not lie on it.
     target.move(screen.right() + 3000, screen.bottom() + 3000);
     kv::dialog_about about(&target, true, header_style, 97, 10);
-    const QRect before = about.geometry();
-    QRect seen;
-    widget_test::answer_modal([&](QWidget* box) {
-        seen = box->geometry();
-        box->close();
-    });
-    about.exec_centered_on(&target);
-    const QRect t(target.mapToGlobal(QPoint(0, 0)), target.size());
-    EXPECT_NE(seen.left(), (t.left() + t.right()) / 2 - (about.width() - 1) / 2);
-    EXPECT_FALSE(seen.intersects(t));
-    (void)before;
+    const QRect seen = geometry_while_open(about, &target);
+    EXPECT_NE(seen.topLeft(), centred(&target, about.size()));
+    EXPECT_FALSE(seen.intersects(QRect(target.mapToGlobal(QPoint(0, 0)), target.size())));
 }
