@@ -124,6 +124,27 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
     </message>
 </context>
 <context>
+    <name>kv::language</name>
+    <message>
+        <source>Application language changed</source>
+        <translation>Sprache der Anwendung geändert</translation>
+    </message>
+    <message>
+        <source>The application language has been changed.
+The application needs to be restarted to use the new language.</source>
+        <translation>Die Sprache der Anwendung wurde geändert.
+Die Anwendung muss neu gestartet werden, um die neue Sprache zu verwenden.</translation>
+    </message>
+    <message>
+        <source>Continue working</source>
+        <translation>Weiterarbeiten</translation>
+    </message>
+    <message>
+        <source>Quit now</source>
+        <translation>Jetzt beenden</translation>
+    </message>
+</context>
+<context>
     <name>kv::navigator_zoom_widget</name>
     <message>
         <source>Change the viewport zoom level to the selected percentage</source>

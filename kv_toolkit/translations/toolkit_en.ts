@@ -115,6 +115,26 @@ Could only write %2/%3 bytes. The disk might be full.</source>
     </message>
 </context>
 <context>
+    <name>kv::language</name>
+    <message>
+        <source>Application language changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The application language has been changed.
+The application needs to be restarted to use the new language.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue working</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit now</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>kv::navigator_zoom_widget</name>
     <message>
         <source>Change the viewport zoom level to the selected percentage</source>

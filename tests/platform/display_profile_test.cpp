@@ -1,6 +1,7 @@
 #include "display/display_profile.h"
 #include "kv/icc_profile.h"
 #include "kv/icc_monitor_profile_helper.h"
+#include "xvfb_server.h"
 
 #include <QFile>
 #include <QList>
@@ -16,10 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +25,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-extern char** environ;
 
 namespace {
 
@@ -43,55 +39,7 @@ std::vector<unsigned char> adobe_rgb_bytes() {
     return {bytes.begin(), bytes.end()};
 }
 
-// An X server of the test's own on a display number that Xvfb finds free.
-// The server keeps root window properties when clients leave (-noreset).
-class xvfb {
-public:
-    xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        const std::string displayfd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",    "-displayfd", displayfd.c_str(), "-nolisten", "tcp", "-noreset",
-                              "-screen", "0",          "320x200x24",      nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            pid_ = -1;
-            close(fds[0]);
-            return;
-        }
-        // The server writes its display number once it listens; a server
-        // that cannot start closes the pipe by exiting.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (c == '\n' && !number.empty()) name_ = ":" + number;
-    }
-    ~xvfb() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    xvfb(const xvfb&) = delete;
-    xvfb& operator=(const xvfb&) = delete;
-
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
+using test_support::xvfb;
 
 // Qt's debug and warning lines, collected while the object lives.
 class qt_log {

@@ -1,6 +1,7 @@
 #include "kv/widgets/open_help.h"
 
 #include "kv/atomic_file.h"
+#include "kv/widgets/language.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -67,5 +68,7 @@ bool open_help(const QString& page_template, const QString& suffix) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(copy));
     return true;
 }
+
+bool open_help(const QString& page_template) { return open_help(page_template, get_language_suffix("lang")); }
 
 }  // namespace kv

@@ -26,4 +26,7 @@ QString help_page_path(const QString& page_template, const QString& suffix, QStr
 // cannot be read or its copy cannot be written.
 bool open_help(const QString& page_template, const QString& suffix);
 
+// The page of the language the program runs in (the "lang" setting).
+bool open_help(const QString& page_template);
+
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QSettings>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -89,6 +90,18 @@ TEST_F(open_help_page, page_per_language_opened_as_local_file_url) {
         EXPECT_TRUE(path.startsWith(QString::fromUtf8(qgetenv("HOME")))) << path.toStdString();
         EXPECT_EQ(test_support::read_file(path.toStdString()), r.content);
     }
+}
+
+TEST_F(open_help_page, language_of_the_lang_setting) {
+    const QString app = QCoreApplication::applicationName().toLower().remove(' ');
+    for (const char* lang : {"de", "en"}) {
+        QSettings().setValue("lang", lang);
+        catcher.urls.clear();
+        ASSERT_TRUE(kv::open_help(page_template));
+        ASSERT_EQ(catcher.urls.size(), 1);
+        EXPECT_EQ(QFileInfo(catcher.urls[0].toLocalFile()).fileName(), app + "_help_" + lang + ".html");
+    }
+    QSettings().remove("lang");
 }
 
 TEST_F(open_help_page, nothing_opens_when_the_page_or_its_copy_fails) {

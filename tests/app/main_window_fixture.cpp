@@ -1,0 +1,59 @@
+#include "main_window_fixture.h"
+
+#include "app_resources.h"
+#include "test_support.h"
+
+#include "kv/icc_profile.h"
+#include "kv/widgets/graphics_view.h"
+#include "kv/widgets/view_widget.h"
+#include "kv/widgets/widget_image_area.h"
+
+#include <QCoreApplication>
+
+void main_window_fixture::SetUp() {
+    huvola_init_resources();
+    kv::init_toolkit_data();
+    window = std::make_unique<MainWindow>();
+    window->show();
+    settle();
+}
+
+void main_window_fixture::TearDown() { window.reset(); }
+
+void main_window_fixture::settle() {
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool main_window_fixture::settle_until(const std::function<bool()>& pred) {
+    for (int i = 0; i < 200; ++i) {
+        if (pred()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return pred();
+}
+
+void main_window_fixture::load(const QImage& image) {
+    window->image_area->load_image(image);
+    settle();
+}
+
+QRgb main_window_fixture::view_pixel(const QPoint& pos) const {
+    return window->image_area->display_image.image.pixel(pos);
+}
+
+QPoint main_window_fixture::viewport_position_of(const QPointF& image_pos) const {
+    return window->image_area->view->view->mapFromScene(image_pos);
+}
+
+int main_window_fixture::compositions_during(const std::function<void()>& fn) {
+    const std::string out = test_support::capture_stdout(fn);
+    int n = 0;
+    for (std::size_t at = out.find("<- calc_lut"); at != std::string::npos; at = out.find("<- calc_lut", at + 1)) ++n;
+    return n;
+}
+
+QImage flat_image(int width, int height, const QColor& colour) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}

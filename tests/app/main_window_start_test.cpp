@@ -1,0 +1,213 @@
+// The built program, started as a user would on an X server of the test's
+// own: its window shows the image named on the command line, and closing the
+// window ends the program cleanly.
+#include "xvfb_server.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QColor four_colours[4] = {QColor(208, 48, 32), QColor(32, 160, 64), QColor(48, 80, 192), QColor(224, 208, 96)};
+
+// Four flat quarters.
+QImage four_colour_image() {
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) image.setPixelColor(x, y, four_colours[(x >= 200) + 2 * (y >= 150)]);
+    return image;
+}
+
+QImage capture_root(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* shot = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!shot) return {};
+    QImage image(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long p = XGetPixel(shot, x, y);
+            image.setPixel(x, y, 0xFF000000u | static_cast<unsigned>(p & 0xFFFFFFu));
+        }
+    XDestroyImage(shot);
+    return image;
+}
+
+// Pixels within one level of the colour in every channel.
+int count_near(const QImage& image, const QColor& c) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(qRed(row[x]) - c.red()) <= 1 && std::abs(qGreen(row[x]) - c.green()) <= 1 &&
+                std::abs(qBlue(row[x]) - c.blue()) <= 1)
+                ++n;
+    }
+    return n;
+}
+
+// The program's mapped top-level windows that are large enough to be its
+// main window.
+std::vector<Window> main_windows(Display* display) {
+    std::vector<Window> found;
+    Window root_return = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.width >= 1000)
+            found.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// Processes that carry the tag in their environment (the program and what it
+// started, ExifTool among them).
+std::vector<int> tagged_processes(const std::string& tag) {
+    std::vector<int> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const int pid = entry.toInt(&numeric);
+        if (!numeric) continue;
+        QFile environ_file(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ_file.open(QIODevice::ReadOnly)) continue;
+        if (environ_file.readAll().contains(QByteArray::fromStdString(tag))) pids.push_back(pid);
+    }
+    return pids;
+}
+
+class program {
+public:
+    program(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& output) {
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~program() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    // The exit status once the program ended within the time, else nothing.
+    bool wait_for_exit(std::chrono::milliseconds limit, int& status) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+TEST(main_window_start, shows_the_image_and_closes_cleanly) {
+    test_support::xvfb server("1600x1000x24");
+    if (server.name().empty()) GTEST_SKIP() << "no X server could be started (Xvfb)";
+    Display* display = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(display, nullptr);
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString image_path = home.filePath(QStringLiteral("four colours.png"));
+    ASSERT_TRUE(four_colour_image().save(image_path));
+    const std::string tag = "HUVOLA_START_TEST_TAG=" + std::to_string(getpid());
+    const std::string base = home.path().toStdString();
+    const std::vector<std::string> env = {
+        "DISPLAY=" + server.name(), "QT_QPA_PLATFORM=xcb", "HOME=" + base, "XDG_CONFIG_HOME=" + base + "/config",
+        "XDG_DATA_HOME=" + base + "/data", "XDG_CACHE_HOME=" + base + "/cache",
+        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"), tag};
+    const std::string output = base + "/output.txt";
+    program huvola(HUVOLA_BUILD_DIR "/app/Huvola", {image_path.toStdString()}, env, output);
+    ASSERT_TRUE(huvola.started());
+
+    // Mapped first, then painted: wait until the view shows the colours.
+    const QString shot_path = QString::fromUtf8(HUVOLA_BUILD_DIR) + QStringLiteral("/main_window_start.png");
+    std::vector<Window> windows;
+    QImage shot;
+    bool all_there = false;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!all_there && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(200ms);
+        windows = main_windows(display);
+        if (windows.empty()) continue;
+        shot = capture_root(display);
+        all_there = true;
+        for (const QColor& c : four_colours) all_there = all_there && count_near(shot, c) >= 1000;
+    }
+    ASSERT_FALSE(windows.empty()) << "no window was mapped; output in " << output;
+    ASSERT_TRUE(shot.save(shot_path));
+    for (const QColor& c : four_colours)
+        EXPECT_GE(count_near(shot, c), 1000) << c.name().toStdString() << "; screenshot " << shot_path.toStdString();
+
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = windows.front();
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, windows.front(), False, NoEventMask, &close);
+    XFlush(display);
+
+    int status = -1;
+    ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after the window was closed";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // ExifTool goes with the program.
+    std::vector<int> left = tagged_processes(tag);
+    for (int i = 0; i < 50 && !left.empty(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        left = tagged_processes(tag);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the program are left";
+    XCloseDisplay(display);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Start-up: the language choice, the restart question, the application
+// object's hand-over of events to the window, and German texts.
+#include "main_window_fixture.h"
+
+#include "app_resources.h"
+#include "test_support.h"
+#include "widget_test_helpers.h"
+
+#include "kv/icc_profile.h"
+#include "kv/widgets/application.h"
+#include "kv/widgets/language.h"
+#include "kv/widgets/widget_image_area.h"
+
+#include <QAbstractButton>
+#include <QFileOpenEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+
+struct suffix_case {
+    const char* setting;
+    QLocale::Language system;
+    const char* expected;
+};
+
+TEST(language_suffix, the_setting_else_a_supported_system_language_else_english) {
+    const suffix_case cases[] = {
+        {"", QLocale::German, "de"},  {"", QLocale::English, "en"}, {"", QLocale::French, "en"},
+        {"", QLocale::Korean, "en"},  {"", QLocale::Japanese, "en"}, {"fr", QLocale::German, "fr"},
+        {"de", QLocale::English, "de"}, {"xx", QLocale::German, "xx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::choose_language_suffix(QString::fromLatin1(c.setting), c.system), QString::fromLatin1(c.expected))
+            << "setting '" << c.setting << "', system " << QLocale::languageToString(c.system).toStdString();
+}
+
+TEST(language_suffix, the_setting_is_read_from_the_settings) {
+    QSettings().setValue(QStringLiteral("lang"), QStringLiteral("fr"));
+    EXPECT_EQ(kv::get_language_suffix(QStringLiteral("lang")), QStringLiteral("fr"));
+    QSettings().remove(QStringLiteral("lang"));
+}
+
+// Counts the boxes that come up and answers each with the button.
+struct box_answerer {
+    int boxes = 0;
+    void answer_next(QMessageBox::StandardButton button) {
+        widget_test::answer_modal([this, button](QWidget* w) {
+            ++boxes;
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            box->button(button)->click();
+        });
+    }
+};
+
+TEST(language_restart, asks_only_when_the_language_changed) {
+    QSettings().setValue(QStringLiteral("lang"), QStringLiteral("de"));
+    box_answerer answers;
+    EXPECT_FALSE(kv::ask_for_application_restart_if_language_changed(nullptr, QStringLiteral("de")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.boxes, 0);
+
+    answers.answer_next(QMessageBox::Yes);
+    EXPECT_FALSE(kv::ask_for_application_restart_if_language_changed(nullptr, QStringLiteral("en")));
+    EXPECT_EQ(answers.boxes, 1);
+
+    answers.answer_next(QMessageBox::No);
+    EXPECT_TRUE(kv::ask_for_application_restart_if_language_changed(nullptr, QStringLiteral("en")));
+    EXPECT_EQ(answers.boxes, 2);
+    QSettings().remove(QStringLiteral("lang"));
+}
+
+using startup = main_window_fixture;
+
+TEST_F(startup, a_file_open_event_reaches_the_window_only_while_it_is_visible) {
+    test_support::temp_dir dir;
+    const QString path = dir.file(QStringLiteral("opened.png"));
+    ASSERT_TRUE(flat_image(30, 20, QColor(10, 20, 30)).save(path));
+
+    window->hide();
+    QFileOpenEvent hidden_request(path);
+    kv::application<MainWindow>::hand_on(window.get(), &hidden_request, false);
+    settle();
+    EXPECT_FALSE(window->image_area->loaded_image.image) << "a hidden window loaded the file";
+
+    window->show();
+    QFileOpenEvent request(path);
+    EXPECT_TRUE(kv::application<MainWindow>::hand_on(window.get(), &request, false));
+    settle();
+    ASSERT_TRUE(window->image_area->loaded_image.image);
+    EXPECT_EQ(window->image_area->loaded_image.image.width(), 30);
+
+    // Nothing is handed to a window that is gone.
+    QFileOpenEvent late(path);
+    EXPECT_FALSE(kv::application<MainWindow>::hand_on(nullptr, &late, false));
+}
+
+TEST(startup_language, lang_de_gives_german_texts) {
+    huvola_init_resources();
+    kv::init_toolkit_data();
+    QSettings().setValue(QStringLiteral("lang"), QStringLiteral("de"));
+    kv::install_translators(kv::get_language_suffix(QStringLiteral("lang")));
+    MainWindow window;
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kontrast:"))) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Hauttöne schützen")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Contrast:")));
+    QSettings().remove(QStringLiteral("lang"));
+}
+
+}  // namespace
