@@ -15,6 +15,7 @@
 #include "kv/widgets/lineedit.h"
 #include "kv/widgets/navigator_zoom_widget.h"
 #include "kv/widgets/panel.h"
+#include "kv/widgets/scene_image.h"
 #include "kv/widgets/style_scrollbars.h"
 #include "kv/widgets/view_widget.h"
 #include "kv/widgets/widget_fold.h"
@@ -27,6 +28,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGraphicsItem>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIntValidator>
@@ -153,6 +155,11 @@ MainWindow::MainWindow(QWidget* parent)
     image_area->view->setAcceptDrops(true);
     gv->setAcceptDrops(true);
     gv->drop_function = [this](QDropEvent* e) { dropEvent(e); };
+    // The scene's image is the area's transparent, full-size placeholder
+    // that only gives the views their geometry; the views show display_image
+    // and navigator_image. Drawing a fully transparent photograph-sized
+    // image on every paint of the view and the navigator shows nothing.
+    image_area->view->image_item->setFlag(QGraphicsItem::ItemHasNoContents, true);
 
     button_hatching = new kv::button_dark();
     button_hatching->set_multicolor_icon(QStringLiteral(":/images/icon_hatching_off.png"), -1, -1, hover_colour,

@@ -136,11 +136,20 @@ void MainWindow::refresh_resulting_histogram() {
 }
 
 void MainWindow::neutral_icc_lut(kv::image_unified<kv::image_simple<4, unsigned char>>& image) const {
-    auto* pixels = reinterpret_cast<uint32_t*>(image.image.data());
-    const int64_t count = image.image.count();
-    const int64_t colours = std::min<int64_t>(count, int64_t(1) << 24);
-    for (int64_t i = 0; i < colours; ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i);
-    if (count > colours) std::memset(pixels + colours, 0, std::size_t(count - colours) * 4);
+    const int width = image.image.width(), height = image.image.height();
+    if (width < 1 || height < 1) return;
+    // Pixel i is colour i; past 2^24 (the table's spare row) 0. In bands of
+    // rows on the workers: 64 MiB take a while on one.
+    kv::image_threaded_process<kv::image_simple<4, unsigned char>>(
+        image, QRect(0, 0, width, height),
+        [width](kv::image_unified<kv::image_simple<4, unsigned char>>& table, QRect band) {
+            auto* pixels = reinterpret_cast<uint32_t*>(table.image.data());
+            const int64_t colours = int64_t(1) << 24;
+            const int64_t first = int64_t(band.top()) * width;
+            const int64_t end = (int64_t(band.bottom()) + 1) * width;
+            for (int64_t i = first; i < end; ++i)
+                pixels[i] = i < colours ? 0xFF000000u | static_cast<uint32_t>(i) : 0u;
+        });
 }
 
 void MainWindow::update_icc_lut() {

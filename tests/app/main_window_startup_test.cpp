@@ -9,6 +9,7 @@
 #include "kv/icc_profile.h"
 #include "kv/widgets/application.h"
 #include "kv/widgets/language.h"
+#include "kv/widgets/proxy_style.h"
 #include "kv/widgets/widget_image_area.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStyle>
 
 namespace {
 
@@ -109,6 +111,23 @@ TEST(startup_language, lang_de_gives_german_texts) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Hauttöne schützen")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Contrast:")));
     QSettings().remove(QStringLiteral("lang"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(proxy_style, lists_open_sliders_jump_and_tooltips_wait_as_set) {
+    const int platform_asleep = QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay);
+    kv::proxy_style style;
+    style.tooltip_wake_up_delay = 2000;
+    EXPECT_EQ(style.styleHint(QStyle::SH_ComboBox_Popup), 0);
+    EXPECT_EQ(style.styleHint(QStyle::SH_Slider_AbsoluteSetButtons), int(Qt::LeftButton));
+    EXPECT_EQ(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay), 2000);
+    EXPECT_EQ(style.styleHint(QStyle::SH_ToolTip_FallAsleepDelay), platform_asleep);
+    // Anything else is the platform style's answer.
+    EXPECT_EQ(style.styleHint(QStyle::SH_ScrollBar_MiddleClickAbsolutePosition),
+              QApplication::style()->styleHint(QStyle::SH_ScrollBar_MiddleClickAbsolutePosition));
 }
 
 }  // namespace
