@@ -25,6 +25,7 @@
 #include "kv/image_freeimage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
@@ -170,7 +171,8 @@ MainWindow::MainWindow(QWidget* parent)
     button_hatching->setCheckable(true);
     button_hatching->setChecked(false);
     button_hatching->setToolTip(
-        tr("Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching\nand when "
+        // Spelled out: lupdate files a bare tr() here under the wrong context.
+        QCoreApplication::translate("MainWindow", "Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching\nand when "
            "at least one color channel is 0 or 255 with a red-green-blue hatching."));
     image_area->view->add_button(button_hatching, kv::view_widget::right);
     connect(button_hatching, &QPushButton::clicked, this, [this] { update_image(); });

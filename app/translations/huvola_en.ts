@@ -67,6 +67,11 @@
         <source>External View</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching
+and when at least one color channel is 0 or 255 with a red-green-blue hatching.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>hcl_lut_cone</name>
@@ -192,14 +197,6 @@
     </message>
     <message>
         <source>Target</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>kv</name>
-    <message>
-        <source>Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching
-and when at least one color channel is 0 or 255 with a red-green-blue hatching.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
