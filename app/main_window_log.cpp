@@ -48,6 +48,11 @@ main_window_log::main_window_log() = default;
 
 main_window_log::~main_window_log() {
     restore();
+    // No events for this object while the view goes.
+    if (view_) {
+        view_->viewport()->removeEventFilter(this);
+        view_->removeEventFilter(this);
+    }
     delete view_;
 }
 
@@ -108,7 +113,7 @@ void main_window_log::setup_window(QWidget* main_window) {
 }
 
 bool main_window_log::eventFilter(QObject* watched, QEvent* event) {
-    if (view_ && watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) engaged_ = true;
+    if (view_ && watched != view_ && event->type() == QEvent::MouseButtonPress) engaged_ = true;
     if (watched == view_ && event->type() == QEvent::FocusOut) engaged_ = false;
     return QObject::eventFilter(watched, event);
 }
