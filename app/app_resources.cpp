@@ -9,6 +9,7 @@
 static void register_collections() {
     Q_INIT_RESOURCE(huvola_data);
     Q_INIT_RESOURCE(huvola_translations);
+    Q_INIT_RESOURCE(huvola_help);
 }
 
 void huvola_init_resources() {

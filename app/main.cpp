@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     kv::init_toolkit_data();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("kestrova.com"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("kestrova.example"));
     QCoreApplication::setApplicationName(QStringLiteral("Huvola"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.4.0"));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -6,10 +6,11 @@
 // window's events, main_window_presets.cpp, main_window_undo.cpp and
 // main_window_saving.cpp keep looks and images, main_window_header.cpp,
 // main_window_settings.cpp and main_window_shortcuts.cpp hold the header
-// bar, the settings and the keyboard commands, and main_window_stubs.cpp
-// what the log still has to add.
+// bar, the settings and the keyboard commands, and main_window_log_window.cpp
+// wires the log.
 
 #include "lut_composition.h"
+#include "main_window_log.h"
 #include "main_window_rules.h"
 #include "preset_store.h"
 #include "preview_pass.h"
@@ -206,6 +207,10 @@ public:
     QPointF view_offset{0.0, 0.0};
     QRect visible_rect;
     float view_scale = 1.0f;
+
+    // What std::cout and std::cerr write while the window exists, and its
+    // "Application Log" view (Ctrl+Shift+L).
+    main_window_log output_log;
 
     QString last_lut_export_path;
     lut16 lut;

@@ -13,6 +13,115 @@ You can work with smaller images or use a 64-bit version of this program to avoi
         <translation>Es scheint nicht genug nutzbarer Speicher vorhanden zu sein.
 Arbeiten Sie mit kleineren Bildern oder verwenden Sie eine 64-Bit-Version dieses Programms, um das Problem zu vermeiden. %1 %2</translation>
     </message>
+    <message>
+        <source>Fatal error</source>
+        <translation>Schwerwiegender Fehler</translation>
+    </message>
+    <message>
+        <source>%1 encountered a fatal error and must be terminated:
+%2</source>
+        <translation>%1 hat einen schwerwiegenden Fehler festgestellt und muss beendet werden:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>kv::application_log</name>
+    <message>
+        <source>Application Log</source>
+        <translation>Anwendungsprotokoll</translation>
+    </message>
+    <message>
+        <source>Save to disk</source>
+        <translation>Auf Festplatte speichern</translation>
+    </message>
+    <message>
+        <source>Clear log</source>
+        <translation>Protokoll leeren</translation>
+    </message>
+    <message>
+        <source>Network report</source>
+        <translation>Netzwerkbericht</translation>
+    </message>
+    <message>
+        <source>Clear application logs</source>
+        <translation>Anwendungsprotokolle leeren</translation>
+    </message>
+    <message>
+        <source>Do you really want to clear the application logs?</source>
+        <translation>Wollen Sie die Anwendungsprotokolle wirklich leeren?</translation>
+    </message>
+    <message>
+        <source>Failed to save application logs</source>
+        <translation>Anwendungsprotokolle konnten nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save the application logs to
+%1
+
+You might not have write permission or the disk might be full.</source>
+        <translation>Die Anwendungsprotokolle können nicht gespeichert werden unter
+%1
+
+Möglicherweise fehlt die Schreibberechtigung oder der Datenträger ist voll.</translation>
+    </message>
+    <message>
+        <source>Failed to write the complete application logs to
+%1
+
+Could only write %2/%3 bytes. The disk might be full.</source>
+        <translation>Die Anwendungsprotokolle konnten nicht vollständig geschrieben werden nach
+%1
+
+Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</translation>
+    </message>
+    <message>
+        <source>Application logs saved</source>
+        <translation>Anwendungsprotokolle gespeichert</translation>
+    </message>
+    <message>
+        <source>The application logs were saved to
+%1</source>
+        <translation>Die Anwendungsprotokolle wurden gespeichert unter
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>kv::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>Über die Bibliotheken von Drittanbietern</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 verwendet die folgenden Open-Source- und/oder Drittanbieter-Bibliotheken:</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Diese Software ist dynamisch mit Qt gelinkt, das unter der LGPL-Lizenz steht.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at </source>
+        <translation>Den Quellcode des Qt SDK finden Sie unter </translation>
+    </message>
+</context>
+<context>
+    <name>kv::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Webseite:</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Hier klicken für Informationen zu Bibliotheken von Drittanbietern</translation>
+    </message>
 </context>
 <context>
     <name>kv::language</name>

@@ -30,6 +30,14 @@ std::string capture(std::ostream& stream, const std::function<void()>& fn) {
 }
 }  // namespace
 
+standard_streams_sink::standard_streams_sink()
+    : old_out_(std::cout.rdbuf(sink.rdbuf())), old_err_(std::cerr.rdbuf(sink.rdbuf())) {}
+
+standard_streams_sink::~standard_streams_sink() {
+    std::cout.rdbuf(old_out_);
+    std::cerr.rdbuf(old_err_);
+}
+
 std::string capture_stdout(const std::function<void()>& fn) { return capture(std::cout, fn); }
 std::string capture_stderr(const std::function<void()>& fn) { return capture(std::cerr, fn); }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace test_support {
@@ -29,6 +30,21 @@ std::string capture_stderr(const std::function<void()>& fn);
 // The std::string that fn throws (the toolkit's failed-check text), or
 // "<nothing thrown>".
 std::string thrown_string(const std::function<void()>& fn);
+
+// While alive, std::cout and std::cerr write into sink (a terminal stand-in
+// for code that installs buffers of its own on top of them).
+class standard_streams_sink {
+public:
+    standard_streams_sink();
+    ~standard_streams_sink();
+    standard_streams_sink(const standard_streams_sink&) = delete;
+    standard_streams_sink& operator=(const standard_streams_sink&) = delete;
+    std::ostringstream sink;
+
+private:
+    std::streambuf* old_out_;
+    std::streambuf* old_err_;
+};
 
 // Writes bytes to a file, replacing it.
 void write_file(const std::string& path, const std::string& bytes);
