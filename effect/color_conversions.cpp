@@ -70,10 +70,10 @@ int64_t hue_thousandths(double hue) {
 }
 
 rgb_double hcl_to_rgb_double(double hue, double chroma, double luminance) {
-    int64_t h = hue_thousandths(hue);
-    int64_t c = truncate_i64(chroma * 1000);
-    int64_t l = truncate_i64(luminance * 1000);
+    return hcl_to_rgb_fixed(hue_thousandths(hue), truncate_i64(chroma * 1000), truncate_i64(luminance * 1000));
+}
 
+rgb_double hcl_to_rgb_fixed(int64_t h, int64_t c, int64_t l) {
     if (l > 100000) l = 100000;
     if (l <= 0) l = 0;
     if (c > 100000) c = 100000;

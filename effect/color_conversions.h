@@ -20,6 +20,10 @@ struct rgb_double {
 // double is accepted: NaN counts as 0.
 rgb_double hcl_to_rgb_double(double hue, double chroma, double luminance);
 
+// The inverse on its own fixed-point scales: hue in thousandths of a degree
+// (any value; wrapped into a turn), chroma and luminance on 0..100000.
+rgb_double hcl_to_rgb_fixed(int64_t hue_thousandths, int64_t chroma, int64_t luminance);
+
 // The inverse's first step: a hue in radians as whole thousandths of a degree,
 // truncated toward zero (not yet wrapped into 0..359,999). A hue too large for
 // 64 bits is reduced modulo 2 pi first; NaN gives 0.

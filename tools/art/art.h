@@ -97,6 +97,14 @@ void draw_cone_images(sheet& s, const fonts& f);
 // coordinates ((x + 0.5) / scale - offset ...), see art_cone.cpp.
 QImage render_cone(int width, int height, double scale, double offset_x, double offset_y);
 
+// The editor's cone image at its own size (440 x 338), transparent outside
+// the cone: the desktop editor's and the plug-in's cone.png are this image.
+QImage editor_cone();
+
+// The plug-in's bitmaps (bundle resource names such as "button.png"). The
+// editor icons reuse the desktop program's icon masks from `desktop`.
+void draw_plugin_art(sheet& plugin, const sheet& desktop, const fonts& f);
+
 QImage overview(const sheet& s, const fonts& f);
 
 }  // namespace art

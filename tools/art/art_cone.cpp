@@ -124,16 +124,19 @@ QImage render_cone(int width, int height, double scale, double offset_x, double 
     return img;
 }
 
+QImage editor_cone() {
+    using namespace kv::cone_geometry;
+    QImage cone = render_cone(image_width, image_height, 1.0, 0, 0).convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&cone);
+    draw_middle_level(p);
+    p.end();
+    return cone;
+}
+
 void draw_cone_images(sheet& s, const fonts& f) {
     using namespace kv::cone_geometry;
-    {
-        QImage cone = render_cone(image_width, image_height, 1.0, 0, 0).convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&cone);
-        draw_middle_level(p);
-        p.end();
-        s.add("gui/huvola/huvola.png", cone);
-    }
+    s.add("gui/huvola/huvola.png", editor_cone());
 
     QRawFont regular = f.regular;
     QRawFont bold = f.bold;

@@ -1,4 +1,5 @@
 // make_art <output folder> <FreeSans.ttf> <FreeSansBold.ttf>
+// make_art --plugin <resources folder> <FreeSans.ttf> <FreeSansBold.ttf>
 //
 // Draws every image of the desktop program into the output folder (gui/...
 // and images/...), writes the resource collections gui.qrc and
@@ -36,7 +37,28 @@ bool save_png(const QImage& image, const QString& file) {
 
 }  // namespace
 
+// make_art --plugin <resources folder> <FreeSans.ttf> <FreeSansBold.ttf>
+// writes the plug-in's bitmaps, flat, into the bundle's resources folder.
+int write_plugin_art(const QString& out_dir, const art::fonts& fonts) {
+    art::sheet desktop;
+    art::draw_icons(desktop, fonts);
+    art::sheet plugin;
+    art::draw_plugin_art(plugin, desktop, fonts);
+    for (const art::entry& e : plugin.entries()) {
+        if (!save_png(e.image, out_dir + "/" + e.path)) {
+            std::fprintf(stderr, "make_art: cannot write %s\n", qPrintable(e.path));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    const bool plugin = argc == 5 && QString::fromLocal8Bit(argv[1]) == "--plugin";
+    if (plugin) {
+        --argc;
+        ++argv;
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: make_art <output folder> <FreeSans.ttf> <FreeSansBold.ttf>\n");
         return 2;
@@ -51,6 +73,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_art: cannot load the fonts %s and %s\n", argv[2], argv[3]);
         return 1;
     }
+
+    if (plugin) return write_plugin_art(out_dir, fonts);
 
     art::sheet sheet;
     art::draw_widgets(sheet);

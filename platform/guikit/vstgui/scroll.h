@@ -108,7 +108,9 @@ public:
 
 protected:
     void recalculateSubViews();
-    void applyScrollbarValues();
+    // Places the content for the bars' values; a scroll view that places its
+    // content itself overrides it.
+    virtual void applyScrollbarValues();
 
 private:
     CViewContainer* sc = nullptr;
