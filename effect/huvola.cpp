@@ -231,12 +231,3 @@ bool huvola::get_lut(lut_argb_variable* out) {
 std::shared_ptr<icomponent_v1> make_effect_component() { return std::shared_ptr<icomponent_v1>(new huvola()); }
 
 }  // namespace kv1
-
-extern "C" kv1::icomponent_v1* create_ccomponent() {
-    // Nothing may pass across C linkage into the host.
-    try {
-        return new kv1::huvola();
-    } catch (...) {
-        return nullptr;
-    }
-}

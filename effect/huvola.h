@@ -78,4 +78,4 @@ std::shared_ptr<icomponent_v1> make_effect_component();
 
 // For hosts that load components directly; the caller owns the result.
 // Null when the component cannot be made.
-extern "C" kv1::icomponent_v1* create_ccomponent();
+extern "C" __attribute__((visibility("default"))) kv1::icomponent_v1* create_ccomponent();

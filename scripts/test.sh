@@ -16,6 +16,19 @@ cmake --build build -j "$jobs"
 echo "== tests (release) =="
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 
+# The plug-in's threaded tests once more with ThreadSanitizer: frames
+# rendered on several threads while the main thread sends user changes and
+# set-ups. Only their program is built, at -O1.
+echo "== build (thread sanitizer, plug-in threads) =="
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUVOLA_BUILD_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+cmake --build build-tsan -j "$jobs" --target adapter_render_test adapter_dialog_test
+echo "== tests (thread sanitizer) =="
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/plugin/adapter_render_test --gtest_filter='AdapterRender.Concurrent*'
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/plugin/adapter_dialog_test --gtest_filter='DialogFixture.RenderThreads*'
+
 echo "== build (sanitizers) =="
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUVOLA_SANITIZE=ON -DHUVOLA_BUILD_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"

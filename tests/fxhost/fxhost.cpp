@@ -161,6 +161,11 @@ bool host::load(const std::string& path, std::string* error) {
     return true;
 }
 
+void host::attach(PF_EntryPointFunc entry) {
+    unload();
+    d_->entry = entry;
+}
+
 void host::unload() {
     if (d_->library) dlclose(d_->library);
     d_->library = nullptr;

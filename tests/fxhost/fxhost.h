@@ -117,6 +117,9 @@ public:
     // dlopen with the entry "EntryPointFunc"; false and a reason on failure.
     bool load(const std::string& path, std::string* error = nullptr);
     void unload();
+    // Drives an entry linked into the calling program instead of a loaded
+    // library (in-process tests of a plug-in's code).
+    void attach(PF_EntryPointFunc entry);
     void* symbol(const char* name) const;
     host_kind kind() const { return kind_; }
     A_long appl_id() const;
