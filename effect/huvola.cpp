@@ -1,7 +1,7 @@
 #include "huvola.h"
 
 #include "huvola_parameters.h"
-#include "huvola_ui.h"
+#include "editor/huvola_ui.h"
 #include "lut_lookup.h"
 #include "skin_tone_adjustments.h"
 #include "skin_tone_tables.h"

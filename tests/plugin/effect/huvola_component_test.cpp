@@ -2,7 +2,7 @@
 // it builds from its parameters.
 
 #include "huvola.h"
-#include "huvola_ui.h"
+#include "editor/huvola_ui.h"
 #include "kv1_test_support.h"
 #include "lut_lookup.h"
 
@@ -24,7 +24,12 @@ class open_ui : public kv1::huvola_ui {
 public:
     using huvola_ui::huvola_ui;
     bool is_open() override { return open_flag; }
+    using huvola_ui::set_preview_image;
+    void set_preview_image(kv1::image& picture) override { preview_image = &picture; }
+    void select_first_point() override { ++select_first_point_calls; }
     bool open_flag = true;
+    kv1::image* preview_image = nullptr;
+    int select_first_point_calls = 0;
 };
 
 struct fixture {
@@ -264,7 +269,7 @@ TEST(EffectComponent, ViewDispatch) {
     f.component->set_view(ui);
     auto picture = std::make_shared<kv1::image>();
     f.component->notify(kv1::event{kv1::event_rendered, kv1::invalid_uid, picture, picture});
-    EXPECT_EQ(ui->preview_image, picture);
+    EXPECT_EQ(ui->preview_image, picture.get());
 
     std::vector<uint8_t> state = f.component->get_state();
     EXPECT_TRUE(f.component->set_state(state, false));
@@ -274,7 +279,7 @@ TEST(EffectComponent, ViewDispatch) {
     EXPECT_EQ(ui->select_first_point_calls, 1);
 
     // Closed: kind 6 does nothing; an expired image neither.
-    ui->preview_image.reset();
+    ui->preview_image = nullptr;
     ui->open_flag = false;
     f.component->notify(kv1::event{kv1::event_rendered, kv1::invalid_uid, picture, picture});
     EXPECT_EQ(ui->preview_image, nullptr);

@@ -1,0 +1,155 @@
+// The effect's editor end to end: the built bundle in the test host, the
+// options dialog with the real editor, and events posted to the editor's
+// window one per turn of the dialog's loop, as a person would click, drag
+// and type.
+#include "fxhost.h"
+#include "macos_run_loop.h"
+#include "macos_window.h"
+
+#include "plain_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace mac = platform::macos;
+
+namespace {
+
+const std::string plugin = HUVOLAFX_PLUGIN;
+
+// Editor at 1728 x 923 (screen 1920 x 1080): the column starts 494 from
+// the right, its panels 64 below the top; the bundle's cone is 440 x 338.
+constexpr double column = 1728 - 494, panels = 64, x0 = 21, tool_row = panels + 338 + 16;
+
+mac::window_ref editor_window()
+{
+    for (mac::window_ref w : mac::windows())
+        if (mac::window_is_visible(w) && mac::window_title(w) == "Kestrova - Huvola")
+            return w;
+    return nullptr;
+}
+
+mac::event mouse(mac::event_kind kind, double x, double y)
+{
+    mac::event e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.buttons = kind == mac::event_kind::mouse_up || kind == mac::event_kind::mouse_down || kind == mac::event_kind::mouse_moved
+                    ? mac::button_left
+                    : 0;
+    return e;
+}
+
+std::vector<mac::event> click(double x, double y)
+{
+    return {mouse(mac::event_kind::mouse_down, x, y), mouse(mac::event_kind::mouse_up, x, y)};
+}
+
+mac::event key(char32_t c, unsigned modifiers = 0, mac::virtual_key k = mac::virtual_key::none)
+{
+    mac::event e;
+    e.kind = mac::event_kind::key_down;
+    e.character = c;
+    e.key = k;
+    e.modifiers = modifiers;
+    return e;
+}
+
+// Posts one step's events per turn of the dialog's loop once the editor's
+// window is up.
+struct script {
+    explicit script(std::vector<std::vector<mac::event>> steps) : steps(std::move(steps))
+    {
+        mac::set_run_loop_hook([this] {
+            mac::window_ref w = editor_window();
+            if (!w || next >= this->steps.size())
+                return;
+            for (const mac::event& e : this->steps[next])
+                mac::window_post_event(w, e);
+            ++next;
+        });
+    }
+    ~script() { mac::set_run_loop_hook({}); }
+    std::vector<std::vector<mac::event>> steps;
+    size_t next = 0;
+};
+
+struct effect {
+    effect()
+    {
+        host.set_screens({{1920, 1080}});
+        host.make_main_window();
+        EXPECT_TRUE(host.load(plugin));
+        EXPECT_EQ(host.global_setup().err, PF_Err_NONE);
+        EXPECT_EQ(host.params_setup().err, PF_Err_NONE);
+        inst = &host.add_instance();
+    }
+    // The last value the effect wrote to the host per parameter name.
+    std::map<std::string, AEGP_StreamVal2> written() const
+    {
+        std::map<std::string, AEGP_StreamVal2> last;
+        for (const fxhost::stream_write& w : host.stream_writes())
+            for (const std::string& name : names)
+                if (w.index == host.param_index(*inst, name))
+                    last[name] = w.value;
+        return last;
+    }
+    fxhost::host host;
+    fxhost::instance* inst = nullptr;
+    std::vector<std::string> names = {"Source Color 0", "Source Color 1", "Target Color 1", "Source Color 2",
+                                      "Global Contrast"};
+};
+
+TEST(HuvolaFxEditor, EditsMadeInTheEditorReachTheHostWhenItCloses)
+{
+    mac::set_instant_sleep(true);
+    effect fx;
+    std::vector<mac::event> drag = {mouse(mac::event_kind::mouse_down, column + x0 + 40, panels + 465),
+                                    mouse(mac::event_kind::mouse_moved, column + x0 + 90, panels + 465),
+                                    mouse(mac::event_kind::mouse_moved, column + x0 + 140, panels + 465),
+                                    mouse(mac::event_kind::mouse_up, column + x0 + 140, panels + 465)};
+    std::vector<mac::event> typed = click(column + 289, panels + 680 + 28);
+    typed.push_back(key('2'));
+    typed.push_back(key('5'));
+    typed.push_back(key(0, 0, mac::virtual_key::enter));
+    mac::event close;
+    close.kind = mac::event_kind::close_request;
+    script s({click(column + x0 + 89, tool_row + 11),  // 3-Way
+              click(column + x0 + 220, 245),           // the middle grey on the cone
+              drag,                                    // its source luminance
+              typed,                                   // contrast 25
+              {key('z', mac::modifier_control)},       // undoes the contrast
+              {close}});
+    ASSERT_EQ(fx.host.do_dialog(*fx.inst), PF_Err_NONE);
+    EXPECT_EQ(s.next, s.steps.size());
+    const auto w = fx.written();
+    ASSERT_TRUE(w.count("Source Color 0"));
+    EXPECT_NEAR(w.at("Source Color 0").color.redF, 71 / 255.0, 1e-6);
+    EXPECT_NEAR(w.at("Source Color 2").color.blueF, 200 / 255.0, 1e-6);
+    // The effect moves a point's target with its source.
+    ASSERT_TRUE(w.count("Target Color 1"));
+    EXPECT_GT(w.at("Target Color 1").color.greenF, 129 / 255.0 + 0.05);
+    ASSERT_TRUE(w.count("Source Color 1"));
+    EXPECT_GT(w.at("Source Color 1").color.redF, 129 / 255.0 + 0.05) << "the drag made the middle grey lighter";
+    EXPECT_TRUE(!w.count("Global Contrast") || w.at("Global Contrast").one_d == 0) << "Ctrl+Z undid the typed value";
+    mac::set_instant_sleep(false);
+}
+
+TEST(HuvolaFxEditor, TheCloseButtonBringsBackTheOpeningState)
+{
+    mac::set_instant_sleep(true);
+    effect fx;
+    const std::vector<unsigned char> before = fx.host.handle_bytes(fx.inst->sequence_data);
+    script s({click(column + x0 + 89, tool_row + 11),       // 3-Way
+              click(column + 494 - 20 - 23 - 27 - 27 + 11, 48)});  // reset-and-close
+    ASSERT_EQ(fx.host.do_dialog(*fx.inst), PF_Err_NONE);
+    EXPECT_EQ(s.next, s.steps.size());
+    EXPECT_EQ(fx.written().count("Source Color 0"), 0u) << "no grey point reaches the host";
+    EXPECT_EQ(fx.host.handle_bytes(fx.inst->sequence_data), before);
+    mac::set_instant_sleep(false);
+}
+
+}  // namespace

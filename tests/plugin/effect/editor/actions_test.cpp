@@ -1,0 +1,211 @@
+// Editor controls writing the component's parameters: selection, Delete
+// Point, Delete All, the fall-off switch, buttons at exactly 0.5 and the
+// value fields.
+#include "editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace VSTGUI;
+using editor_test::editor;
+
+TEST(EditorActions, SelectionReTagsThePointControlsAndDeselectionUsesMinusOne)
+{
+    editor e;
+    e.use_point(2, 0.7f, 0.3f, 0.2f);
+    e.select(2);
+    const struct {
+        CControl* control;
+        const char* name;
+    } tagged[] = {{e.ui->hue_slider[0], "Source Color 2"}, {e.ui->luma_field[1], "Target Color 2"},
+                  {e.ui->pipette_button[1], "Target Color 2"}, {e.ui->enabled_button, "Enabled 2"},
+                  {e.ui->mask_button, "Mask 2"},           {e.ui->fall_off_switch, "Fall Off 2"},
+                  {e.ui->radius_field, "Radius 2"}};
+    for (const auto& t : tagged)
+        EXPECT_EQ(t.control->getTag(), kv1::tag_of(kv1::uid(t.name))) << t.name;
+    EXPECT_TRUE(e.ui->hue_slider[0]->isVisible());
+    EXPECT_NEAR(e.ui->hue_slider[0]->red, 0.7 * 255, 1e-3) << "refreshed from point 2";
+    e.select(-1);
+    EXPECT_EQ(e.ui->hue_slider[0]->getTag(), kv1::tag_of(kv1::uid("Source Color -1")));
+    EXPECT_EQ(e.ui->radius_slider->getTag(), kv1::tag_of(kv1::uid("Radius -1")));
+    EXPECT_FALSE(e.ui->hue_slider[0]->isVisible());
+    EXPECT_EQ(e.ui->hue_slider[0]->savedValue, -1.0);
+}
+
+TEST(EditorActions, DeletePointResetsOnlyTheSelectedPoint)
+{
+    editor e;
+    e.use_point(1, 0.7f, 0.3f, 0.2f);
+    e.use_point(2, 0.2f, 0.3f, 0.7f);
+    e.param<kv1::cparameter_continuous_v1>("Radius 1")->set_value(30, false);
+    e.param<kv1::cparameter_boolean_v1>("Mask 1")->set_value(true, false);
+    e.select(1);
+    e.ui->delete_point_button->setValue(1.f);
+    e.ui->valueChanged(e.ui->delete_point_button);
+    EXPECT_FALSE(e.in_use(1));
+    EXPECT_TRUE(e.param<kv1::cparameter_continuous_v1>("Radius 1")->get_is_default());
+    EXPECT_FALSE(e.param<kv1::cparameter_boolean_v1>("Mask 1")->get_value());
+    EXPECT_TRUE(e.in_use(2));
+    EXPECT_EQ(e.ui->cone->selectedPoint, -1);
+    EXPECT_FALSE(e.ui->cone->inUse[1]);
+    // With no point selected the names end in -1: nothing is reset.
+    e.ui->valueChanged(e.ui->delete_point_button);
+    EXPECT_TRUE(e.in_use(2));
+}
+
+TEST(EditorActions, DeleteAllResetsAllFiftyTwo)
+{
+    editor e;
+    e.use_point(0, 0.7f, 0.3f, 0.2f);
+    e.use_point(5, 0.2f, 0.3f, 0.7f);
+    e.select(5);
+    const char* booleans[] = {"Global Bypass", "Global Contrast x8", "Global Chroma x8", "Global Luminance x8",
+                              "Enabled 3"};
+    for (const char* b : booleans)
+        e.param<kv1::cparameter_boolean_v1>(b)->set_value(!e.param<kv1::cparameter_boolean_v1>(b)->get_value(), false);
+    const char* values[] = {"Protect Skin Tones", "Boost Skin Tones", "Skin Tone Hue", "Global Contrast",
+                            "Global Chroma", "Global Luminance"};
+    for (const char* v : values)
+        e.param<kv1::cparameter_continuous_v1>(v)->set_value(12, false);
+    e.ui->delete_all_button->setValue(1.f);
+    e.ui->valueChanged(e.ui->delete_all_button);
+    const int n = e.component->get_parameter_count();
+    ASSERT_EQ(n, 52);
+    for (int i = 0; i < n; ++i)
+        EXPECT_TRUE(e.component->get_parameter(i)->get_is_default()) << e.component->get_parameter(i)->get_name();
+    EXPECT_EQ(e.ui->cone->selectedPoint, -1);
+}
+
+TEST(EditorActions, FallOffPositionsAndHalfwayButtons)
+{
+    editor e;
+    e.use_point(0, 0.7f, 0.3f, 0.2f);
+    e.select(0);
+    const struct {
+        float position;
+        int fall_off;
+    } falls[] = {{0.f, 1}, {0.5f, 2}, {1.f, 3}};
+    for (const auto& f : falls) {
+        e.ui->fall_off_switch->setValue(f.position);
+        e.ui->valueChanged(e.ui->fall_off_switch);
+        EXPECT_EQ(e.param<kv1::cparameter_integral_v1>("Fall Off 0")->get_value(), f.fall_off) << f.position;
+    }
+    const struct {
+        float value;
+        bool on;
+    } halves[] = {{0.5f, false}, {0.50001f, true}, {0.f, false}};
+    for (const auto& h : halves) {
+        e.ui->mask_button->setValue(h.value);
+        e.ui->valueChanged(e.ui->mask_button);
+        EXPECT_EQ(e.param<kv1::cparameter_boolean_v1>("Mask 0")->get_value(), h.on) << h.value;
+        e.ui->contrast_x8_box->setValue(h.value);
+        e.ui->valueChanged(e.ui->contrast_x8_box);
+        EXPECT_EQ(e.param<kv1::cparameter_boolean_v1>("Global Contrast x8")->get_value(), h.on) << h.value;
+    }
+}
+
+TEST(EditorActions, AllPointsAutoRadiusWritesAllSixWithOrWithoutSelection)
+{
+    editor e;
+    for (float v : {1.f, 0.f}) {
+        e.ui->auto_radius_all_button->setValue(v);
+        e.ui->valueChanged(e.ui->auto_radius_all_button);
+        for (int p = 0; p < 6; ++p)
+            EXPECT_EQ(e.param<kv1::cparameter_boolean_v1>("Auto Radius " + std::to_string(p))->get_value(), v > 0.5f);
+    }
+    // Five on shows off; the sixth switches the toggle on.
+    for (int p = 0; p < 5; ++p)
+        e.param<kv1::cparameter_boolean_v1>("Auto Radius " + std::to_string(p))->set_value(true, true);
+    EXPECT_EQ(e.ui->auto_radius_all_button->getValue(), 0.f);
+    e.param<kv1::cparameter_boolean_v1>("Auto Radius 5")->set_value(true, true);
+    EXPECT_EQ(e.ui->auto_radius_all_button->getValue(), 1.f);
+}
+
+TEST(EditorActions, HueChromaAndLuminanceFields)
+{
+    const struct {
+        const char* text;
+        int field;  // 0 hue, 1 chroma, 2 luminance
+        bool changes;
+        double saved;
+    } cases[] = {
+        {"180", 0, true, M_PI},      {"12abc", 1, true, 12},   {"abc", 2, true, 0},
+        {"1e300", 1, true, 1e300},   {"nan", 0, false, -2},    {"inf", 2, false, -2},
+        {"  40", 2, true, 40},
+    };
+    for (const auto& c : cases) {
+        editor e;
+        e.select(0);
+        e.use_point(0, 0.2f, 0.6f, 0.3f);
+        const kv1::param_argb before = e.colour("Source", 0)->get_value();
+        kv1::CKVTextEdit* fields[3] = {e.ui->hue_field[0], e.ui->chroma_field[0], e.ui->luma_field[0]};
+        kv1::CColorComponentSlider* sliders[3] = {e.ui->hue_slider[0], e.ui->chroma_slider[0], e.ui->luma_slider[0]};
+        const double saved_before = sliders[c.field]->savedValue;
+        fields[c.field]->setText(c.text);
+        e.ui->valueChanged(fields[c.field]);
+        const kv1::param_argb after = e.colour("Source", 0)->get_value();
+        const bool changed = after.red != before.red || after.green != before.green || after.blue != before.blue;
+        EXPECT_EQ(changed, c.changes) << c.text;
+        if (c.saved == -2)
+            EXPECT_EQ(sliders[c.field]->savedValue, saved_before) << c.text;
+        else
+            EXPECT_DOUBLE_EQ(sliders[c.field]->savedValue, c.saved) << c.text;
+        EXPECT_LE(sliders[c.field]->getValue(), sliders[c.field]->getMax()) << c.text;
+    }
+}
+
+TEST(EditorActions, TheHueFieldTurnsTheSourceHue)
+{
+    editor e;
+    e.select(0);
+    e.use_point(0, 0.8f, 0.2f, 0.2f);
+    const double hue_before = e.ui->hue_slider[0]->hue;
+    e.ui->hue_field[0]->setText(std::to_string(int(hue_before * 180 / M_PI) + 180));
+    e.ui->valueChanged(e.ui->hue_field[0]);
+    const kv1::param_argb after = e.colour("Source", 0)->get_value();
+    EXPECT_LT(after.red, after.green) << "a red turned half way round is a cyan";
+    EXPECT_LT(after.red, after.blue);
+}
+
+TEST(EditorActions, RadiusAndGlobalFieldsParseOrChangeNothing)
+{
+    editor e;
+    e.select(0);
+    e.use_point(0, 0.8f, 0.2f, 0.2f);
+    const struct {
+        kv1::CKVTextEdit* field;
+        const char* name;
+        const char* text;
+        float expected;
+    } cases[] = {
+        {e.ui->radius_field, "Radius 0", "120", 120.f},
+        {e.ui->radius_field, "Radius 0", "wide", 120.f},
+        {e.ui->contrast_field, "Global Contrast", "-40", -40.f},
+        {e.ui->protect_field, "Protect Skin Tones", "", 0.f},
+    };
+    for (const auto& c : cases) {
+        c.field->setText(c.text);
+        e.ui->valueChanged(c.field);
+        EXPECT_FLOAT_EQ(e.param<kv1::cparameter_continuous_v1>(c.name)->get_value(), c.expected) << c.text;
+    }
+}
+
+TEST(EditorActions, AColourSliderWritesItsColour)
+{
+    editor e(1920, 1080);  // the whole column visible
+    e.select(0);
+    e.use_point(0, 0.8f, 0.2f, 0.2f);
+    const float luma_before = e.ui->luma_slider[0]->getValue();
+    e.drag(e.ui->luma_slider[0], 40, 140);
+    ASSERT_NE(e.ui->luma_slider[0]->getValue(), luma_before) << e.ui->luma_slider[0]->translateToFrame().left << " "
+        << e.ui->luma_slider[0]->translateToFrame().top;
+    const kv1::param_argb after = e.colour("Source", 0)->get_value();
+    EXPECT_GT(after.red + after.green + after.blue, 1.3f) << "lighter";
+    EXPECT_EQ(after.alpha, 1.f);
+    EXPECT_EQ(e.ui->luma_field[0]->getText(), std::to_string(int(e.ui->luma_slider[0]->getValue() * 100.0)));
+}
+
+}  // namespace
