@@ -4,6 +4,7 @@
 #include "hv_widget_image_area.h"
 #include "lut_files.h"
 
+#include "kv/widgets/application_information_box.h"
 #include "kv/widgets/button_dark.h"
 #include "kv/widgets/checkbox.h"
 #include "kv/widgets/fader.h"
@@ -24,6 +25,7 @@
 #include "kv/image_freeimage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
@@ -80,6 +82,7 @@ MainWindow::MainWindow(QWidget* parent)
       display_lut_external(4096, 4097, false) {
     lambda_view_change = [this] { view_change_test(); };
 
+    output_log.redirect();
     setup_log_window();
 
     // 12-pixel text: the fixed rows of the panels are measured for it.
@@ -88,6 +91,8 @@ MainWindow::MainWindow(QWidget* parent)
     QFont font(QStringLiteral("FreeSans"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+
+    kv::application_information_box::install(this, {});
 
     instance_ = this;
     std::cerr.setf(std::ios_base::unitbuf);
@@ -186,6 +191,7 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    output_log.restore();
     save_settings();
     if (external_area) {
         delete external_area;

@@ -7,6 +7,8 @@
 #include "save_file_dialog.h"
 
 #include "kv/widgets/button_dark.h"
+#include "kv/widgets/dialog_about.h"
+#include "kv/widgets/open_help.h"
 #include "kv/widgets/message_box.h"
 
 #include <QCoreApplication>
@@ -87,6 +89,13 @@ void MainWindow::setup_layout_header(QGridLayout* grid) {
     connect(button_settings, &QPushButton::clicked, this, [this] { settings_command(); });
     connect(button_to_lut, &QPushButton::clicked, this, [this] { export_lut(); });
     connect(button_to_ox, &QPushButton::clicked, this, [this] { export_ox(); });
+    connect(button_about, &QPushButton::clicked, this, [this] {
+        kv::dialog_about about(this, true, QStringLiteral("#logobg{ background-image:url(:/images/Head.png);}"), 97, 10);
+        about.default_3rdparty_libs(true, true);
+        about.exec_centered_on(this);
+    });
+    connect(button_help, &QPushButton::clicked, this,
+            [] { kv::open_help(QStringLiteral(":/help_hv/index_%1.html")); });
 }
 
 void MainWindow::export_lut() {

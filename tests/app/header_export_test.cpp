@@ -12,11 +12,16 @@
 #include "kv/global_storage.h"
 #include "kv/widgets/button_dark.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <vector>
 
@@ -240,3 +245,39 @@ TEST_F(exports, ox_failure_shows_a_box_and_the_window_keeps_running_during_the_e
 }
 
 }  // namespace
+
+namespace {
+
+// Catches the URLs the desktop is asked to open.
+class url_catcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+}  // namespace
+
+TEST_F(exports, about_and_help_buttons_open_their_dialog_and_page) {
+    QString shown_title;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        shown_title = modal->objectName();
+        modal->close();
+    });
+    QTest::mouseClick(window->button_about, Qt::LeftButton);
+    EXPECT_EQ(shown_title, "dialog_about");
+
+    url_catcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QTest::mouseClick(window->button_help, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    QFile page(catcher.urls.front().toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("<html"));
+}
+
+#include "header_export_test.moc"

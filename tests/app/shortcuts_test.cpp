@@ -49,8 +49,13 @@ TEST_F(shortcuts, eighteen_keys_in_order_with_their_contexts) {
         {QKeySequence::Undo, app},
         {QKeySequence::Redo, app},
     };
-    const auto made = window->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(made.size(), 18);
+    // The log window's and the information box's keys come first, from
+    // earlier constructor steps; the table's eighteen follow in order.
+    const auto all = window->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(all.size(), 20);
+    EXPECT_EQ(all[0]->key(), QKeySequence("Ctrl+Shift+L"));
+    EXPECT_EQ(all[1]->key(), QKeySequence("Ctrl+Shift+G"));
+    const auto made = all.mid(2);
     for (int i = 0; i < 18; ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(made[i]->key(), expected[i].first);
