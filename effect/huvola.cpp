@@ -55,6 +55,10 @@ bool huvola::query_interface(const std::string& name, iobject** out) {
         if (out) *out = static_cast<lut_exporter*>(this);
         return true;
     }
+    if (uid(name) == pixel_routines::ifc_id) {
+        if (out) *out = static_cast<pixel_routines*>(this);
+        return true;
+    }
     return ccomponent_v1::query_interface(name, out);
 }
 
@@ -213,10 +217,37 @@ void huvola::rebuild() {
                              global_luminance_x8->get_value());
 }
 
-void huvola::lookup_color(int, int, const param_argb& in, param_argb& out) {
+namespace {
+
+// The colour's alpha stays; red, green and blue come from the LUT.
+__attribute__((always_inline)) inline void look_up(const lut17& lut, const param_argb& in, param_argb& out) {
     const lut17_node n = lookup_lut17(lut, in.red, in.green, in.blue);
     out = {in.alpha, n.r, n.g, n.b};
 }
+
+// The host's per-pixel routines, with the lookup inlined. The refcon is the
+// component; the frame holds the component mutex, so the LUT stays as it
+// is for the whole frame.
+const huvola& of_refcon(void* refcon) { return *static_cast<const huvola*>(static_cast<icomponent_v1*>(refcon)); }
+
+PF_Err pixel8_routine(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out) {
+    const lut17& lut = of_refcon(refcon).current_lut();
+    grade_pixel8([&lut](const param_argb& c, param_argb& o) { look_up(lut, c, o); }, in, out);
+    return PF_Err_NONE;
+}
+
+PF_Err pixel16_routine(void* refcon, A_long, A_long, PF_Pixel16* in, PF_Pixel16* out) {
+    const lut17& lut = of_refcon(refcon).current_lut();
+    grade_pixel16([&lut](const param_argb& c, param_argb& o) { look_up(lut, c, o); }, in, out);
+    return PF_Err_NONE;
+}
+
+}  // namespace
+
+void huvola::lookup_color(int, int, const param_argb& in, param_argb& out) { look_up(lut, in, out); }
+
+PF_IteratePixel8Func huvola::pixel8() const { return pixel8_routine; }
+PF_IteratePixel16Func huvola::pixel16() const { return pixel16_routine; }
 
 bool huvola::get_lut(lut_argb_variable* out) {
     if (!out) return false;

@@ -3,6 +3,7 @@
 // setup, and the per-pixel lookup in it.
 
 #include "cone_fill.h"
+#include "kv_source/kv1_aex_render.h"
 #include "kv_source/kv1_component.h"
 #include "kv_source/kv1_parameter.h"
 #include "lut17.h"
@@ -21,7 +22,7 @@ public:
 };
 
 // About a megabyte of tables: always made with new and owned by a shared_ptr.
-class huvola : public ccomponent_v1, public lut_exporter {
+class huvola : public ccomponent_v1, public lut_exporter, public pixel_routines {
 public:
     huvola();
     ~huvola() override;
@@ -33,6 +34,8 @@ public:
     void notify(event e) override;
     void lookup_color(int x, int y, const param_argb& in, param_argb& out) override;
     bool get_lut(lut_argb_variable* out) override;
+    PF_IteratePixel8Func pixel8() const override;
+    PF_IteratePixel16Func pixel16() const override;
 
     void update_autoradius();
 

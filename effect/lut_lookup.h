@@ -9,10 +9,12 @@ namespace kv1 {
 
 namespace lut_lookup_detail {
 
-// Written so that NaN fails both comparisons and becomes 0.
+// 0 for NaN and anything not above 0 (-0 too), 1 from 1 up. Without
+// branches: maxss answers its second operand when either is NaN or both
+// are zeros, minss its second unless the first is below it.
 inline float unit_clamp(float v) {
-    if (!(v > 0.0f)) return 0.0f;
-    return v < 1.0f ? v : 1.0f;
+    const __m128 low = _mm_max_ss(_mm_set_ss(v), _mm_setzero_ps());
+    return _mm_cvtss_f32(_mm_min_ss(low, _mm_set_ss(1.0f)));
 }
 
 struct cell {

@@ -2,21 +2,13 @@
 // pixel through the component's lookup, and the frame's end.
 #include "kv_source/kv1_aex.h"
 #include "kv_source/kv1_aex_host.h"
-
-#include <cstring>
-
-#include <emmintrin.h>
+#include "kv_source/kv1_aex_render.h"
 
 using namespace kv1;
 
+const uid pixel_routines::ifc_id{"pixel_routines"};
+
 namespace {
-
-constexpr float in8 = 0.003921569f;       // the float nearest 1/255
-constexpr float in16 = 0.000030518509f;   // the float nearest 1/32767
-constexpr float out8 = 255.0f;
-constexpr float out16 = 32767.0f;
-
-inline float from16(uint16_t v) { return float(v < 32768 ? v : 32768) * in16; }
 
 // The host's values of the parameters a frame copies in, as bytes, so that
 // two frames can tell whether they carry the same values.
@@ -149,53 +141,36 @@ PF_Err render_pixels(PF_InData* in_data, icomponent_v1* component, PF_EffectWorl
         return PF_Err_BAD_CALLBACK_PARAM;
     const std::shared_ptr<ihost_v1> host = component->get_host();
     const A_long progress_final = dst->extent_hint.bottom - dst->extent_hint.top;
+    // A component's own routines spare the frame a virtual call per pixel.
+    PF_IteratePixel8Func pixel8 = render_pixel8;
+    PF_IteratePixel16Func pixel16 = render_pixel16;
+    iobject* own = nullptr;
+    if (component->query_interface("pixel_routines", &own) && own) {
+        const auto* routines = static_cast<const pixel_routines*>(own);
+        if (routines->pixel8())
+            pixel8 = routines->pixel8();
+        if (routines->pixel16())
+            pixel16 = routines->pixel16();
+    }
     if (dst->world_flags & PF_WorldFlag_DEEP)
-        return in_data->utils->iterate16 ? in_data->utils->iterate16(in_data, 0, progress_final, src, nullptr,
-                                                                     component, render_pixel16, dst)
-                                         : PF_Err_INVALID_CALLBACK;
+        return in_data->utils->iterate16
+                   ? in_data->utils->iterate16(in_data, 0, progress_final, src, nullptr, component, pixel16, dst)
+                   : PF_Err_INVALID_CALLBACK;
     return in_data->utils->iterate
-               ? in_data->utils->iterate(in_data, 0, progress_final, src, nullptr, component, render_pixel8, dst)
+               ? in_data->utils->iterate(in_data, 0, progress_final, src, nullptr, component, pixel8, dst)
                : PF_Err_INVALID_CALLBACK;
 }
 
-// The four channels are converted together: per lane the scalar steps
-// (a product, a clamp that sends NaN to 0, a truncation), with the same
-// results as channel by channel.
-namespace {
-
-inline __m128 scaled(const kv1::param_argb& o, float scale)
-{
-    return _mm_mul_ps(_mm_loadu_ps(&o.alpha), _mm_set1_ps(scale));
-}
-
-// max(x, 0) answers 0 for NaN (the second operand wins when one is NaN).
-inline __m128i truncated(__m128 v, float top)
-{
-    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(top)));
-}
-
-}  // namespace
-
 PF_Err render_pixel8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out)
 {
-    static_assert(sizeof(param_argb) == 4 * sizeof(float) && sizeof(PF_Pixel) == 4, "packed pixels");
-    const param_argb c{float(in->alpha) * in8, float(in->red) * in8, float(in->green) * in8, float(in->blue) * in8};
-    param_argb o;
-    static_cast<icomponent_v1*>(refcon)->lookup_color(x, y, c, o);
-    const __m128i v = truncated(scaled(o, out8), 255.0f);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
-    const int packed = _mm_cvtsi128_si32(bytes);
-    std::memcpy(out, &packed, 4);
+    auto* component = static_cast<icomponent_v1*>(refcon);
+    grade_pixel8([&](const param_argb& c, param_argb& o) { component->lookup_color(x, y, c, o); }, in, out);
     return PF_Err_NONE;
 }
 
 PF_Err render_pixel16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixel16* out)
 {
-    const param_argb c{from16(in->alpha), from16(in->red), from16(in->green), from16(in->blue)};
-    param_argb o;
-    static_cast<icomponent_v1*>(refcon)->lookup_color(x, y, c, o);
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), truncated(scaled(o, out16), 32768.0f));
-    *out = PF_Pixel16{uint16_t(lanes[0]), uint16_t(lanes[1]), uint16_t(lanes[2]), uint16_t(lanes[3])};
+    auto* component = static_cast<icomponent_v1*>(refcon);
+    grade_pixel16([&](const param_argb& c, param_argb& o) { component->lookup_color(x, y, c, o); }, in, out);
     return PF_Err_NONE;
 }

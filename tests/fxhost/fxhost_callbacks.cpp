@@ -116,15 +116,10 @@ PF_Err iterate_any(const char* name, PF_InData*, PF_EffectWorld* src, const PF_R
         }
     };
     const int height = r.bottom - r.top;
-    const int threads = std::clamp(H().iterate_threads.load(), 1, height);
-    if (threads == 1) {
-        rows(r.top, r.bottom);
-    } else {
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t)
-            pool.emplace_back(rows, r.top + height * t / threads, r.top + height * (t + 1) / threads);
-        for (auto& th : pool) th.join();
-    }
+    host::impl& d = H();
+    const int threads = std::clamp(d.iterate_threads.load(), 1, height);
+    auto band = [&](int t) { rows(r.top + height * t / threads, r.top + height * (t + 1) / threads); };
+    d.pixel_threads.run(threads, band);
     return first_error.load();
 }
 

@@ -3,6 +3,7 @@
 // the plug-in's callbacks find it through `current()`.
 
 #include "fxhost.h"
+#include "fxhost_pool.h"
 
 #include <atomic>
 #include <deque>
@@ -78,6 +79,8 @@ struct host::impl {
     void* main_window = nullptr;
     std::vector<std::thread> render_threads;
     std::vector<std::shared_ptr<PF_Err>> render_results;
+    // Last, so that its threads stop before anything they might reach goes.
+    iterate_pool pixel_threads;
 
     explicit impl(host_kind k);
 

@@ -4,11 +4,13 @@
 #include "huvola.h"
 #include "editor/huvola_ui.h"
 #include "kv1_test_support.h"
+#include "kv_source/kv1_aex.h"
 #include "lut_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -245,6 +247,45 @@ TEST(EffectComponent, LookupColorKeepsAlphaAndStaysInBounds) {
     EXPECT_EQ(out.red, 0.0f);
     EXPECT_EQ(out.green, 1.0f);
     EXPECT_EQ(out.blue, 0.0f);
+}
+
+// The effect's own pixel routines (the lookup inlined) and the adapter's
+// (the virtual lookup_color) give the same bytes, out-of-range 16-bit
+// channels included, on a graded look.
+TEST(EffectComponent, PixelRoutinesMatchTheVirtualLookup) {
+    fixture f;
+    f.set_color("Source Color 0", 0.8f, 0.25f, 0.15f);
+    f.set_color("Target Color 0", 0.6f, 0.4f, 0.2f);
+    f.param<kv1::cparameter_continuous_v1>("Radius 0")->set_value(120, true);
+    f.set_color("Source Color 1", 0.15f, 0.35f, 0.8f);
+    f.set_color("Target Color 1", 0.2f, 0.6f, 0.7f);
+    f.param<kv1::cparameter_continuous_v1>("Radius 1")->set_value(90, true);
+    f.rebuild();
+    kv1::iobject* answer = nullptr;
+    ASSERT_TRUE(f.component->query_interface("pixel_routines", &answer));
+    const auto* routines = static_cast<const kv1::pixel_routines*>(answer);
+    ASSERT_NE(routines->pixel8(), nullptr);
+    ASSERT_NE(routines->pixel16(), nullptr);
+    void* refcon = static_cast<kv1::icomponent_v1*>(f.component.get());
+    int differing = 0;
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 7) {
+                PF_Pixel in{uint8_t((r + g) & 255), uint8_t(r), uint8_t(g), uint8_t(b)}, own{}, adapter{};
+                routines->pixel8()(refcon, 0, 0, &in, &own);
+                render_pixel8(refcon, 0, 0, &in, &adapter);
+                differing += std::memcmp(&own, &adapter, sizeof own) != 0;
+            }
+    const uint16_t levels[] = {0, 1, 513, 4096, 12345, 16384, 30000, 32767, 32768, 40000, 65535};
+    for (uint16_t r : levels)
+        for (uint16_t g : levels)
+            for (uint16_t b : levels) {
+                PF_Pixel16 in{g, r, g, b}, own{}, adapter{};
+                routines->pixel16()(refcon, 0, 0, &in, &own);
+                render_pixel16(refcon, 0, 0, &in, &adapter);
+                differing += std::memcmp(&own, &adapter, sizeof own) != 0;
+            }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(EffectComponent, GetLutReplacesTheOutput) {
