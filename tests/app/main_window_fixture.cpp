@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include <QTest>
+
 #include "app_resources.h"
 #include "test_support.h"
 
@@ -25,9 +27,11 @@ void main_window_fixture::settle() {
 }
 
 bool main_window_fixture::settle_until(const std::function<bool()>& pred) {
+    // qWait also sleeps between event rounds: processEvents alone returns at
+    // once when nothing is queued, and timers would never get their turn.
     for (int i = 0; i < 200; ++i) {
         if (pred()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
     }
     return pred();
 }

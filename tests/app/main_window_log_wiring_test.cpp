@@ -24,7 +24,7 @@ namespace {
 bool settle_until(const std::function<bool()>& pred) {
     for (int i = 0; i < 250; ++i) {
         if (pred()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(20);  // processEvents alone would not wait for the 100 ms flush
     }
     return pred();
 }

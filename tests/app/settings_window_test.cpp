@@ -225,7 +225,7 @@ TEST_F(settings_test, the_last_image_comes_back_fitted_and_the_view_is_watched) 
     EXPECT_TRUE(reopening());
     int view_changes = 0;
     window->lambda_view_change = [&] { ++view_changes; };
-    for (int i = 0; i < 1000 && reopening(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 1000 && reopening(); ++i) QTest::qWait(5);
     ASSERT_FALSE(reopening());
     QTest::qWait(200);
     const int before = view_changes;
