@@ -1,13 +1,15 @@
 // Screenshots of the program for people to look at, made on an X server of
 // its own (Xvfb, 1920 x 1080) through Qt's xcb platform: the main window with
-// a colour chart and the 3-way points (one selected), the cone editor and
-// the about box, in one language per run:
+// a colour chart and the 3-way points (one selected), the cone editor, the
+// about box and the settings dialog, in one language per run:
 //   huvola_screenshots <en|de> <output folder>
 // It checks the main window's size and that no shot is blank; exit code 77
 // (skipped) when Xvfb cannot start.
 #include "app_resources.h"
 #include "main_window.h"
 #include "xvfb_server.h"
+
+#include "dialog_settings.h"
 
 #include "kv/cone_item.h"
 #include "kv/global_storage.h"
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
     }
     lang = QString::fromLocal8Bit(argv[1]);
     out_dir = QString::fromLocal8Bit(argv[2]);
-    test_support::xvfb server("1920x1080x24");
+    test_support::xvfb server("1920x1080x24", "96");
     if (server.name().empty()) {
         std::printf("skipped: Xvfb cannot start\n");
         return 77;
@@ -139,6 +141,13 @@ int main(int argc, char** argv) {
             about.close();
         });
         about.exec_centered_on(window.get());
+
+        dialog_settings settings(window.get());
+        QTimer::singleShot(300, &settings, [&settings] {
+            save(settings.grab().toImage(), "settings");
+            settings.close();
+        });
+        settings.exec();
         window->close();
         settle();
     }

@@ -11,8 +11,9 @@ namespace test_support {
 
 class xvfb {
 public:
-    // screen: Xvfb's screen geometry, width x height x depth.
-    explicit xvfb(const char* screen = "320x200x24");
+    // screen: Xvfb's screen geometry, width x height x depth; dpi, when
+    // given, the resolution the server reports.
+    explicit xvfb(const char* screen = "320x200x24", const char* dpi = nullptr);
     ~xvfb();
     xvfb(const xvfb&) = delete;
     xvfb& operator=(const xvfb&) = delete;

@@ -48,7 +48,8 @@ void install_translators(const QString& suffix) {
         {QStringLiteral(":/Huvola/translations/") + suffix, QString()},
         {QStringLiteral(":/translations/toolkit_") + suffix, QString()}};
     for (const auto& catalogue : catalogues) {
-        auto* translator = new QTranslator();
+        // Owned by the application, so they go when it does.
+        auto* translator = new QTranslator(QCoreApplication::instance());
         (void)translator->load(catalogue[0], catalogue[1]);
         QCoreApplication::installTranslator(translator);
     }
