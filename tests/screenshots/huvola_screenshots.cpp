@@ -28,6 +28,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSet>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     QApplication app(qt_argc, argv);
     auto* style = new kv::proxy_style();
     QApplication::setStyle(style);
+    // The settings dialog shows the language from the settings, as at a real start.
+    QSettings().setValue("lang", lang);
     kv::install_translators(lang);
 
     {
