@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 namespace kv {
 
 namespace {
@@ -19,6 +22,13 @@ const QColor magenta(255, 0, 255);
 
 // The integer rectangle from (-6, -6) to (5, 5): 12 pixels across.
 const QRect outer_ring(QPoint(-6, -6), QPoint(5, 5));
+
+// Markers that left during their own paint, until the event loop's next
+// turn; whatever is still here when the process ends goes with it.
+std::vector<std::unique_ptr<hcl_lut_cone_item_original_point>>& leaving_markers() {
+    static std::vector<std::unique_ptr<hcl_lut_cone_item_original_point>> markers;
+    return markers;
+}
 
 }  // namespace
 
@@ -83,7 +93,8 @@ void hcl_lut_cone_item_original_point::leave() {
     point = nullptr;
     // The scene is in the middle of drawing this item and touches it again
     // after paint returns; the event loop deletes it once drawing is over.
-    QTimer::singleShot(0, [this] { delete this; });
+    leaving_markers().emplace_back(this);
+    QTimer::singleShot(0, [] { leaving_markers().clear(); });
 }
 
 void hcl_lut_cone_item_original_point::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

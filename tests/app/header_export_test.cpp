@@ -44,7 +44,7 @@ lut16 graded_look() {
     for (std::size_t i = 0; i < lut16::size(); ++i) {
         auto& n = lut[i];
         n.r = static_cast<unsigned short>(n.r * 0.7);
-        n.g = static_cast<unsigned short>(n.g * n.g / 65535.0);
+        n.g = static_cast<unsigned short>(double(n.g) * n.g / 65535.0);
         n.b = static_cast<unsigned short>(65535 - (65535 - n.b) * 0.6);
     }
     return lut;

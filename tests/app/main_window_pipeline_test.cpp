@@ -173,8 +173,11 @@ TEST_F(pipeline, a_pan_renders_and_a_repaint_without_change_does_not) {
               }),
               0);
     EXPECT_GE(compositions_during([&] {
+                  const QPointF before = window->view_offset;
                   view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 100);
-                  settle();
+                  // The pan's render comes with the view's next paint, which a
+                  // busy machine may deliver after the first event round.
+                  settle_until([&] { return window->view_offset != before; });
               }),
               1);
 }

@@ -159,10 +159,20 @@ TEST(main_window_start, shows_the_image_and_closes_cleanly) {
     ASSERT_TRUE(four_colour_image().save(image_path));
     const std::string tag = "HUVOLA_START_TEST_TAG=" + std::to_string(getpid());
     const std::string base = home.path().toStdString();
-    const std::vector<std::string> env = {
+    std::vector<std::string> env = {
         "DISPLAY=" + server.name(), "QT_QPA_PLATFORM=xcb", "HOME=" + base, "XDG_CONFIG_HOME=" + base + "/config",
         "XDG_DATA_HOME=" + base + "/data", "XDG_CACHE_HOME=" + base + "/cache",
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"), tag};
+    // A sanitizer build's program runs with the test's own sanitizer options
+    // (the leak suppressions among them), less the strict string check: the
+    // X keyboard library's strndup reads past what that check allows.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            std::string entry = std::string(name) + "=" + value;
+            if (std::string(name) == "ASAN_OPTIONS") entry += ":strict_string_checks=0";
+            env.push_back(entry);
+        }
+    }
     const std::string output = base + "/output.txt";
     program huvola(HUVOLA_BUILD_DIR "/app/Huvola", {image_path.toStdString()}, env, output);
     ASSERT_TRUE(huvola.started());
