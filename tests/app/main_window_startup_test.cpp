@@ -16,6 +16,7 @@
 #include <QFileOpenEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QFile>
 #include <QSettings>
 #include <QStyle>
 
@@ -58,6 +59,11 @@ struct box_answerer {
 };
 
 TEST(language_restart, asks_only_when_the_language_changed) {
+    // A settings file of this process's own: test programs running at the
+    // same time share the program's file and its "lang" key.
+    const QString app_name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(app_name + QStringLiteral("-language-test-") +
+                                         QString::number(QCoreApplication::applicationPid()));
     QSettings().setValue(QStringLiteral("lang"), QStringLiteral("de"));
     box_answerer answers;
     EXPECT_FALSE(kv::ask_for_application_restart_if_language_changed(nullptr, QStringLiteral("de")));
@@ -71,7 +77,8 @@ TEST(language_restart, asks_only_when_the_language_changed) {
     answers.answer_next(QMessageBox::No);
     EXPECT_TRUE(kv::ask_for_application_restart_if_language_changed(nullptr, QStringLiteral("en")));
     EXPECT_EQ(answers.boxes, 2);
-    QSettings().remove(QStringLiteral("lang"));
+    QFile::remove(QSettings().fileName());
+    QCoreApplication::setApplicationName(app_name);
 }
 
 using startup = main_window_fixture;
