@@ -40,7 +40,7 @@ TEST_F(cone_drag_in_window, every_drag_step_changes_the_shown_image) {
         const QRgb before = view_pixel(centre);
         at.ry() += 2;
         send_mouse(viewport, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
-        settle();
+        settle_until([&] { return view_pixel(centre) != before; });
         EXPECT_NE(view_pixel(centre), before);
     }
     send_mouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);

@@ -70,7 +70,7 @@ TEST_F(cone_in_window, every_step_of_a_cone_control_changes_the_shown_image) {
         SCOPED_TRACE(s.what);
         const QRgb before = shown();
         s.act();
-        settle();
+        settle_until([&] { return shown() != before; });
         EXPECT_NE(shown(), before);
     }
     EXPECT_NEAR(qRed(shown()), 200, 2) << "with the point gone the colour is back";

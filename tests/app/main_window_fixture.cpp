@@ -23,17 +23,18 @@ void main_window_fixture::SetUp() {
 void main_window_fixture::TearDown() { window.reset(); }
 
 void main_window_fixture::settle() {
-    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // processEvents alone returns at once when nothing is queued yet: the
+    // faders report on a 1 ms timer and the cone hands a selected point to its
+    // controls on another, so rounds must be apart in time. The last round
+    // comes after the wait, for what fell due while it slept.
+    QTest::qWait(25);
+    QCoreApplication::processEvents();
 }
 
 bool main_window_fixture::settle_until(const std::function<bool()>& pred) {
-    // qWait also sleeps between event rounds: processEvents alone returns at
-    // once when nothing is queued, and timers would never get their turn.
-    for (int i = 0; i < 200; ++i) {
-        if (pred()) return true;
-        QTest::qWait(10);
-    }
-    return pred();
+    // Generous: a loaded two-core machine running the sanitizer build is
+    // slow, and a condition that holds ends the wait at once.
+    return QTest::qWaitFor(pred, 10000);
 }
 
 void main_window_fixture::load(const QImage& image) {

@@ -17,7 +17,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Lets queued events, timers and paints run.
+    // Lets queued events, short timers and paints run (a fixed settle: for
+    // what must not happen, or before reading a state nothing waits for).
     static void settle();
     // Runs events until pred holds; false when it never did.
     static bool settle_until(const std::function<bool()>& pred);

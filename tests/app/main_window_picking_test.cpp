@@ -35,6 +35,7 @@ TEST_F(picking, with_show_original_a_click_hands_over_the_unedited_colour) {
     load_graded(*this, *window);
     settle();
     const QPoint centre = viewport_position_of(QPointF(200, 150));
+    settle_until([&] { return view_pixel(centre) != original.rgb(); });
     const QRgb graded = view_pixel(centre);
     ASSERT_NE(graded, original.rgb());
 
@@ -43,7 +44,7 @@ TEST_F(picking, with_show_original_a_click_hands_over_the_unedited_colour) {
     EXPECT_TRUE(window->image_area->button_eye->isChecked());
     EXPECT_EQ(window->picking_mode, 1);
     QTest::mouseClick(window->image_area->view->view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    settle();
+    settle_until([&] { return !picked.empty() && view_pixel(centre) == graded; });
 
     ASSERT_EQ(picked.size(), 1u);
     EXPECT_EQ(picked[0].value, kv::pixel_argb(255, 200, 100, 50).value);
@@ -89,13 +90,14 @@ TEST_F(picking, v_shows_the_original_while_held) {
     load_graded(*this, *window);
     settle();
     const QPoint centre = viewport_position_of(QPointF(200, 150));
+    settle_until([&] { return view_pixel(centre) != original.rgb(); });
     const QRgb graded = view_pixel(centre);
     QTest::keyPress(window.get(), Qt::Key_V);
-    settle();
+    settle_until([&] { return view_pixel(centre) == original.rgb(); });
     EXPECT_TRUE(window->image_area->button_eye->isChecked());
     EXPECT_EQ(view_pixel(centre), original.rgb());
     QTest::keyRelease(window.get(), Qt::Key_V);
-    settle();
+    settle_until([&] { return view_pixel(centre) == graded; });
     EXPECT_FALSE(window->image_area->button_eye->isChecked());
     EXPECT_EQ(view_pixel(centre), graded);
 }
@@ -135,7 +137,7 @@ TEST_F(picking, a_dropped_file_loads_only_that_file) {
 
 TEST_F(picking, the_external_views_magnifier_sits_at_the_cursor) {
     window->toggle_external_view();
-    settle();
+    settle_until([&] { return window->external_area && window->external_area->isVisible(); });
     hv_widget_image_area* external = window->external_area;
     ASSERT_NE(external, nullptr);
     ASSERT_TRUE(external->isVisible());

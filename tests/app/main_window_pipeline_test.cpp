@@ -144,7 +144,7 @@ TEST_F(pipeline, a_fader_drag_grades_the_view_without_a_recursive_repaint) {
         settle();
     }
     QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, start + QPoint(60, 0));
-    settle();
+    settle_until([&] { return qGray(view_pixel(centre)) > qGray(before); });
     ASSERT_GT(fader->value(), 0);
     for (const QString& m : messages.messages) EXPECT_FALSE(m.contains(QStringLiteral("Recursive repaint"))) << m.toStdString();
     EXPECT_GT(qGray(view_pixel(centre)), qGray(before)) << "the brighter look did not reach the view";
@@ -155,7 +155,12 @@ TEST_F(pipeline, a_resize_renders_the_view_at_its_new_size) {
     const QSize before = window->image_area->view->size();
     const int renders = compositions_during([&] {
         window->resize(window->width() + 120, window->height() + 40);
-        settle();
+        // The new size arrives as a window-system event, the render with the
+        // paint after it.
+        settle_until([&] {
+            const QSize now = window->image_area->view->size();
+            return now != before && window->image_area->display_image.image.size() == now;
+        });
     });
     EXPECT_GE(renders, 1);
     EXPECT_NE(window->image_area->view->size(), before);

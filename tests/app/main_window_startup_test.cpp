@@ -97,7 +97,7 @@ TEST_F(startup, a_file_open_event_reaches_the_window_only_while_it_is_visible) {
     window->show();
     QFileOpenEvent request(path);
     EXPECT_TRUE(kv::application<MainWindow>::hand_on(window.get(), &request, false));
-    settle();
+    settle_until([&] { return bool(window->image_area->loaded_image.image); });
     ASSERT_TRUE(window->image_area->loaded_image.image);
     EXPECT_EQ(window->image_area->loaded_image.image.width(), 30);
 

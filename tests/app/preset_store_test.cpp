@@ -26,6 +26,8 @@ public:
     log_capture() {
         lines().clear();
         previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            // Workers may write while the test thread does.
+            std::lock_guard<std::mutex> lock(mutex());
             lines() << text;
         });
     }
@@ -34,7 +36,14 @@ public:
         static QStringList l;
         return l;
     }
-    QString joined() const { return lines().join('\n'); }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    QString joined() const {
+        std::lock_guard<std::mutex> lock(mutex());
+        return lines().join('\n');
+    }
 
 private:
     QtMessageHandler previous_;

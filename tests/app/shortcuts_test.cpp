@@ -95,10 +95,10 @@ TEST_F(shortcuts, z_switches_between_fit_and_one_to_one) {
     settle();
     ASSERT_NE(window->navigator->zoom_combobox->currentText(), "100%");
     QTest::keyClick(window.get(), Qt::Key_Z);
-    settle();
+    settle_until([&] { return window->navigator->zoom_combobox->currentText() == "100%"; });
     EXPECT_EQ(window->navigator->zoom_combobox->currentText(), "100%");
     QTest::keyClick(window.get(), Qt::Key_Z);
-    settle();
+    settle_until([&] { return window->navigator->zoom_combobox->currentText() != "100%"; });
     EXPECT_NE(window->navigator->zoom_combobox->currentText(), "100%");
 }
 
@@ -138,7 +138,10 @@ TEST_F(shortcuts, paste_takes_local_files_and_images_but_not_remote_addresses) {
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
         QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
-        settle();
+        if (r.expected_width)
+            settle_until([&] { return window->image_area->loaded_image.image.width() == r.expected_width; });
+        else
+            settle();
         EXPECT_EQ(window->image_area->loaded_image.image.width(), r.expected_width);
     }
 }
@@ -148,7 +151,7 @@ TEST_F(shortcuts, ctrl_w_closes_only_the_active_external_view_where_paste_is_dea
     auto* external = window->external_area;
     external->show();
     QApplication::setActiveWindow(external);
-    settle();
+    settle_until([&] { return QApplication::activeWindow() == external; });
     ASSERT_EQ(QApplication::activeWindow(), external);
 
     auto* data = new QMimeData();
@@ -159,7 +162,7 @@ TEST_F(shortcuts, ctrl_w_closes_only_the_active_external_view_where_paste_is_dea
     EXPECT_EQ(window->image_area->loaded_image.image.width(), 0);
 
     QTest::keyClick(external, Qt::Key_W, Qt::ControlModifier);
-    settle();
+    settle_until([&] { return !external->isVisible(); });
     EXPECT_FALSE(external->isVisible());
     EXPECT_TRUE(window->isVisible());
 }

@@ -86,7 +86,7 @@ TEST_F(undo_window, a_drag_is_one_step_at_the_release) {
     ASSERT_NE(fader->value(), 0) << "the drag moved nothing";
     EXPECT_EQ(steps(), start);
     release(fader, centre + QPoint(60, 0));
-    settle();
+    settle_until([&] { return steps() == start + 1; });
     EXPECT_EQ(steps(), start + 1);
     EXPECT_EQ(window->undo.undo_history.back(), window->generate_preset());
 }
@@ -139,7 +139,7 @@ TEST_F(undo_window, undo_then_pan_keeps_redo) {
     const std::size_t count = steps();
 
     QTest::mouseClick(window->cone->button_undo, Qt::LeftButton);
-    settle();
+    settle_until([&] { return window->generate_preset() == b; });
     EXPECT_EQ(window->generate_preset(), b);
     EXPECT_TRUE(redo_enabled());
 
@@ -155,7 +155,7 @@ TEST_F(undo_window, undo_then_pan_keeps_redo) {
     EXPECT_TRUE(redo_enabled());
 
     QTest::mouseClick(window->cone->button_redo, Qt::LeftButton);
-    settle();
+    settle_until([&] { return window->generate_preset() == c; });
     EXPECT_EQ(window->generate_preset(), c);
     EXPECT_FALSE(redo_enabled());
     EXPECT_EQ(steps(), count);

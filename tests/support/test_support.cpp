@@ -16,36 +16,25 @@ std::string temp_dir::std_file(const std::string& name) const {
     return file(QString::fromStdString(name)).toStdString();
 }
 
+std::string locked_string_buffer::text() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+}
+
+locked_string_buffer::int_type locked_string_buffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_.push_back(traits_type::to_char_type(c));
+    return c;
+}
+
+std::streamsize locked_string_buffer::xsputn(const char* s, std::streamsize n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+}
+
 namespace {
-// Passes run their timers on worker threads, and each prints its report when
-// it ends: a plain string buffer written from two threads at once corrupts
-// memory. This one takes every write under a lock and keeps no put area, so
-// each character or run goes through the lock.
-class locked_string_buffer : public std::streambuf {
-public:
-    std::string text() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return text_;
-    }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        std::lock_guard<std::mutex> lock(mutex_);
-        text_.push_back(traits_type::to_char_type(c));
-        return c;
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        text_.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-};
-
 std::string capture(std::ostream& stream, const std::function<void()>& fn) {
     locked_string_buffer sink;
     auto* old = stream.rdbuf(&sink);

@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 namespace test_support {
@@ -31,6 +33,34 @@ std::string capture_stderr(const std::function<void()>& fn);
 // "<nothing thrown>".
 std::string thrown_string(const std::function<void()>& fn);
 
+// A stream buffer that keeps what is written to it and takes writes from
+// several threads at once: passes run their timers on worker threads and each
+// prints its report when it ends, and a plain string buffer written from two
+// threads corrupts memory. It keeps no put area, so every character or run
+// goes through the lock.
+class locked_string_buffer : public std::streambuf {
+public:
+    std::string text();
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+};
+
+// A terminal stand-in: what the standard streams received.
+class terminal_text {
+public:
+    std::string str() { return buffer_.text(); }
+    std::streambuf* rdbuf() { return &buffer_; }
+
+private:
+    locked_string_buffer buffer_;
+};
+
 // While alive, std::cout and std::cerr write into sink (a terminal stand-in
 // for code that installs buffers of its own on top of them).
 class standard_streams_sink {
@@ -39,7 +69,7 @@ public:
     ~standard_streams_sink();
     standard_streams_sink(const standard_streams_sink&) = delete;
     standard_streams_sink& operator=(const standard_streams_sink&) = delete;
-    std::ostringstream sink;
+    terminal_text sink;
 
 private:
     std::streambuf* old_out_;
