@@ -210,7 +210,8 @@ TEST_F(cone_editor, add_calls_the_cone_hook_unless_silent_and_binds_the_point_to
         EXPECT_EQ(points().back(), p);
         EXPECT_EQ(p->parentItem(), e().cone);
         ASSERT_TRUE(bool(p->on_change));
-        QApplication::processEvents();
+        // Time for the timer a selected point would have started.
+        QTest::qWait(20);
         EXPECT_EQ(e().fader_target_hue->value(), hue_before) << "an unselected point changes no control";
         // Its hook is the editor's handler: selected, it fills the controls.
         p->setSelected(true);

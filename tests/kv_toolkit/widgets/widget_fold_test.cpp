@@ -52,7 +52,7 @@ struct fold_fixture {
     }
     bool wait_for_end() {
         QSignalSpy changed(&fold, &kv::widget_fold::state_changed);
-        return changed.wait(3000);
+        return changed.wait(10000);
     }
 
     QWidget window;

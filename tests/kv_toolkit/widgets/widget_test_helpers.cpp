@@ -1,11 +1,11 @@
 #include "widget_test_helpers.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 
 namespace widget_test {
 
@@ -23,32 +23,34 @@ void answer_modal(std::function<void(QWidget*)> answer) {
 }
 
 namespace {
+// Messages may come from worker threads while the test reads on its own.
+std::mutex catcher_mutex;
 message_catcher* current = nullptr;
 QtMessageHandler previous = nullptr;
 void catch_message(QtMsgType, const QMessageLogContext&, const QString& text) {
+    std::lock_guard<std::mutex> lock(catcher_mutex);
     if (current) current->messages << text;
 }
 }  // namespace
 
 message_catcher::message_catcher() {
-    current = this;
+    {
+        std::lock_guard<std::mutex> lock(catcher_mutex);
+        current = this;
+    }
     previous = qInstallMessageHandler(catch_message);
 }
 
 message_catcher::~message_catcher() {
     qInstallMessageHandler(previous);
+    std::lock_guard<std::mutex> lock(catcher_mutex);
     current = nullptr;
 }
 
 bool wait_for(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 1500) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    // Generous: the timers waited for are short, but a loaded two-core
+    // machine running the sanitizer build may take seconds to get there.
+    return QTest::qWaitFor(done, 10000);
 }
 
 }  // namespace widget_test

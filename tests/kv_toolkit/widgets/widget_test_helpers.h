@@ -21,7 +21,7 @@ public:
     QStringList messages;
 };
 
-// Lets the event loop run until done() or about a second has passed.
+// Lets the event loop run until done(), or gives up after ten seconds.
 bool wait_for(const std::function<bool()>& done);
 
 }  // namespace widget_test
