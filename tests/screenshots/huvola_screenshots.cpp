@@ -1,9 +1,11 @@
 // Screenshots of the program for people to look at, made on an X server of
 // its own (Xvfb, 1920 x 1080) through Qt's xcb platform: the main window with
-// a colour chart and the 3-way points (one selected), the cone editor, the
+// a colour chart and the 3-way points (one picked by a click, so that its
+// values fill the editor's fields), the cone editor, the
 // about box and the settings dialog, in one language per run:
 //   huvola_screenshots <en|de> <output folder>
-// It checks the main window's size and that no shot is blank; exit code 77
+// It checks the main window's size, the click's selection and that no shot
+// is blank; exit code 77
 // (skipped) when Xvfb cannot start.
 #include "app_resources.h"
 #include "main_window.h"
@@ -16,23 +18,30 @@
 #include "kv/icc_profile.h"
 #include "kv/widgets/button_dark.h"
 #include "kv/widgets/dialog_about.h"
+#include "kv/widgets/graphics_view.h"
 #include "kv/widgets/gui_resources.h"
 #include "kv/widgets/hcl_lut_cone.h"
 #include "kv/cone_point.h"
 #include "kv/widgets/language.h"
+#include "kv/widgets/lineedit.h"
 #include "kv/widgets/proxy_style.h"
 #include "kv/widgets/widget_image_area.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsScene>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSet>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -66,8 +75,18 @@ void save(const QImage& shot, const QString& name, QSize expected = QSize()) {
     }
 }
 
-void settle(int rounds = 20) {
-    for (int i = 0; i < rounds; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+// A fixed settle for what no state shows (paints, the window manager):
+// processEvents alone returns at once when nothing is queued yet.
+void settle(int ms = 200) {
+    QTest::qWait(ms);
+    QApplication::processEvents();
+}
+
+// Waits for what the next shot needs; a failure when it never comes.
+void wait_for(const char* what, const std::function<bool()>& done) {
+    if (QTest::qWaitFor(done, 20000)) return;
+    std::printf("FAILED: %s\n", what);
+    ++failures;
 }
 
 // A chart of hue columns over rows from dark to light, and a grey ramp.
@@ -122,18 +141,45 @@ int main(int argc, char** argv) {
     {
         auto window = std::make_unique<MainWindow>();
         window->show();
-        settle();
+        wait_for("the main window is shown", [&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
         window->image_area->load_image(colour_chart());
+        wait_for("the chart is loaded", [&] { return bool(window->image_area->loaded_image.image); });
+        kv::hcl_lut_cone& editor = *window->cone;
+        editor.button_3way->click();
+        // The middle grey of the 3-way points: the one whose values the
+        // fields should show after the click.
+        const auto middle_grey = [&]() -> std::shared_ptr<kv::hcl_lut_cone_item> {
+            for (const auto& p : editor.cone->points)
+                if (p->color_original.r >> 8 == 128 && p->color_original.g >> 8 == 128 &&
+                    p->color_original.b >> 8 == 128)
+                    return p;
+            return nullptr;
+        };
+        wait_for("the 3-way points are there", [&] { return middle_grey() != nullptr; });
+        editor.scene->clearSelection();
+        // As a user would: scroll the panel to the cone and click the point
+        // (its place comes with its first paint).
+        window->right_panel->ensureWidgetVisible(editor.view);
         settle();
-        window->cone->button_3way->click();
-        settle();
-        for (QGraphicsItem* item : window->cone->scene->items()) {
-            if (auto* point = dynamic_cast<kv::hcl_lut_cone_item*>(item)) {
-                point->setSelected(true);
-                break;
-            }
+        const std::shared_ptr<kv::hcl_lut_cone_item> point = middle_grey();
+        if (!point) {
+            QDir(home).removeRecursively();
+            return 1;
         }
-        settle(40);
+        QWidget* viewport = editor.view->viewport();
+        const QPoint at = editor.view->mapFromScene(point->scenePos());
+        QTest::mouseMove(viewport, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        wait_for("the click selects a point and fills the fields", [&] {
+            const QList<QGraphicsItem*> selected = editor.scene->selectedItems();
+            return selected.size() == 1 && selected[0] == point.get() &&
+                   editor.lineedit_source_luminance->text() != QLatin1String("0") &&
+                   editor.lineedit_target_luminance->text() != QLatin1String("0");
+        });
+        std::printf("selected: source L %s, target L %s\n",
+                    editor.lineedit_source_luminance->text().toUtf8().constData(),
+                    editor.lineedit_target_luminance->text().toUtf8().constData());
+        settle(500);
         save(window->grab().toImage(), "main_window", QSize(1350, 958));
         save(window->cone->grab().toImage(), "cone_editor");
 
@@ -152,7 +198,7 @@ int main(int argc, char** argv) {
         });
         settings.exec();
         window->close();
-        settle();
+        settle(50);
     }
     QDir(home).removeRecursively();
     return failures == 0 ? 0 : 1;
