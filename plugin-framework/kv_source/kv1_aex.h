@@ -80,6 +80,32 @@ struct record_header {
 bool read_record_header(const uint8_t* bytes, uint64_t size, record_header& out, bool check_state);
 void write_record_header(uint8_t* bytes, const record_header& header);
 
+// Locks a host handle for the life of the object; every path unlocks, once.
+// A null handle (or suite) locks nothing and has no bytes.
+class handle_lock {
+public:
+    handle_lock(const PF_HandleSuite2* hs, PF_Handle h)
+        : hs_(h ? hs : nullptr), h_(hs ? h : nullptr), bytes_(hs_ ? hs_->host_lock_handle(h_) : nullptr)
+    {
+    }
+    ~handle_lock() { unlock(); }
+    handle_lock(const handle_lock&) = delete;
+    handle_lock& operator=(const handle_lock&) = delete;
+    uint8_t* bytes() const { return static_cast<uint8_t*>(bytes_); }
+    void unlock()
+    {
+        if (h_)
+            hs_->host_unlock_handle(h_);
+        h_ = nullptr;
+        bytes_ = nullptr;
+    }
+
+private:
+    const PF_HandleSuite2* hs_;
+    PF_Handle h_;
+    void* bytes_;
+};
+
 // ---- Process-wide state --------------------------------------------------------
 
 // The effect components of the process by instance id, with the handle that

@@ -53,24 +53,6 @@ void preview_pass(PF_InData* in_data, icomponent_v1& component, ihost_v1& host, 
     host.notify(event{event_frame_finished, invalid_uid, {}, {}});
 }
 
-class handle_lock {
-public:
-    handle_lock(const PF_HandleSuite2* hs, PF_Handle h) : hs_(hs), h_(h) { hs_->host_lock_handle(h_); }
-    ~handle_lock() { release(); }
-    void release()
-    {
-        if (h_)
-            hs_->host_unlock_handle(h_);
-        h_ = nullptr;
-    }
-    handle_lock(const handle_lock&) = delete;
-    handle_lock& operator=(const handle_lock&) = delete;
-
-private:
-    const PF_HandleSuite2* hs_;
-    PF_Handle h_;
-};
-
 }  // namespace
 
 PF_Err DoDialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[])
@@ -80,7 +62,7 @@ PF_Err DoDialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[])
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     if (!in_data->sequence_data)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    handle_lock lock(suites.HandleSuite2(), in_data->sequence_data);
+    aex::handle_lock lock(suites.HandleSuite2(), in_data->sequence_data);
     const std::shared_ptr<icomponent_v1> component = aex::lookup_instance(suites, in_data);
     if (!component)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
@@ -116,7 +98,7 @@ PF_Err DoDialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[])
         }
         synchronized = SynchronizeHostParameters(in_data, out_data, params);
         flattened = SequenceFlatten(in_data, out_data);
-        lock.release();
+        lock.unlock();
         out_data->out_flags |= PF_OutFlag_FORCE_RERENDER;
         editor_window.reset();
         view.reset();

@@ -157,10 +157,12 @@ std::shared_ptr<icomponent_v1> lookup_instance(AEGP_SuiteHandler& suites, PF_InD
         return nullptr;
     const PF_HandleSuite2* hs = suites.HandleSuite2();
     const uint64_t size = hs->host_get_handle_size(h);
-    const void* bytes = hs->host_lock_handle(h);
     record_header rec;
-    const bool ok = read_record_header(static_cast<const uint8_t*>(bytes), size, rec, false);
-    hs->host_unlock_handle(h);
+    bool ok;
+    {
+        handle_lock lock(hs, h);
+        ok = read_record_header(lock.bytes(), size, rec, false);
+    }
     if (!ok)
         return nullptr;
     if (header)

@@ -62,20 +62,15 @@ void take_host_values(PF_InData* in_data, PF_ParamDef* params[], icomponent_v1& 
 // locked for the whole command, the instance's component and its host.
 class frame_command {
 public:
-    explicit frame_command(PF_InData* in_data) : suites(in_data->pica_basicP), handle(in_data->sequence_data)
+    explicit frame_command(PF_InData* in_data)
+        : suites(in_data->pica_basicP),
+          lock(in_data->sequence_data ? suites.HandleSuite2() : nullptr, in_data->sequence_data)
     {
-        if (!handle)
+        if (!in_data->sequence_data)
             return;
-        hs = suites.HandleSuite2();
-        hs->host_lock_handle(handle);
         component = aex::lookup_instance(suites, in_data);
         if (component)
             host = component->get_host();
-    }
-    ~frame_command()
-    {
-        if (hs)
-            hs->host_unlock_handle(handle);
     }
     frame_command(const frame_command&) = delete;
     frame_command& operator=(const frame_command&) = delete;
@@ -85,8 +80,8 @@ public:
     std::shared_ptr<ihost_v1> host;
 
 private:
-    PF_Handle handle;
-    const PF_HandleSuite2* hs = nullptr;
+    // Last, so that it unlocks before the component and host are let go.
+    aex::handle_lock lock;
 };
 
 }  // namespace

@@ -17,28 +17,6 @@ const char* const legacy_message =
     "Bitte nutze die alte Version oder ziehe eine neue Instanz des Plugins auf den Clip. Du kannst die Presets in "
     "der GUI verwenden um die Einstellungen zu konvertieren.}";
 
-// Locks a handle for the life of the object; every path unlocks.
-class handle_lock {
-public:
-    handle_lock(const PF_HandleSuite2* hs, PF_Handle h) : hs_(hs), h_(h), bytes_(hs->host_lock_handle(h)) {}
-    ~handle_lock() { unlock(); }
-    handle_lock(const handle_lock&) = delete;
-    handle_lock& operator=(const handle_lock&) = delete;
-    uint8_t* bytes() const { return static_cast<uint8_t*>(bytes_); }
-    void unlock()
-    {
-        if (h_)
-            hs_->host_unlock_handle(h_);
-        h_ = nullptr;
-        bytes_ = nullptr;
-    }
-
-private:
-    const PF_HandleSuite2* hs_;
-    PF_Handle h_;
-    void* bytes_;
-};
-
 std::vector<uint8_t> state_of(icomponent_v1& component)
 {
     std::lock_guard<std::mutex> lock(aex::component_mutex);
@@ -61,7 +39,7 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data)
     if (!h)
         return PF_Err_OUT_OF_MEMORY;
     {
-        handle_lock lock(hs, h);
+        aex::handle_lock lock(hs, h);
         if (!lock.bytes()) {
             lock.unlock();
             hs->host_dispose_handle(h);
@@ -90,7 +68,7 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data)
     if (!h)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     const uint64_t size = hs->host_get_handle_size(h);
-    handle_lock lock(hs, h);
+    aex::handle_lock lock(hs, h);
     if (!lock.bytes()) {
         // An empty record: a new instance with a record of its own, which
         // replaces the host's empty one.
@@ -140,7 +118,7 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data)
         if (hs->host_resize_handle(current.size() + aex::record_header_size, &resized) != PF_Err_NONE)
             return PF_Err_INTERNAL_STRUCT_DAMAGED;
         h = resized;
-        handle_lock again(hs, h);
+        aex::handle_lock again(hs, h);
         if (again.bytes() && hs->host_get_handle_size(h) >= current.size() + aex::record_header_size) {
             header.state_size = int32_t(current.size());
             aex::write_record_header(again.bytes(), header);
@@ -173,7 +151,7 @@ PF_Err SequenceFlatten(PF_InData* in_data, PF_OutData* out_data)
     const std::vector<uint8_t> state = state_of(*component);
     PF_Handle h = in_data->sequence_data;
     const uint64_t size = hs->host_get_handle_size(h);
-    handle_lock lock(hs, h);
+    aex::handle_lock lock(hs, h);
     if (header.state_size < 0 || state.size() != size_t(header.state_size) || !lock.bytes() ||
         size < aex::record_header_size + state.size())
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
