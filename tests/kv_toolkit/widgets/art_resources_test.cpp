@@ -446,7 +446,7 @@ TEST(art_generator, two_runs_write_identical_bytes) {
         QProcess make_art;
         make_art.start(tools + "/make_art", {dir.path() + run, tools + "/art/images/FreeSans.ttf",
                                              tools + "/art/images/FreeSansBold.ttf"});
-        ASSERT_TRUE(make_art.waitForFinished(120000));
+        ASSERT_TRUE(make_art.waitForFinished(120000)) << make_art.errorString().toStdString();
         ASSERT_EQ(make_art.exitCode(), 0) << make_art.readAllStandardError().toStdString();
     }
     const auto a = digests_of(dir.path() + "/a");

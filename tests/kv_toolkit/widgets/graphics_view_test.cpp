@@ -42,7 +42,8 @@ struct scene_fixture {
         view->background_mode = 3;
         view->resize(400, 300);
         view->show();
-        QTest::qWaitForWindowExposed(view.get());
+        // A view that never shows would fail the checks below for another reason.
+        if (!QTest::qWaitForWindowExposed(view.get())) ADD_FAILURE() << "the view was never exposed";
         kv::graphics_view::spacebar_pressed() = false;
     }
     ~scene_fixture() { kv::graphics_view::spacebar_pressed() = false; }
@@ -270,7 +271,7 @@ TEST(graphics_view, background_fills_the_content_rectangle_under_the_scene) {
     view.resize(300, 300);
     view.setSceneRect(-100, -100, 300, 300);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     struct row {
         char mode;
         QRgb inside;
