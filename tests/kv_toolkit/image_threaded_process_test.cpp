@@ -275,7 +275,9 @@ TEST(ChunkedForm, AFailureReachesTheCallerAfterEveryStartedChunkHasEnded) {
                      kv::exception);
         EXPECT_EQ(running, 0);
         // Alone, the caller takes chunk 0 first and takes no other after it.
-        if (workers == 1) EXPECT_EQ(calls, 1);
+        if (workers == 1) {
+            EXPECT_EQ(calls, 1);
+        }
         // The pool serves the next call.
         calls = 0;
         kv::image_threaded_process_in_chunks(image, 100, [&](grey&, grey_iterator, grey_iterator, std::size_t) { ++calls; });

@@ -277,6 +277,17 @@ protected:
     }
 };
 
+// Every red value in the plain build. Under the address sanitizer a sweep
+// costs about ten seconds of processor time per kernel, so that build takes
+// every 17th red value (both ends among them) with all green and blue
+// values: what it adds is the check of every read and write, which these
+// show as well; exactness on every colour is the plain build's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int red_step = 17;
+#else
+constexpr int red_step = 1;
+#endif
+
 TEST_P(LutApplyEveryKernel, EveryColourGivesTheBytesOfTheOnePixelLookup) {
     const kernel_case& k = GetParam();
     const lut16 luts[] = {half_level_lut(41), edgy_lut(42)};
@@ -284,7 +295,7 @@ TEST_P(LutApplyEveryKernel, EveryColourGivesTheBytesOfTheOnePixelLookup) {
     std::vector<unsigned char> src(65536 * 4), expected(src.size()), actual(src.size());
     for (const lut16& lut : luts) {
         const kv::lut_bgra8_steps steps(lut);
-        for (int r = 0; r < 256; ++r) {
+        for (int r = 0; r < 256; r += red_step) {
             for (int gb = 0; gb < 65536; ++gb) {
                 src[4 * gb] = static_cast<unsigned char>(gb & 255);
                 src[4 * gb + 1] = static_cast<unsigned char>(gb >> 8);
