@@ -20,6 +20,12 @@ constexpr int run_length = 256;
 // thread) and then looks up through it at well over twice the speed.
 constexpr int64_t steps_table_pixels = int64_t(1) << 20;
 
+// The workers take the destination's rows in chunks of at least this many
+// pixels, each the next chunk when it is done: with one fixed band per
+// worker, the pass waited for its slowest worker, and a worker that woke
+// late or shared its core with other work held up the whole pass.
+constexpr int chunk_pixels = 1 << 15;
+
 // Whether trunc(v) lies in lo..hi (lo >= 0); t receives it. Values that no
 // int holds (and NaN) are outside before anything is converted.
 inline bool truncates_into(float v, int lo, int hi, int& t) {
@@ -209,9 +215,10 @@ void run_preview_pass(const preview_inputs& in, kv::image_unified<kv::image_cros
         destination.image.count() >= steps_table_pixels)
         steps = std::make_unique<kv::lut_bgra8_steps>(*in.lut);
     const kv::lut_bgra8_steps* table = steps.get();
-    kv::image_threaded_process<kv::image_crossbreed>(
-        destination, [&in, final, table](kv::image_unified<kv::image_crossbreed>&,
-                                         kv::unified_pixel_iterator<kv::image_crossbreed> b,
-                                         kv::unified_pixel_iterator<kv::image_crossbreed> e,
-                                         std::size_t) { calculate_band(in, b, e, final, table); });
+    const int width = std::max(destination.image.width(), 1);
+    kv::image_threaded_process_in_chunks<kv::image_crossbreed>(
+        destination, (chunk_pixels + width - 1) / width,
+        [&in, final, table](kv::image_unified<kv::image_crossbreed>&, kv::unified_pixel_iterator<kv::image_crossbreed> b,
+                            kv::unified_pixel_iterator<kv::image_crossbreed> e,
+                            std::size_t) { calculate_band(in, b, e, final, table); });
 }

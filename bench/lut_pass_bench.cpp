@@ -5,6 +5,9 @@
 // has them) and a composed look:
 // - final_pass: the saved image (one to one, no hatching, no display LUT);
 // - preview_pass: the same with the display LUT;
+// - table_fixed_bands: the kernels on the blue-step table as the pass uses
+//   them, but over one fixed band of rows per worker (the pass's split
+//   before the workers took rows in chunks on demand);
 // - direct_kernels: the vector kernels without the blue-step table (the
 //   pass as it was before the table), split over the same threads;
 // - memory_copy: the same bytes copied from the source to the destination,
@@ -17,20 +20,22 @@
 //   again with the null filter, so its start, reading and output cost drop
 //   out: what is left is the filter's own time per frame;
 // - pass_overhead: a pass over 16 x 16 pixels, the fixed cost of a call;
+// - steps_table: building the blue-step table for the look's LUT (once per
+//   large pass, on the calling thread);
 // - compose_lut and preview_update_1080p: the look's composition with every
 //   control active, and composition plus a preview pass over 1920 x 1080
 //   visible pixels (zoomed out from the source), all workers.
 // Worker argument 0 means all hardware threads. A summary with the ratios is
-// printed at the end.
+// printed at the end; the ratios are taken from the fastest call of each
+// row, on a shared machine the best estimate of the work itself (ffmpeg's
+// filter time is a difference of whole runs and has no fastest call).
 
-#include "lut_composition.h"
 #include "bench_support.h"
 #include "photo_source.h"
 #include "preview_pass.h"
-#include "quiet_stdout.h"
+#include "six_point_look.h"
 
 #include "kv/global_storage.h"
-#include "kv/cone_item.h"
 #include "kv/image_threaded_process.h"
 #include "kv/lut_lookup.h"
 
@@ -39,7 +44,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -64,23 +68,26 @@ using iterator = kv::unified_pixel_iterator<kv::image_crossbreed>;
 
 void set_workers(int n) { set_pass_workers(n); }
 
-// Seconds per call, by name and worker count, for the summary.
-std::map<std::string, std::map<int, double>>& results() {
-    static std::map<std::string, std::map<int, double>> r;
+// Seconds per call (mean and fastest), by name and worker count, for the
+// summary.
+struct seconds {
+    double mean = -1.0, fastest = -1.0;
+};
+std::map<std::string, std::map<int, seconds>>& results() {
+    static std::map<std::string, std::map<int, seconds>> r;
     return r;
 }
 
 struct fixture {
     std::vector<unsigned char> source;
     std::unique_ptr<uint32_t[]> display;
-    std::unique_ptr<kv::huvola> cone;
-    lut16 lut, hue_red, hue_yellow;
-    lut_controls controls;
+    six_point_look look{true};
+    lut16 lut;
 
     fixture() {
         make_source();
         make_display();
-        make_look();
+        compose();
     }
 
     void make_source() { source = photo_source_bgra(source_width, source_height); }
@@ -94,37 +101,7 @@ struct fixture {
             display[i] = 0xFF000000u | curve[(i >> 16) & 255] << 16 | curve[(i >> 8) & 255] << 8 | curve[i & 255];
     }
 
-    void make_look() {
-        cone = std::make_unique<kv::huvola>(QPixmap(), nullptr);
-        const int points[6][6] = {{200, 120, 90, 230, 110, 70},  {60, 90, 160, 40, 110, 190}, {90, 160, 70, 70, 180, 60},
-                                  {250, 250, 240, 240, 245, 255}, {30, 30, 30, 20, 22, 35},    {180, 60, 150, 200, 40, 140}};
-        for (const auto& q : points) {
-            auto p = std::make_shared<kv::hcl_lut_cone_item>(cone.get(), q[0], q[1], q[2]);
-            p->color_modified = {static_cast<unsigned short>(q[5] * 257), static_cast<unsigned short>(q[4] * 257),
-                                 static_cast<unsigned short>(q[3] * 257), 0};
-            p->radius = 30000;
-            p->falloff = 2;
-            cone->add(p, true);
-        }
-        hue_red = lut16::identity();
-        hue_yellow = lut16::identity();
-        for (std::size_t n = 0; n < lut16::node_count; ++n) {
-            hue_red[n].g = static_cast<unsigned short>(std::min(65535, hue_red[n].g + 2000));
-            hue_yellow[n].g = static_cast<unsigned short>(std::max(0, hue_yellow[n].g - 2000));
-        }
-        controls.protect_skin_tones = 40.0f;
-        controls.boost_skin_tones = 30.0f;
-        controls.skin_tone_hue = -20.0f;
-        controls.chroma = 150.0f;
-        controls.luminance = 500.0f;
-        controls.contrast = 200.0f;
-        compose();
-    }
-
-    void compose() {
-        quiet_stdout quiet;
-        compose_lut(lut, *cone, controls, hue_red, hue_yellow, false);
-    }
+    void compose() { look.compose(lut, false); }
 
     preview_inputs inputs(bool with_display) const {
         preview_inputs in;
@@ -141,10 +118,12 @@ fixture& shared() {
     return f;
 }
 
-void record(benchmark::State& state, const std::string& name, int workers, double seconds_per_call, int64_t pixels) {
-    results()[name][workers] = seconds_per_call;
+void record(benchmark::State& state, const std::string& name, int workers, double seconds_per_call, int64_t pixels,
+            double fastest = -1.0) {
+    results()[name][workers] = {seconds_per_call, fastest > 0 ? fastest : seconds_per_call};
     state.counters["Mpixel/s"] = double(pixels) / seconds_per_call / 1e6;
     state.counters["workers"] = workers;
+    if (fastest > 0) state.counters["fastest_ms"] = fastest * 1e3;
 }
 
 void pass_benchmark(benchmark::State& state, const std::string& name, bool final, bool display) {
@@ -153,32 +132,42 @@ void pass_benchmark(benchmark::State& state, const std::string& name, bool final
     set_workers(workers);
     destination d(source_width, source_height, true);
     const preview_inputs in = f.inputs(display);
-    const double s = timed(state, [&] {
-        run_preview_pass(in, d, final);
-        benchmark::ClobberMemory();
-    });
-    record(state, name, workers, s, int64_t(source_width) * source_height);
+    double fastest = 0.0;
+    const double s = timed(
+        state,
+        [&] {
+            run_preview_pass(in, d, final);
+            benchmark::ClobberMemory();
+        },
+        &fastest);
+    record(state, name, workers, s, int64_t(source_width) * source_height, fastest);
 }
 
 void final_pass(benchmark::State& state) { pass_benchmark(state, "final_pass", true, false); }
 void preview_pass(benchmark::State& state) { pass_benchmark(state, "preview_pass", false, true); }
 
-// A band at a time, over the same threads as the pass.
-template <typename F>
-void banded(benchmark::State& state, const std::string& name, F band) {
+// A band at a time, over the same threads as the pass, one fixed band per
+// worker; before() runs first in each timed call.
+template <typename F, typename Before = void (*)()>
+void banded(benchmark::State& state, const std::string& name, F band, Before before = [] {}) {
     fixture& f = shared();
     const int workers = workers_of(state.range(0));
     set_workers(workers);
     destination d(source_width, source_height, true);
     const unsigned char* src = f.source.data();
-    const double s = timed(state, [&] {
-        kv::image_threaded_process<kv::image_crossbreed>(
-            d, [&](destination&, iterator b, iterator e, std::size_t offset) {
-                band(src + offset, b.current, std::size_t(e.current - b.current) / 4);
-            });
-        benchmark::ClobberMemory();
-    });
-    record(state, name, workers, s, int64_t(source_width) * source_height);
+    double fastest = 0.0;
+    const double s = timed(
+        state,
+        [&] {
+            before();
+            kv::image_threaded_process<kv::image_crossbreed>(
+                d, [&](destination&, iterator b, iterator e, std::size_t offset) {
+                    band(src + offset, b.current, std::size_t(e.current - b.current) / 4);
+                });
+            benchmark::ClobberMemory();
+        },
+        &fastest);
+    record(state, name, workers, s, int64_t(source_width) * source_height, fastest);
 }
 
 void direct_kernels(benchmark::State& state) {
@@ -186,6 +175,16 @@ void direct_kernels(benchmark::State& state) {
     banded(state, "direct_kernels", [&lut](const unsigned char* in, unsigned char* out, std::size_t n) {
         kv::lut_apply_bgra8(lut, in, out, n);
     });
+}
+
+// The table is built inside the timed call, as the pass builds it.
+void table_fixed_bands(benchmark::State& state) {
+    const lut16& lut = shared().lut;
+    std::unique_ptr<kv::lut_bgra8_steps> steps;
+    banded(
+        state, "table_fixed_bands",
+        [&steps](const unsigned char* in, unsigned char* out, std::size_t n) { steps->apply(in, out, n); },
+        [&lut, &steps] { steps = std::make_unique<kv::lut_bgra8_steps>(lut); });
 }
 
 void memory_copy(benchmark::State& state) {
@@ -201,6 +200,7 @@ void scalar_reference(benchmark::State& state) {
     destination d(source_width, source_height, true);
     const unsigned char* src = f.source.data();
     const lut16& lut = f.lut;
+    double fastest = 0.0;
     const double s = timed(state, [&] {
         kv::image_threaded_process<kv::image_crossbreed>(
             d, [&](destination&, iterator b, iterator e, std::size_t offset) {
@@ -214,8 +214,8 @@ void scalar_reference(benchmark::State& state) {
                 }
             });
         benchmark::ClobberMemory();
-    });
-    record(state, "scalar_reference", workers, s, int64_t(source_width) * source_height);
+    }, &fastest);
+    record(state, "scalar_reference", workers, s, int64_t(source_width) * source_height, fastest);
 }
 
 // ffmpeg's files: the raw frame and the LUT as a 17-point .cube (red
@@ -305,6 +305,19 @@ void pass_overhead(benchmark::State& state) {
     record(state, "pass_overhead", workers, s, 256);
 }
 
+void steps_table(benchmark::State& state) {
+    const lut16& lut = shared().lut;
+    double fastest = 0.0;
+    const double s = timed(
+        state,
+        [&] {
+            const kv::lut_bgra8_steps steps(lut);
+            benchmark::DoNotOptimize(steps.data());
+        },
+        &fastest);
+    record(state, "steps_table", 1, s, int64_t(256) * 289, fastest);
+}
+
 void compose(benchmark::State& state) {
     fixture& f = shared();
     const double s = timed(state, [&] {
@@ -336,39 +349,65 @@ void print_summary() {
     auto& r = results();
     const auto get = [&](const char* name, int w) {
         const auto it = r.find(name);
-        if (it == r.end()) return -1.0;
+        if (it == r.end()) return seconds{};
         const auto jt = it->second.find(w);
-        return jt == it->second.end() ? -1.0 : jt->second;
+        return jt == it->second.end() ? seconds{} : jt->second;
     };
-    const double mpx = double(source_width) * source_height / 1e6;
-    std::printf("\nSummary, %d x %d source (ms per pass, Mpixel/s):\n", source_width, source_height);
-    std::printf("%8s %18s %18s %18s %18s %18s %18s %14s %14s %12s %12s\n", "workers", "final", "preview",
-                "direct kernels", "memory copy", "scalar ref", "ffmpeg lut3d", "final/ffmpeg", "final/scalar",
-                "final/copy", "direct/final");
+    const auto cell = [](double s, int width) {
+        char buf[40] = "-";
+        if (s > 0) std::snprintf(buf, sizeof buf, "%.1f", s * 1e3);
+        return std::string(width - int(std::strlen(buf)), ' ') + buf;
+    };
+    const auto ratio = [](double a, double b, int width) {
+        char buf[24] = "-";
+        if (a > 0 && b > 0) std::snprintf(buf, sizeof buf, "%.2f", a / b);
+        return std::string(width - int(std::strlen(buf)), ' ') + buf;
+    };
     std::vector<int> counts;
     for (const auto& kv : r["final_pass"]) counts.push_back(kv.first);
-    for (int w : counts) {
-        const double fin = get("final_pass", w), pre = get("preview_pass", w), sca = get("scalar_reference", w),
-                     ff = get("ffmpeg_lut3d", w), dir = get("direct_kernels", w), cp = get("memory_copy", w);
-        const auto cell = [&](double s) {
-            char buf[40] = "-";
-            if (s > 0) std::snprintf(buf, sizeof buf, "%7.1f %8.1f", s * 1e3, mpx / s);
-            return std::string(buf);
-        };
-        const auto ratio = [](double a, double b) {
-            char buf[24] = "-";
-            if (a > 0 && b > 0) std::snprintf(buf, sizeof buf, "%.2f", a / b);
-            return std::string(buf);
-        };
-        std::printf("%8d %18s %18s %18s %18s %18s %18s %14s %14s %12s %12s\n", w, cell(fin).c_str(), cell(pre).c_str(),
-                    cell(dir).c_str(), cell(cp).c_str(), cell(sca).c_str(), cell(ff).c_str(), ratio(ff, fin).c_str(),
-                    ratio(sca, fin).c_str(), ratio(fin, cp).c_str(), ratio(dir, fin).c_str());
+    const char* rows[][2] = {{"final_pass", "final pass"},
+                             {"preview_pass", "preview pass"},
+                             {"table_fixed_bands", "table, fixed bands"},
+                             {"direct_kernels", "direct kernels"},
+                             {"scalar_reference", "scalar reference"},
+                             {"memory_copy", "memory copy"},
+                             {"ffmpeg_lut3d", "ffmpeg lut3d"}};
+    std::printf("\nSummary, %d x %d source: ms per pass, mean / fastest\n%-20s", source_width, source_height, "workers");
+    for (int w : counts) std::printf("%20d", w);
+    std::printf("\n");
+    for (const auto& row : rows) {
+        std::printf("%-20s", row[1]);
+        for (int w : counts) std::printf("%10s%10s", cell(get(row[0], w).mean, 10).c_str(), cell(get(row[0], w).fastest, 10).c_str());
+        std::printf("\n");
     }
+    std::printf("\nRatios of the fastest calls%-13s", "");
+    for (int w : counts) std::printf("%10d", w);
+    std::printf("\n");
+    const auto ratio_row = [&](const char* label, const auto& value) {
+        std::printf("%-40s", label);
+        for (int w : counts) std::printf("%s", value(w).c_str());
+        std::printf("\n");
+    };
+    const auto fastest = [&](const char* name, int w) { return get(name, w).fastest; };
+    ratio_row("final pass / memory copy", [&](int w) { return ratio(fastest("final_pass", w), fastest("memory_copy", w), 10); });
+    ratio_row("preview pass / memory copy", [&](int w) { return ratio(fastest("preview_pass", w), fastest("memory_copy", w), 10); });
+    ratio_row("final pass / ffmpeg lut3d", [&](int w) { return ratio(fastest("final_pass", w), fastest("ffmpeg_lut3d", w), 10); });
+    ratio_row("fixed bands / final pass", [&](int w) { return ratio(fastest("table_fixed_bands", w), fastest("final_pass", w), 10); });
+    ratio_row("direct kernels / final pass", [&](int w) { return ratio(fastest("direct_kernels", w), fastest("final_pass", w), 10); });
+    ratio_row("scaling: final pass, 1 worker / this", [&](int w) { return ratio(fastest("final_pass", 1), fastest("final_pass", w), 10); });
+    ratio_row("scaling: fixed bands, 1 worker / this", [&](int w) { return ratio(fastest("table_fixed_bands", 1), fastest("table_fixed_bands", w), 10); });
+    ratio_row("scaling: memory copy, 1 worker / this", [&](int w) { return ratio(fastest("memory_copy", 1), fastest("memory_copy", w), 10); });
+    ratio_row("scaling: ffmpeg, 1 thread / this", [&](int w) { return ratio(fastest("ffmpeg_lut3d", 1), fastest("ffmpeg_lut3d", w), 10); });
+    std::printf("\n");
     for (const auto& kv : r["pass_overhead"])
-        std::printf("fixed cost of a pass, %d workers: %.1f us\n", kv.first, kv.second * 1e6);
-    if (get("compose_lut", 1) > 0) std::printf("composition, every control active: %.3f ms\n", get("compose_lut", 1) * 1e3);
+        std::printf("fixed cost of a pass, %d workers: %.1f us\n", kv.first, kv.second.mean * 1e6);
+    if (get("steps_table", 1).mean > 0)
+        std::printf("blue-step table: %.3f ms (fastest %.3f ms)\n", get("steps_table", 1).mean * 1e3,
+                    get("steps_table", 1).fastest * 1e3);
+    if (get("compose_lut", 1).mean > 0)
+        std::printf("composition, every control active: %.3f ms\n", get("compose_lut", 1).mean * 1e3);
     for (const auto& kv : r["preview_update_1080p"])
-        std::printf("preview update 1920 x 1080, %d workers: %.2f ms\n", kv.first, kv.second * 1e3);
+        std::printf("preview update 1920 x 1080, %d workers: %.2f ms\n", kv.first, kv.second.mean * 1e3);
 }
 
 }  // namespace
@@ -383,6 +422,7 @@ int main(int argc, char** argv) {
     const std::vector<int64_t> workers = {1, 2, 0};
     benchmark::RegisterBenchmark("final_pass", final_pass)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("preview_pass", preview_pass)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("table_fixed_bands", table_fixed_bands)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("direct_kernels", direct_kernels)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("memory_copy", memory_copy)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("scalar_reference", scalar_reference)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -391,6 +431,7 @@ int main(int argc, char** argv) {
     else
         std::printf("ffmpeg is not installed: the comparison with its lut3d filter is left out.\n");
     benchmark::RegisterBenchmark("pass_overhead", pass_overhead)->ArgName("workers")->ArgsProduct({{1, 2, 4, 0}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("steps_table", steps_table)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("compose_lut", compose)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("preview_update_1080p", preview_update_1080p)->ArgName("workers")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,27 +11,23 @@
 //   difference to encode_<format>.
 // A summary at the end gives each stage's share of the whole save.
 
-#include "lut_composition.h"
 #include "bench_support.h"
 #include "photo_source.h"
 #include "preview_pass.h"
 #include "quiet_stdout.h"
 #include "save_graded_image.h"
+#include "six_point_look.h"
 
-#include "kv/cone_item.h"
-#include "kv/cone_point.h"
 #include "kv/exiftool.h"
 #include "kv/icc_profile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,9 +44,8 @@ std::map<std::string, double>& results() {
 
 struct fixture {
     std::vector<unsigned char> source = photo_source_bgra(source_width, source_height);
-    std::unique_ptr<kv::huvola> cone;
-    lut16 lut, hue_red, hue_yellow;
-    lut_controls controls;
+    six_point_look look{false};
+    lut16 lut;
     // The loaded image as the window holds it: its size and profile (the pass
     // reads the same pixels from source).
     kv::image_unified<kv::image_freeimage> loaded{source_width, source_height, false};
@@ -58,25 +53,6 @@ struct fixture {
     QTemporaryDir dir;
 
     fixture() {
-        cone = std::make_unique<kv::huvola>(QPixmap(), nullptr);
-        const int points[6][6] = {{200, 120, 90, 230, 110, 70},  {60, 90, 160, 40, 110, 190}, {90, 160, 70, 70, 180, 60},
-                                  {250, 250, 240, 240, 245, 255}, {30, 30, 30, 20, 22, 35},    {180, 60, 150, 200, 40, 140}};
-        for (const auto& q : points) {
-            auto p = std::make_shared<kv::hcl_lut_cone_item>(cone.get(), q[0], q[1], q[2]);
-            p->color_modified = {static_cast<unsigned short>(q[5] * 257), static_cast<unsigned short>(q[4] * 257),
-                                 static_cast<unsigned short>(q[3] * 257), 0};
-            p->radius = 30000;
-            p->falloff = 2;
-            cone->add(p, true);
-        }
-        hue_red = lut16::identity();
-        hue_yellow = lut16::identity();
-        controls.protect_skin_tones = 40.0f;
-        controls.boost_skin_tones = 30.0f;
-        controls.skin_tone_hue = -20.0f;
-        controls.chroma = 150.0f;
-        controls.luminance = 500.0f;
-        controls.contrast = 200.0f;
         compose();
         void* adobe = kv::load_adobe_rgb_profile();
         loaded.image.set_icc_profile(adobe);
@@ -85,10 +61,7 @@ struct fixture {
         pass();
     }
 
-    void compose() {
-        quiet_stdout quiet;
-        compose_lut(lut, *cone, controls, hue_red, hue_yellow, true);
-    }
+    void compose() { look.compose(lut, true); }
 
     void pass() {
         preview_inputs in;

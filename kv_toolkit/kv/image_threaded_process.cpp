@@ -3,6 +3,8 @@
 #include "kv/global_storage.h"
 #include "kv/task_completion.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -78,20 +80,16 @@ thread_pool<void>& range_pool() {
     return pool;
 }
 
-// Every band on a thread of its own, started here and joined before the
-// return: for passes started from inside a band.
-void run_bands_on_new_threads(int n, const std::function<unsigned char*(int)>& band_begin,
-                              const std::function<void(unsigned char*, unsigned char*)>& band) {
+// work(i) for every i < n, each on a thread of its own, started here and
+// joined before the return: for passes started from inside a band.
+void run_on_new_threads(int n, const std::function<void(int)>& work) {
     std::vector<std::unique_ptr<kv::thread>> threads;
     threads.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) threads.push_back(std::make_unique<kv::thread>());
     std::exception_ptr start_error;
     try {
-        for (int i = 0; i < n; ++i) {
-            unsigned char* begin = band_begin(i);
-            unsigned char* end = band_begin(i + 1);
-            threads[static_cast<std::size_t>(i)]->start([fn = band, begin, end](kv::thread&) { fn(begin, end); });
-        }
+        for (int i = 0; i < n; ++i)
+            threads[static_cast<std::size_t>(i)]->start([fn = work, i](kv::thread&) { fn(i); });
     } catch (...) {
         start_error = std::current_exception();
     }
@@ -101,33 +99,25 @@ void run_bands_on_new_threads(int n, const std::function<unsigned char*(int)>& b
         if (t->error()) std::rethrow_exception(t->error());
 }
 
-}  // namespace
-
-// The bands run on a pool built on the first call and kept (starting a
-// thread per band cost up to 1.5 ms per pass with 8 workers); the caller
-// runs the last band itself and then waits for the others of its own call.
-void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_per_line,
-                    const std::function<void(unsigned char*, unsigned char*)>& band) {
-    const int n = stripes < 1 ? 1 : stripes;
-    const int64_t s = rows / n;
-    const auto band_begin = [first, s, n, rows, bytes_per_line](int i) {
-        return first + (i < n ? i * s : int64_t(rows)) * bytes_per_line;
-    };
+// work(i) for every i < n: the pool runs i < n - 1 (a pool built on the
+// first call and kept: starting a thread per band cost up to 1.5 ms per
+// pass with 8 workers), the caller runs n - 1 itself and then waits for the
+// others of its own call. Re-throws the first failure once all have ended.
+void run_on_workers(int n, const std::function<void(int)>& work) {
     if (on_range_worker) {
-        run_bands_on_new_threads(n, band_begin, band);
+        run_on_new_threads(n, work);
         return;
     }
-
     task_completion completion(n);
-    const auto* fn = &band;  // the caller waits for every band, so it outlives them
+    const auto* fn = &work;  // the caller waits for every task, so it outlives them
     int queued = 0;
     try {
         for (int i = 0; i < n - 1; ++i) {
-            range_pool().enqueue([fn, begin = band_begin(i), end = band_begin(i + 1), done = &completion](kv::thread&) {
+            range_pool().enqueue([fn, i, done = &completion](kv::thread&) {
                 std::exception_ptr error;
                 on_range_worker = true;
                 try {
-                    (*fn)(begin, end);
+                    (*fn)(i);
                 } catch (...) {
                     error = std::current_exception();
                 }
@@ -137,18 +127,54 @@ void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_p
             ++queued;
         }
     } catch (...) {
-        // The bands already queued still refer to this call: wait for them.
+        // The tasks already queued still refer to this call: wait for them.
         completion.tasks_ended(n - queued, std::current_exception());
         completion.wait_and_rethrow();
     }
     std::exception_ptr error;
     try {
-        band(band_begin(n - 1), band_begin(n));
+        work(n - 1);
     } catch (...) {
         error = std::current_exception();
     }
     completion.tasks_ended(1, error);
     completion.wait_and_rethrow();
+}
+
+}  // namespace
+
+void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_per_line,
+                    const std::function<void(unsigned char*, unsigned char*)>& band) {
+    const int n = stripes < 1 ? 1 : stripes;
+    const int64_t s = rows / n;
+    const auto band_begin = [first, s, n, rows, bytes_per_line](int i) {
+        return first + (i < n ? i * s : int64_t(rows)) * bytes_per_line;
+    };
+    run_on_workers(n, [&band, &band_begin](int i) { band(band_begin(i), band_begin(i + 1)); });
+}
+
+void run_range_pass_in_chunks(int stripes, unsigned char* first, int rows, int64_t bytes_per_line, int chunk_rows,
+                              const std::function<void(unsigned char*, unsigned char*)>& band) {
+    if (rows < 1) return;
+    const int64_t size = chunk_rows < 1 ? 1 : chunk_rows;
+    const int64_t chunks = (rows + size - 1) / size;
+    // No more workers than chunks: a worker without a chunk would only cost its wake-up.
+    const int n = static_cast<int>(std::clamp<int64_t>(stripes, 1, chunks));
+    std::atomic<int64_t> next{0};
+    std::atomic<bool> failed{false};
+    run_on_workers(n, [&](int) {
+        while (!failed.load(std::memory_order_relaxed)) {
+            const int64_t c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= chunks) return;
+            const int64_t top = c * size, bottom = std::min<int64_t>(rows, top + size);
+            try {
+                band(first + top * bytes_per_line, first + bottom * bytes_per_line);
+            } catch (...) {
+                failed.store(true, std::memory_order_relaxed);
+                throw;
+            }
+        }
+    });
 }
 
 }  // namespace detail

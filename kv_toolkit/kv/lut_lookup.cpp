@@ -83,8 +83,8 @@ lut_bgra8_steps::lut_bgra8_steps(const lut_rgba_17x17x17<unsigned short>& lut) :
 }
 
 void lut_bgra8_steps::apply(const unsigned char* src, unsigned char* dst, std::size_t count) const {
-    const std::size_t done = use_avx2() ? detail::lut_steps_bgra8_avx2(steps_.data(), src, dst, count)
-                                        : detail::lut_steps_bgra8_sse2(steps_.data(), src, dst, count);
+    const std::size_t done =
+        choose_kernel(&detail::lut_steps_bgra8_sse2, &detail::lut_steps_bgra8_avx2)(steps_.data(), src, dst, count);
     detail::lut_steps_bgra8_scalar(steps_.data(), src + 4 * done, dst + 4 * done, count - done);
 }
 

@@ -261,7 +261,7 @@ TEST_F(PreviewPass, LargePassesThroughTheBlueStepTableGiveTheSameBytes) {
         in.display_lut = c.final ? nullptr : display_table();
         const std::vector<bgra8> expected = reference(in, w, h, c.final);
         for (bool sse2 : {false, true})
-            for (int workers : {1, 3}) {
+            for (int workers : {1, 3, 8}) {
                 kv::choose_kernels(sse2 ? kv::kernel_choice::sse2 : run_kernels);
                 set_workers(workers);
                 destination d = blank(w, h);

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -96,6 +98,37 @@ struct range {
     int first_row;
 };
 
+// The ranges one pass hands out, in the order of the rows: the fixed bands
+// of the pixel-range form, or (chunk_rows given) the chunked form's chunks.
+std::vector<range> ranges_of(grey& image, std::optional<int> chunk_rows = std::nullopt) {
+    std::mutex lock;
+    std::vector<range> seen;
+    const auto note = [&](grey&, grey_iterator begin, grey_iterator end, std::size_t offset) {
+        EXPECT_EQ(offset, std::size_t(begin.offset()));
+        std::lock_guard<std::mutex> guard(lock);
+        seen.push_back({offset, end.current - begin.current, begin.y()});
+    };
+    if (chunk_rows)
+        kv::image_threaded_process_in_chunks(image, *chunk_rows, note);
+    else
+        kv::image_threaded_process(image, note);
+    std::sort(seen.begin(), seen.end(),
+              [](const range& a, const range& b) { return std::tie(a.offset, a.length) < std::tie(b.offset, b.length); });
+    return seen;
+}
+
+// rows: first row and row count of each range, in order.
+void expect_ranges(const std::vector<range>& seen, const std::vector<std::pair<int, int>>& rows, int width) {
+    ASSERT_EQ(seen.size(), rows.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].offset, std::size_t(rows[i].first * width)) << i;
+        EXPECT_EQ(seen[i].length, rows[i].second * width) << i;
+        if (seen[i].length) {
+            EXPECT_EQ(seen[i].first_row, rows[i].first) << i;
+        }
+    }
+}
+
 TEST(PixelRangeForm, CutsTheRowsIntoOneBandPerWorker) {
     struct range_case {
         const char* name;
@@ -112,24 +145,7 @@ TEST(PixelRangeForm, CutsTheRowsIntoOneBandPerWorker) {
         SCOPED_TRACE(c.name);
         worker_count_override workers(c.workers);
         grey image(c.width, c.height, true);
-        std::mutex lock;
-        std::vector<range> seen;
-        kv::image_threaded_process(image, [&](grey&, grey_iterator begin, grey_iterator end, std::size_t offset) {
-            EXPECT_EQ(offset, std::size_t(begin.offset()));
-            std::lock_guard<std::mutex> guard(lock);
-            seen.push_back({offset, end.current - begin.current, begin.y()});
-        });
-        std::sort(seen.begin(), seen.end(), [](const range& a, const range& b) {
-            return std::tie(a.offset, a.length) < std::tie(b.offset, b.length);
-        });
-        ASSERT_EQ(seen.size(), c.rows.size());
-        for (std::size_t i = 0; i < seen.size(); ++i) {
-            EXPECT_EQ(seen[i].offset, std::size_t(c.rows[i].first * c.width)) << i;
-            EXPECT_EQ(seen[i].length, c.rows[i].second * c.width) << i;
-            if (seen[i].length) {
-                EXPECT_EQ(seen[i].first_row, c.rows[i].first) << i;
-            }
-        }
+        expect_ranges(ranges_of(image), c.rows, c.width);
     }
 }
 
@@ -146,18 +162,24 @@ TEST(PixelRangeForm, TheSingleWorkerInstanceRunsOneBand) {
     EXPECT_EQ(calls, 1);
 }
 
-// The bands share one pool. A pass started inside a band, with more bands
-// than the pool has workers, must not wait for the workers its own caller
-// holds; and a failure of the band that the caller runs itself reaches it
-// after the other bands have ended.
-TEST(PixelRangeForm, PassesInsideABandAndTheCallersOwnBand) {
+// Row by row of a 24-row image, a pass over another image, both of one form
+// (chunked or fixed bands), with more bands than the pool has workers: the
+// inner passes must not wait for the workers their own callers hold. The
+// rows whose inner pass wrote every pixel.
+int rows_with_whole_inner_passes(bool chunked) {
     worker_count_override workers(int(std::thread::hardware_concurrency()) * 2 + 3);
+    const auto run = [chunked](grey& image, const kv::detail::pixel_range_fn<kv::image_simple<1, unsigned char>>& fn) {
+        if (chunked)
+            kv::image_threaded_process_in_chunks(image, 1, fn);
+        else
+            kv::image_threaded_process(image, fn);
+    };
     grey outer(1, 24, true);
     std::atomic<int> written{0};
-    kv::image_threaded_process(outer, [&](grey&, grey_iterator begin, grey_iterator end, std::size_t) {
+    run(outer, [&](grey&, grey_iterator begin, grey_iterator end, std::size_t) {
         for (auto it = begin; it != end; ++it) {
             grey inner(2, 40, true);
-            kv::image_threaded_process(inner, [](grey&, grey_iterator b, grey_iterator e, std::size_t) {
+            run(inner, [](grey&, grey_iterator b, grey_iterator e, std::size_t) {
                 for (auto i = b; i != e; ++i) *i.get() = 7;
             });
             for (int64_t k = 0; k < inner.image.count(); ++k)
@@ -165,7 +187,13 @@ TEST(PixelRangeForm, PassesInsideABandAndTheCallersOwnBand) {
             ++written;
         }
     });
-    EXPECT_EQ(written, 24);
+    return written;
+}
+
+// The bands share one pool: passes inside a band; and a failure of the band
+// that the caller runs itself reaches it after the other bands have ended.
+TEST(PixelRangeForm, PassesInsideABandAndTheCallersOwnBand) {
+    EXPECT_EQ(rows_with_whole_inner_passes(false), 24);
 
     worker_count_override four(4);
     grey image(8, 8, true);
@@ -179,6 +207,85 @@ TEST(PixelRangeForm, PassesInsideABandAndTheCallersOwnBand) {
                  kv::exception);
     EXPECT_EQ(completed, 3);
 }
+
+// The chunked form: every row in exactly one chunk, chunks of the asked
+// size from row 0 on (the last one shorter), whatever the worker count; and
+// a worker that is held up leaves its share to the others.
+TEST(ChunkedForm, EveryRowOnceInChunksOfTheAskedSize) {
+    struct chunk_case {
+        const char* name;
+        int workers, width, height, chunk_rows;
+        std::vector<std::pair<int, int>> rows;  // first row, row count
+    };
+    const std::vector<chunk_case> cases = {
+        {"remainder in the last chunk", 3, 4, 10, 3, {{0, 3}, {3, 3}, {6, 3}, {9, 1}}},
+        {"more workers than chunks", 8, 2, 5, 2, {{0, 2}, {2, 2}, {4, 1}}},
+        {"one chunk", 4, 3, 5, 9, {{0, 5}}},
+        {"chunk size below one is one row", 2, 1, 3, 0, {{0, 1}, {1, 1}, {2, 1}}},
+        {"one worker", 1, 6, 4, 1, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+        {"no rows", 4, 0, 0, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        worker_count_override workers(c.workers);
+        grey image(c.width, c.height, true);
+        expect_ranges(ranges_of(image, c.chunk_rows), c.rows, c.width);
+    }
+}
+
+TEST(ChunkedForm, AHeldUpWorkerLeavesItsShareToTheOthers) {
+    // The first chunk to start waits until every other chunk is done: with
+    // one fixed band per worker it would wait for ever, as its band holds
+    // rows that nobody else may take (the wait gives up after a minute, so
+    // that such a fault fails instead of hanging the run).
+    worker_count_override workers(4);
+    grey image(2, 40, true);
+    constexpr int chunks = 40;
+    std::atomic<int> started{0}, finished{0};
+    std::atomic<bool> others_done{false};
+    kv::image_threaded_process_in_chunks(image, 1, [&](grey&, grey_iterator begin, grey_iterator, std::size_t) {
+        if (started++ == 0) {
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (finished.load() < chunks - 1 && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::yield();
+            others_done = finished.load() == chunks - 1;
+        }
+        *begin.get() = 1;
+        ++finished;
+    });
+    EXPECT_TRUE(others_done);
+    EXPECT_EQ(finished, chunks);
+    for (int y = 0; y < 40; ++y) EXPECT_EQ(image.image.data_row(y)[0], 1) << y;
+}
+
+TEST(ChunkedForm, AFailureReachesTheCallerAfterEveryStartedChunkHasEnded) {
+    for (int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        worker_count_override count(workers);
+        grey image(1, 1000, true);
+        std::atomic<int> calls{0}, running{0};
+        EXPECT_THROW(kv::image_threaded_process_in_chunks(image, 1,
+                                                          [&](grey&, grey_iterator, grey_iterator, std::size_t offset) {
+                                                              ++calls;
+                                                              ++running;
+                                                              std::this_thread::yield();
+                                                              --running;
+                                                              if (offset == 0) throw kv::exception("chunk refused");
+                                                          }),
+                     kv::exception);
+        EXPECT_EQ(running, 0);
+        // Alone, the caller takes chunk 0 first and takes no other after it.
+        if (workers == 1) {
+            EXPECT_EQ(calls, 1);
+        }
+        // The pool serves the next call.
+        calls = 0;
+        kv::image_threaded_process_in_chunks(image, 100, [&](grey&, grey_iterator, grey_iterator, std::size_t) { ++calls; });
+        EXPECT_EQ(calls, 10);
+    }
+}
+
+TEST(ChunkedForm, PassesInsideAChunk) { EXPECT_EQ(rows_with_whole_inner_passes(true), 24); }
 
 // 8-bit bitmaps pad their rows to 4 bytes: positions must come from the pitch.
 TEST(PixelRangeForm, PaddedRowsGiveTruePositionsAndSkipThePadding) {

@@ -223,9 +223,10 @@ lut16 half_level_lut(uint32_t seed) {
 }
 
 // Every kernel that applies a LUT to 8-bit pixels, as one signature: the
-// direct ones, and those on a blue-step table. The vector kernels leave the
-// remainder of their group size; the caller's scalar tail is part of the
-// pass, so it runs here too.
+// direct ones, those on a blue-step table, and both entry points with the
+// run's kernel choice. The vector kernels leave the remainder of their
+// group size; the caller's scalar tail is part of the pass, so it runs here
+// too. (The direct scalar kernel is the one-pixel lookup itself.)
 struct kernel_case {
     const char* name;
     bool needs_avx2;
@@ -233,44 +234,68 @@ struct kernel_case {
 };
 
 const kernel_case all_kernels[] = {
-    {"direct sse2", false,
+    {"direct_sse2", false,
      [](const lut16& lut, const kv::lut_bgra8_steps&, const unsigned char* s, unsigned char* d, std::size_t n) {
          const std::size_t done = kv::detail::lut_apply_bgra8_sse2(lut, s, d, n);
          kv::detail::lut_apply_bgra8_one_by_one(lut, s + 4 * done, d + 4 * done, n - done);
      }},
-    {"direct avx2", true,
+    {"direct_avx2", true,
      [](const lut16& lut, const kv::lut_bgra8_steps&, const unsigned char* s, unsigned char* d, std::size_t n) {
          const std::size_t done = kv::detail::lut_apply_bgra8_avx2(lut, s, d, n);
          kv::detail::lut_apply_bgra8_one_by_one(lut, s + 4 * done, d + 4 * done, n - done);
      }},
-    {"steps scalar", false,
+    {"direct_chosen", false,
+     [](const lut16& lut, const kv::lut_bgra8_steps&, const unsigned char* s, unsigned char* d, std::size_t n) {
+         kv::lut_apply_bgra8(lut, s, d, n);
+     }},
+    {"steps_scalar", false,
      [](const lut16&, const kv::lut_bgra8_steps& t, const unsigned char* s, unsigned char* d, std::size_t n) {
          kv::detail::lut_steps_bgra8_scalar(t.data(), s, d, n);
      }},
-    {"steps sse2", false,
+    {"steps_sse2", false,
      [](const lut16&, const kv::lut_bgra8_steps& t, const unsigned char* s, unsigned char* d, std::size_t n) {
          const std::size_t done = kv::detail::lut_steps_bgra8_sse2(t.data(), s, d, n);
          kv::detail::lut_steps_bgra8_scalar(t.data(), s + 4 * done, d + 4 * done, n - done);
      }},
-    {"steps avx2", true,
+    {"steps_avx2", true,
      [](const lut16&, const kv::lut_bgra8_steps& t, const unsigned char* s, unsigned char* d, std::size_t n) {
          const std::size_t done = kv::detail::lut_steps_bgra8_avx2(t.data(), s, d, n);
          kv::detail::lut_steps_bgra8_scalar(t.data(), s + 4 * done, d + 4 * done, n - done);
      }},
-    {"steps chosen", false,
+    {"steps_chosen", false,
      [](const lut16&, const kv::lut_bgra8_steps& t, const unsigned char* s, unsigned char* d, std::size_t n) {
          t.apply(s, d, n);
      }},
 };
 
-TEST(LutApplyEveryKernel, EveryColourGivesTheBytesOfTheOnePixelLookup) {
-    const bool avx2 = simd_availability::instance().avx2;
+// One test per kernel, so that ctest runs the kernels side by side and a
+// processor without AVX2 shows the AVX2 ones as skipped.
+class LutApplyEveryKernel : public ::testing::TestWithParam<kernel_case> {
+protected:
+    void SetUp() override {
+        if (GetParam().needs_avx2 && !simd_availability::instance().avx2) GTEST_SKIP() << "the processor has no AVX2";
+    }
+};
+
+// Every red value in the plain build. Under the address sanitizer a sweep
+// costs about ten seconds of processor time per kernel, so that build takes
+// every 17th red value (both ends among them) with all green and blue
+// values: what it adds is the check of every read and write, which these
+// show as well; exactness on every colour is the plain build's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int red_step = 17;
+#else
+constexpr int red_step = 1;
+#endif
+
+TEST_P(LutApplyEveryKernel, EveryColourGivesTheBytesOfTheOnePixelLookup) {
+    const kernel_case& k = GetParam();
     const lut16 luts[] = {half_level_lut(41), edgy_lut(42)};
     // One red value at a time: 65536 colours, alpha running along with them.
     std::vector<unsigned char> src(65536 * 4), expected(src.size()), actual(src.size());
     for (const lut16& lut : luts) {
         const kv::lut_bgra8_steps steps(lut);
-        for (int r = 0; r < 256; ++r) {
+        for (int r = 0; r < 256; r += red_step) {
             for (int gb = 0; gb < 65536; ++gb) {
                 src[4 * gb] = static_cast<unsigned char>(gb & 255);
                 src[4 * gb + 1] = static_cast<unsigned char>(gb >> 8);
@@ -278,35 +303,32 @@ TEST(LutApplyEveryKernel, EveryColourGivesTheBytesOfTheOnePixelLookup) {
                 src[4 * gb + 3] = static_cast<unsigned char>(gb * 7 + r);
             }
             kv::detail::lut_apply_bgra8_one_by_one(lut, src.data(), expected.data(), 65536);
-            for (const kernel_case& k : all_kernels) {
-                if (k.needs_avx2 && !avx2) continue;
-                std::fill(actual.begin(), actual.end(), 0xAB);
-                k.run(lut, steps, src.data(), actual.data(), 65536);
-                ASSERT_EQ(actual, expected) << k.name << ", red " << r;
-            }
+            std::fill(actual.begin(), actual.end(), 0xAB);
+            k.run(lut, steps, src.data(), actual.data(), 65536);
+            ASSERT_EQ(actual, expected) << "red " << r;
         }
     }
 }
 
-TEST(LutApplyEveryKernel, RemaindersUnalignedStartsAndInPlace) {
-    const bool avx2 = simd_availability::instance().avx2;
+TEST_P(LutApplyEveryKernel, RemaindersUnalignedStartsAndInPlace) {
+    const kernel_case& k = GetParam();
     const lut16 lut = edgy_lut(43);
     const kv::lut_bgra8_steps steps(lut);
-    for (const kernel_case& k : all_kernels) {
-        if (k.needs_avx2 && !avx2) continue;
-        for (std::size_t count = 0; count <= 41; ++count) {
-            const auto src = random_pixels(count + 1, static_cast<uint32_t>(100 + count));
-            std::vector<unsigned char> expected(src.size(), 0xAB), actual(src.size(), 0xAB);
-            kv::detail::lut_apply_bgra8_one_by_one(lut, src.data() + 4, expected.data() + 4, count);
-            k.run(lut, steps, src.data() + 4, actual.data() + 4, count);
-            ASSERT_EQ(actual, expected) << k.name << ", count " << count;
-            auto in_place = src;
-            k.run(lut, steps, in_place.data() + 4, in_place.data() + 4, count);
-            std::copy(src.begin(), src.begin() + 4, expected.begin());
-            ASSERT_EQ(in_place, expected) << k.name << " in place, count " << count;
-        }
+    for (std::size_t count = 0; count <= 41; ++count) {
+        const auto src = random_pixels(count + 1, static_cast<uint32_t>(100 + count));
+        std::vector<unsigned char> expected(src.size(), 0xAB), actual(src.size(), 0xAB);
+        kv::detail::lut_apply_bgra8_one_by_one(lut, src.data() + 4, expected.data() + 4, count);
+        k.run(lut, steps, src.data() + 4, actual.data() + 4, count);
+        ASSERT_EQ(actual, expected) << "count " << count;
+        auto in_place = src;
+        k.run(lut, steps, in_place.data() + 4, in_place.data() + 4, count);
+        std::copy(src.begin(), src.begin() + 4, expected.begin());
+        ASSERT_EQ(in_place, expected) << "in place, count " << count;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernel, LutApplyEveryKernel, ::testing::ValuesIn(all_kernels),
+                         [](const ::testing::TestParamInfo<kernel_case>& i) { return std::string(i.param.name); });
 
 TEST(LutBgra8Steps, TableHoldsTheBlueStepOfTheLookup) {
     // Nodes along blue only: a red and green lattice colour with any blue
