@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kv/simd.h"
+#include "run_all_tests.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,5 +41,5 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Huvola Tests");
     QApplication::setApplicationName("HuvolaTests");
-    return RUN_ALL_TESTS();
+    return run_all_tests();
 }

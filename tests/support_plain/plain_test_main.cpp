@@ -2,6 +2,7 @@
 // configuration and data folders live in a temporary folder of the run, and
 // DISPLAY is cleared so that windows stay headless.
 #include "plain_support.h"
+#include "run_all_tests.h"
 
 #include <gtest/gtest.h>
 
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
     setenv("XDG_CACHE_HOME", (home.path() + "/cache").c_str(), 1);
     unsetenv("DISPLAY");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return run_all_tests();
 }
