@@ -280,6 +280,14 @@ std::string kv::stringify_simd_lanes(const unsigned char* bytes, int lanes) {
     return out;
 }
 
+std::string kv::stringify_simd_lanes(const char* name, const unsigned char* bytes, int lanes) {
+    return std::string(name) + ": " + stringify_simd_lanes(bytes, lanes) + " ";
+}
+
+void kv::print_simd_lanes(const unsigned char* bytes, int lanes) {
+    std::cout << stringify_simd_lanes(bytes, lanes) << std::endl;
+}
+
 std::string stringify_m128i(__m128i value) {
     alignas(16) unsigned char bytes[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(bytes), value);
@@ -287,7 +295,13 @@ std::string stringify_m128i(__m128i value) {
 }
 
 std::string stringify_m128i(const char* name, __m128i value) {
-    return std::string(name) + ": " + stringify_m128i(value) + " ";
+    alignas(16) unsigned char bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), value);
+    return kv::stringify_simd_lanes(name, bytes, 4);
 }
 
-void print_m128i(__m128i value) { std::cout << stringify_m128i(value) << std::endl; }
+void print_m128i(__m128i value) {
+    alignas(16) unsigned char bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), value);
+    kv::print_simd_lanes(bytes, 4);
+}

@@ -46,7 +46,12 @@ uint32_t hash_murmur3_32(const unsigned char* data, unsigned long length, unsign
 // cut before the rest is appended as the last piece.
 std::vector<std::string> split(const std::string& text, char separator, int max_splits = 0);
 
-// The register text of stringify_m128i / stringify_m256i over raw lane bytes.
+// The register text of stringify_m128i / stringify_m256i over raw lane bytes;
+// with a name, "name: " before it and a space after it; print_simd_lanes
+// writes it and a line end to standard output. Out of line here, so that the
+// AVX2 units that print a register build no string code of their own.
 std::string stringify_simd_lanes(const unsigned char* bytes, int lanes);
+std::string stringify_simd_lanes(const char* name, const unsigned char* bytes, int lanes);
+void print_simd_lanes(const unsigned char* bytes, int lanes);
 
 }  // namespace kv

@@ -110,13 +110,12 @@ band_function<Impl> count_bpp8(std::vector<uint64_t>& shared, std::mutex& lock) 
 
 template <typename Impl>
 band_function<Impl> stretch_bpp4(float black, float scale) {
-    const auto kernel = use_scalar_kernels() ? &detail::stretch_bpp4_rest
-                        : use_avx2()         ? &detail::stretch_bpp4_avx2
-                                             : &detail::stretch_bpp4_sse2;
+    const auto kernel = choose_kernel(&detail::stretch_bpp4_sse2, &detail::stretch_bpp4_avx2);
     return [kernel, black, scale](image_unified<Impl>&, unified_pixel_iterator<Impl> begin,
                                   unified_pixel_iterator<Impl> end, std::size_t) {
         // 4-byte rows are packed: the band is one run of pixels.
-        kernel(begin.current, end.current, black, scale);
+        const std::size_t done = kernel(begin.current, end.current, black, scale);
+        detail::stretch_bpp4_rest(begin.current + 4 * done, end.current, black, scale);
     };
 }
 

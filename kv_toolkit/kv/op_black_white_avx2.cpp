@@ -26,7 +26,7 @@ inline __m256i stretch_8(__m256i pixels, __m256 black, __m256 scale, __m256 maxi
 
 }  // namespace
 
-void stretch_bpp4_avx2(unsigned char* first, unsigned char* last, float black, float scale) {
+std::size_t stretch_bpp4_avx2(unsigned char* first, unsigned char* last, float black, float scale) {
     const __m256 b = _mm256_set1_ps(black);
     const __m256 s = _mm256_set1_ps(scale);
     const __m256 maximum = _mm256_set1_ps(255.0f);
@@ -39,7 +39,7 @@ void stretch_bpp4_avx2(unsigned char* first, unsigned char* last, float black, f
             _mm256_storeu_si256(at, stretch_8(_mm256_loadu_si256(at), b, s, maximum, alpha_mask));
         }
     }
-    stretch_bpp4_rest(p, last, black, scale);
+    return std::size_t(p - first) / 4;
 }
 
 }  // namespace kv::detail

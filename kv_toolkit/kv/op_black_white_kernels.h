@@ -7,6 +7,7 @@
 // without -mavx2, and one shared inline copy (the linker keeps any one)
 // could put AVX2 instructions into the SSE2 and scalar paths.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kv::detail {
@@ -20,10 +21,12 @@ static inline int32_t stretch_value(int32_t v, float black, float scale, float m
     return static_cast<int32_t>(r);
 }
 
-// Bytes 0, 1 and 2 of every 4-byte pixel from first up to last are
-// stretched; byte 3 (alpha) stays. last - first is a multiple of 4.
-void stretch_bpp4_sse2(unsigned char* first, unsigned char* last, float black, float scale);
-void stretch_bpp4_avx2(unsigned char* first, unsigned char* last, float black, float scale);
+// Bytes 0, 1 and 2 of the 4-byte pixels from first on are stretched; byte 3
+// (alpha) stays. A kernel takes whole groups of pixels of the run up to last
+// (last - first is a multiple of 4) and returns how many pixels it did;
+// stretch_bpp4_rest does the rest.
+std::size_t stretch_bpp4_sse2(unsigned char* first, unsigned char* last, float black, float scale);
+std::size_t stretch_bpp4_avx2(unsigned char* first, unsigned char* last, float black, float scale);
 
 // The pixels a kernel leaves over, one at a time.
 static inline void stretch_bpp4_rest(unsigned char* first, unsigned char* last, float black, float scale) {

@@ -25,7 +25,7 @@ inline __m128i stretch_4(__m128i pixels, __m128 black, __m128 scale, __m128 maxi
 
 }  // namespace
 
-void stretch_bpp4_sse2(unsigned char* first, unsigned char* last, float black, float scale) {
+std::size_t stretch_bpp4_sse2(unsigned char* first, unsigned char* last, float black, float scale) {
     const __m128 b = _mm_set1_ps(black);
     const __m128 s = _mm_set1_ps(scale);
     const __m128 maximum = _mm_set1_ps(255.0f);
@@ -38,7 +38,7 @@ void stretch_bpp4_sse2(unsigned char* first, unsigned char* last, float black, f
             _mm_storeu_si128(at, stretch_4(_mm_loadu_si128(at), b, s, maximum, alpha_mask));
         }
     }
-    stretch_bpp4_rest(p, last, black, scale);
+    return std::size_t(p - first) / 4;
 }
 
 }  // namespace kv::detail

@@ -26,7 +26,7 @@ auto column_step(const box_rule& rule, column_kernel kernel) {
     return [&rule, kernel](int32_t* sums, const unsigned char* enter, const unsigned char* leave,
                            const unsigned char* centre, unsigned char* out, std::size_t n) {
         for (std::size_t i = kernel(rule, sums, enter, leave, centre, out, n); i < n; ++i) {
-            out[i] = rule(sums[i]);
+            out[i] = box_mean(rule, sums[i]);
             sums[i] += int32_t(enter[i]) - int32_t(leave[i]);
         }
     };
@@ -45,7 +45,7 @@ window_pass row_pass_bpp1(const box_rule& rule, int radius, column_kernel kernel
                                   unsigned char* out = target.row(y);
                                   row_window(
                                       radius, source.width, [in](int64_t x) { return int32_t(in[x]); },
-                                      [out, &rule](int64_t x, int32_t sum) { out[x] = rule(sum); });
+                                      [out, &rule](int64_t x, int32_t sum) { out[x] = box_mean(rule, sum); });
                               });
     };
 }
@@ -59,7 +59,7 @@ window_pass row_pass_bpp4(const box_rule& rule, int radius, bool scalar) {
                 for (int c = 0; c < 4; ++c)
                     row_window(
                         radius, source.width, [in, c](int64_t x) { return int32_t(in[4 * x + c]); },
-                        [out, c, &rule](int64_t x, int32_t sum) { out[4 * x + c] = rule(sum); });
+                        [out, c, &rule](int64_t x, int32_t sum) { out[4 * x + c] = box_mean(rule, sum); });
                 continue;
             }
             int32_t first_sum[4];

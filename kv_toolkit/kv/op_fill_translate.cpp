@@ -9,10 +9,12 @@
 #include "kv/image_rows.h"
 #include "kv/image_threaded_process.h"
 #include "kv/image_unified.h"
+#include "kv/simd.h"
 
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -21,40 +23,41 @@ namespace kv {
 
 namespace {
 
-// 1- and 4-byte pixels: single pixels up to the row's first 16-byte
-// boundary, streaming 16-byte stores in the middle, single pixels at the end.
+// The vector kernel of a fill row (1- and 4-byte pixels): single pixels up
+// to the row's first 16-byte boundary, then streaming 16-byte stores while
+// whole ones fit; returns how many pixels from first it wrote, and the
+// scalar code writes the rest. A row whose pixels never meet a 16-byte
+// boundary is left to the scalar code. SSE2 serves the AVX2 choice too.
 template <int Bytes>
-void fill_row(unsigned char* p, unsigned char* end, const unsigned char* value, __m128i pattern) {
-    // A row whose pixels never meet a 16-byte boundary is written pixel by pixel.
-    const bool can_stream = Bytes == 1 || (reinterpret_cast<uintptr_t>(p) % Bytes) == 0;
-    if (can_stream) {
-        while (p < end && (reinterpret_cast<uintptr_t>(p) & 15) != 0) {
-            std::memcpy(p, value, Bytes);
-            p += Bytes;
-        }
-        for (; end - p >= 16; p += 16) _mm_stream_si128(reinterpret_cast<__m128i*>(p), pattern);
-    }
-    for (; p < end; p += Bytes) std::memcpy(p, value, Bytes);
-}
-
-template <int Bytes>
-void fill_stripe(const image_rows& rows, const unsigned char* value, const QRect& stripe) {
-    __m128i pattern = _mm_setzero_si128();
+std::size_t fill_row_sse2(unsigned char* first, unsigned char* end, const unsigned char* value) {
+    if (Bytes != 1 && (reinterpret_cast<uintptr_t>(first) % Bytes) != 0) return 0;
+    __m128i pattern;
     if constexpr (Bytes == 1) {
         pattern = _mm_set1_epi8(char(value[0]));
-    } else if constexpr (Bytes == 4) {
+    } else {
         int32_t word;
         std::memcpy(&word, value, 4);
         pattern = _mm_set1_epi32(word);
     }
+    unsigned char* p = first;
+    while (p < end && (reinterpret_cast<uintptr_t>(p) & 15) != 0) {
+        std::memcpy(p, value, Bytes);
+        p += Bytes;
+    }
+    for (; end - p >= 16; p += 16) _mm_stream_si128(reinterpret_cast<__m128i*>(p), pattern);
+    return std::size_t(p - first) / Bytes;
+}
+
+template <int Bytes>
+void fill_stripe(const image_rows& rows, const unsigned char* value, const QRect& stripe) {
+    using row_kernel = std::size_t (*)(unsigned char*, unsigned char*, const unsigned char*);
+    row_kernel kernel = &detail::no_vector_kernel<row_kernel>::run;
+    if constexpr (Bytes != 3) kernel = choose_kernel<row_kernel>(&fill_row_sse2<Bytes>, &fill_row_sse2<Bytes>);
     for (int64_t y = stripe.top(); y <= stripe.bottom(); ++y) {
         unsigned char* first = rows.at(stripe.left(), y);
         unsigned char* end = rows.at(int64_t(stripe.right()) + 1, y);
-        if constexpr (Bytes == 3) {
-            for (unsigned char* p = first; p < end; p += 3) std::memcpy(p, value, 3);
-        } else {
-            fill_row<Bytes>(first, end, value, pattern);
-        }
+        for (unsigned char* p = first + kernel(first, end, value) * Bytes; p < end; p += Bytes)
+            std::memcpy(p, value, Bytes);
     }
     // Streaming stores are weakly ordered: make them visible before the
     // stripe is reported done.

@@ -6,6 +6,7 @@
 #include "kv/diagnostics.h"
 #include "kv/image_rows.h"
 #include "kv/image_threaded_process.h"
+#include "kv/simd.h"
 
 #include <emmintrin.h>
 
@@ -76,9 +77,13 @@ inline __m128i word_at(const unsigned char* p) {
     return _mm_cvtsi32_si128(w);
 }
 
+// The vector kernels of this file are SSE2 only (the AVX2 choice takes them
+// too). Each does what it can from the start and returns how many units it
+// did; the scalar code after it does the rest with the same arithmetic.
+
 // v = (top * (256 - fy) + bottom * fy) >> 8 for n bytes, 16 per SSE2 step
 // in 16-bit lanes (the sum is at most 255 * 256).
-inline void blend_rows(const unsigned char* top, const unsigned char* bottom, unsigned char* v, int64_t n, int fy) {
+int64_t blend_rows_sse2(const unsigned char* top, const unsigned char* bottom, unsigned char* v, int64_t n, int fy) {
     int64_t i = 0;
     const __m128i zero = _mm_setzero_si128();
     const __m128i wb = _mm_set1_epi16(short(fy)), wt = _mm_set1_epi16(short(256 - fy));
@@ -92,8 +97,39 @@ inline void blend_rows(const unsigned char* top, const unsigned char* bottom, un
         _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i),
                          _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
     }
-    for (; i < n; ++i) v[i] = static_cast<unsigned char>((top[i] * (256 - fy) + bottom[i] * fy) >> 8);
+    return i;
 }
+
+using blend_kernel = int64_t (*)(const unsigned char*, const unsigned char*, unsigned char*, int64_t, int);
+
+inline void blend_rows(blend_kernel kernel, const unsigned char* top, const unsigned char* bottom, unsigned char* v,
+                       int64_t n, int fy) {
+    for (int64_t i = kernel(top, bottom, v, n, fy); i < n; ++i)
+        v[i] = static_cast<unsigned char>((top[i] * (256 - fy) + bottom[i] * fy) >> 8);
+}
+
+// Result pixels x = 0 .. width - 1 of a 4-byte row from the blended row v:
+// two pixels per step in 16-bit lanes (256 * 255 fits).
+int64_t between_pixels_bpp4_sse2(const unsigned char* v, const span* columns, unsigned char* to, int64_t width) {
+    int64_t x = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 2 <= width; x += 2, to += 8) {
+        const span& c0 = columns[x];
+        const span& c1 = columns[x + 1];
+        const __m128i left =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(word_at(v + c0.first * 4), word_at(v + c1.first * 4)), zero);
+        const __m128i right =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(word_at(v + c0.second * 4), word_at(v + c1.second * 4)), zero);
+        const __m128i fx = _mm_set_epi16(short(c1.weight), short(c1.weight), short(c1.weight), short(c1.weight),
+                                         short(c0.weight), short(c0.weight), short(c0.weight), short(c0.weight));
+        const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(256), fx);
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(gx, left), _mm_mullo_epi16(fx, right));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+    }
+    return x;
+}
+
+using between_kernel = int64_t (*)(const unsigned char*, const span*, unsigned char*, int64_t);
 
 // Result rows, `Bytes`-byte pixels. The blend takes the two source rows
 // first (left and right are vertical blends of one source column each), so
@@ -105,35 +141,23 @@ class row_enlarger {
 public:
     row_enlarger(const const_image_rows& source, const image_rows& target, const std::vector<span>& columns)
         : source_(source), target_(target), columns_(columns),
-          between_(static_cast<std::size_t>(int64_t(source.width) * Bytes)) {}
+          between_(static_cast<std::size_t>(int64_t(source.width) * Bytes)),
+          blend_(choose_kernel<blend_kernel>(&blend_rows_sse2, &blend_rows_sse2)),
+          pixels_(choose_kernel<between_kernel>(&between_pixels_bpp4_sse2, &between_pixels_bpp4_sse2)) {}
 
     void row(const span& r, int64_t y) {
         if (!(r.first == last_.first && r.second == last_.second && r.weight == last_.weight)) {
             const unsigned char* top = source_.row(r.first);
             const unsigned char* bottom = source_.row(r.second);
-            blend_rows(top, bottom, between_.data(), int64_t(source_.width) * Bytes, r.weight);
+            blend_rows(blend_, top, bottom, between_.data(), int64_t(source_.width) * Bytes, r.weight);
             last_ = r;
         }
         const unsigned char* v = between_.data();
         unsigned char* to = target_.row(y);
         int64_t x = 0;
         if constexpr (Bytes == 4) {
-            // Two pixels per step in 16-bit lanes: 256 * 255 fits.
-            const __m128i zero = _mm_setzero_si128();
-            for (; x + 2 <= target_.width; x += 2, to += 8) {
-                const span& c0 = columns_[std::size_t(x)];
-                const span& c1 = columns_[std::size_t(x) + 1];
-                const __m128i left = _mm_unpacklo_epi8(
-                    _mm_unpacklo_epi32(word_at(v + c0.first * 4), word_at(v + c1.first * 4)), zero);
-                const __m128i right = _mm_unpacklo_epi8(
-                    _mm_unpacklo_epi32(word_at(v + c0.second * 4), word_at(v + c1.second * 4)), zero);
-                const __m128i fx = _mm_set_epi16(short(c1.weight), short(c1.weight), short(c1.weight),
-                                                 short(c1.weight), short(c0.weight), short(c0.weight),
-                                                 short(c0.weight), short(c0.weight));
-                const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(256), fx);
-                const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(gx, left), _mm_mullo_epi16(fx, right));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
-            }
+            x = pixels_(v, columns_.data(), to, target_.width);
+            to += x * Bytes;
         }
         for (; x < target_.width; ++x, to += Bytes) {
             const span& c = columns_[std::size_t(x)];
@@ -150,6 +174,8 @@ private:
     const image_rows& target_;
     const std::vector<span>& columns_;
     std::vector<unsigned char> between_;
+    blend_kernel blend_;
+    between_kernel pixels_;
     span last_{-1, -1, -1};
 };
 
@@ -250,27 +276,27 @@ inline __m128 four_bytes(const unsigned char* p) {
 }
 
 // acc = p * share
-inline void lanes_start(float* acc, const unsigned char* p, int64_t n, float share) {
+int64_t lanes_start_sse2(float* acc, const unsigned char* p, int64_t n, float share) {
     int64_t l = 0;
     const __m128 s = _mm_set1_ps(share);
     for (; l + 4 <= n; l += 4) _mm_storeu_ps(acc + l, _mm_mul_ps(four_bytes(p + l), s));
-    for (; l < n; ++l) acc[l] = float(p[l]) * share;
-}
-
-// acc += p
-inline void lanes_add(float* acc, const unsigned char* p, int64_t n) {
-    int64_t l = 0;
-    for (; l + 4 <= n; l += 4) _mm_storeu_ps(acc + l, _mm_add_ps(_mm_loadu_ps(acc + l), four_bytes(p + l)));
-    for (; l < n; ++l) acc[l] += float(p[l]);
+    return l;
 }
 
 // acc += p * share
-inline void lanes_add_share(float* acc, const unsigned char* p, int64_t n, float share) {
+int64_t lanes_add_share_sse2(float* acc, const unsigned char* p, int64_t n, float share) {
     int64_t l = 0;
     const __m128 s = _mm_set1_ps(share);
     for (; l + 4 <= n; l += 4)
         _mm_storeu_ps(acc + l, _mm_add_ps(_mm_loadu_ps(acc + l), _mm_mul_ps(four_bytes(p + l), s)));
-    for (; l < n; ++l) acc[l] += float(p[l]) * share;
+    return l;
+}
+
+// acc += p
+int64_t lanes_add_sse2(float* acc, const unsigned char* p, int64_t n, float) {
+    int64_t l = 0;
+    for (; l + 4 <= n; l += 4) _mm_storeu_ps(acc + l, _mm_add_ps(_mm_loadu_ps(acc + l), four_bytes(p + l)));
+    return l;
 }
 
 // rounded_byte(ratio, acc) of four lanes, stored as four bytes.
@@ -285,12 +311,35 @@ inline void four_rounded_bytes(__m128 ratio, __m128 acc, unsigned char* q) {
 }
 
 // q = rounded_byte(ratio, acc)
-inline void lanes_out(const float* acc, unsigned char* q, int64_t n, float ratio) {
+int64_t lanes_out_sse2(const float* acc, unsigned char* q, int64_t n, float ratio) {
     int64_t l = 0;
     const __m128 r = _mm_set1_ps(ratio);
     for (; l + 4 <= n; l += 4) four_rounded_bytes(r, _mm_loadu_ps(acc + l), q + l);
-    for (; l < n; ++l) q[l] = rounded_byte(ratio, acc[l]);
+    return l;
 }
+
+// The lane steps of one kernel choice, each followed by its scalar rest.
+struct lane_steps {
+    using accumulate = int64_t (*)(float*, const unsigned char*, int64_t, float);
+    using output = int64_t (*)(const float*, unsigned char*, int64_t, float);
+    accumulate start_kernel = choose_kernel<accumulate>(&lanes_start_sse2, &lanes_start_sse2);
+    accumulate add_kernel = choose_kernel<accumulate>(&lanes_add_sse2, &lanes_add_sse2);
+    accumulate add_share_kernel = choose_kernel<accumulate>(&lanes_add_share_sse2, &lanes_add_share_sse2);
+    output out_kernel = choose_kernel<output>(&lanes_out_sse2, &lanes_out_sse2);
+
+    void start(float* acc, const unsigned char* p, int64_t n, float share) const {
+        for (int64_t l = start_kernel(acc, p, n, share); l < n; ++l) acc[l] = float(p[l]) * share;
+    }
+    void add(float* acc, const unsigned char* p, int64_t n) const {
+        for (int64_t l = add_kernel(acc, p, n, 0.0f); l < n; ++l) acc[l] += float(p[l]);
+    }
+    void add_share(float* acc, const unsigned char* p, int64_t n, float share) const {
+        for (int64_t l = add_share_kernel(acc, p, n, share); l < n; ++l) acc[l] += float(p[l]) * share;
+    }
+    void out(const float* acc, unsigned char* q, int64_t n, float ratio) const {
+        for (int64_t l = out_kernel(acc, q, n, ratio); l < n; ++l) q[l] = rounded_byte(ratio, acc[l]);
+    }
+};
 
 // n lanes, each resampled on its own; input i of lane l is in(i)[l]. Every
 // accumulator goes through the additions of the one-line resampling in its
@@ -299,18 +348,19 @@ template <typename In, typename Out>
 void resample_lanes(const area_plan& plan, int64_t input_count, int64_t n, In in, Out out, std::vector<float>& lanes) {
     lanes.assign(static_cast<std::size_t>(n), 0.0f);
     float* acc = lanes.data();
+    const lane_steps steps;
     int64_t carried = -1;
     float carried_share = 0.0f;
     for (std::size_t j = 0; j < plan.outputs.size(); ++j) {
         const area_plan::output& o = plan.outputs[j];
         if (carried >= 0)
-            lanes_start(acc, in(carried), n, carried_share);
+            steps.start(acc, in(carried), n, carried_share);
         else
             std::fill(acc, acc + n, 0.0f);
         for (int64_t i = o.first_whole; i < o.first_whole + o.whole_count; ++i)
-            lanes_add(acc, in(std::min(i, input_count - 1)), n);
-        if (o.split >= 0) lanes_add_share(acc, in(o.split), n, o.split_share);
-        lanes_out(acc, out(int64_t(j)), n, plan.ratio);
+            steps.add(acc, in(std::min(i, input_count - 1)), n);
+        if (o.split >= 0) steps.add_share(acc, in(o.split), n, o.split_share);
+        steps.out(acc, out(int64_t(j)), n, plan.ratio);
         carried = o.split;
         carried_share = o.carry_share;
     }
@@ -318,8 +368,9 @@ void resample_lanes(const area_plan& plan, int64_t input_count, int64_t n, In in
 
 // One source row into one intermediate row, along the plan: the lanes of
 // resample_lanes, with the accumulator of a pixel kept in a register (one
-// SSE2 vector for the four bytes of a 4-byte pixel).
-inline void across_row_bpp4(const area_plan& plan, int64_t count, const unsigned char* from, unsigned char* to) {
+// SSE2 vector for the four bytes of a 4-byte pixel). It takes the whole row
+// and returns its width.
+int64_t across_row_bpp4_sse2(const area_plan& plan, int64_t count, const unsigned char* from, unsigned char* to) {
     const __m128 ratio = _mm_set1_ps(plan.ratio);
     __m128 acc = _mm_setzero_ps();
     for (std::size_t j = 0; j < plan.outputs.size(); ++j) {
@@ -334,22 +385,34 @@ inline void across_row_bpp4(const area_plan& plan, int64_t count, const unsigned
         four_rounded_bytes(ratio, acc, to + 4 * j);
         acc = o.split >= 0 ? _mm_mul_ps(split, _mm_set1_ps(o.carry_share)) : _mm_setzero_ps();
     }
+    return int64_t(plan.outputs.size());
 }
 
-inline void across_row_bpp1(const area_plan& plan, int64_t count, const unsigned char* from, unsigned char* to) {
+// One channel of a row of `Bytes`-byte pixels, one lane at a time with the
+// same single-precision steps as the kernel's lanes.
+template <int Bytes>
+void across_row_channel(const area_plan& plan, int64_t count, const unsigned char* from, unsigned char* to) {
     float acc = 0.0f;
     for (std::size_t j = 0; j < plan.outputs.size(); ++j) {
         const area_plan::output& o = plan.outputs[j];
         const int64_t end = o.first_whole + o.whole_count;
-        for (int64_t i = o.first_whole; i < end; ++i) acc += float(from[std::min(i, count - 1)]);
+        for (int64_t i = o.first_whole; i < end; ++i) acc += float(from[Bytes * std::min(i, count - 1)]);
         float split = 0.0f;
         if (o.split >= 0) {
-            split = float(from[o.split]);
+            split = float(from[Bytes * o.split]);
             acc += split * o.split_share;
         }
-        to[j] = rounded_byte(plan.ratio, acc);
+        to[Bytes * j] = rounded_byte(plan.ratio, acc);
         acc = o.split >= 0 ? split * o.carry_share : 0.0f;
     }
+}
+
+using across_kernel = int64_t (*)(const area_plan&, int64_t, const unsigned char*, unsigned char*);
+
+inline void across_row_bpp4(across_kernel kernel, const area_plan& plan, int64_t count, const unsigned char* from,
+                            unsigned char* to) {
+    if (kernel(plan, count, from, to) == int64_t(plan.outputs.size())) return;
+    for (int c = 0; c < 4; ++c) across_row_channel<4>(plan, count, from + c, to + c);
 }
 
 template <typename Impl>
@@ -365,14 +428,15 @@ void reduce(image_unified<Impl>& result, const const_image_rows& source, const i
     // Across: each row of the stripe from the source row into the
     // intermediate; the bytes of a pixel are its lanes.
     const area_plan across(source.width, w);
+    const across_kernel kernel = choose_kernel<across_kernel>(&across_row_bpp4_sse2, &across_row_bpp4_sse2);
     image_threaded_process<Impl>(result, QRect(0, 0, int(w), source.height), [&](image_unified<Impl>&, QRect stripe) {
         for (int64_t y = stripe.top(); y <= stripe.bottom(); ++y) {
             const unsigned char* from = source.row(y);
             unsigned char* to = between_first + y * between_pitch;
             if (bytes == 4)
-                across_row_bpp4(across, source.width, from, to);
+                across_row_bpp4(kernel, across, source.width, from, to);
             else
-                across_row_bpp1(across, source.width, from, to);
+                across_row_channel<1>(across, source.width, from, to);
         }
     });
 

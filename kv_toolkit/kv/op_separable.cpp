@@ -13,6 +13,21 @@ void check_filter_radius(int64_t radius) {
         throw kv::exception("ERROR: radius above " + std::to_string(max_filter_radius) + " is not supported.");
 }
 
+box_rule::box_rule(int radius) : q(1.0f / float(2 * radius + 1)) {}
+
+adjacent1_rule::adjacent1_rule(int radius) {
+    const float n = float(255 * (2 * radius + 1));
+    s1 = 255.0f / n;
+    c = 0.5f * n;
+    s2 = 255.0f / (n - c);
+}
+
+adjacent4_rule::adjacent4_rule(int radius) {
+    const int32_t full = 255 * (2 * radius + 1);
+    half = int32_t(float(full) * 0.5f);
+    scale = 255.0f / float(full - half);
+}
+
 namespace {
 
 void copy_rows(const const_image_rows& from, const image_rows& to) {

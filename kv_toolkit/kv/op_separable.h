@@ -32,9 +32,13 @@ constexpr int max_filter_radius = 1048576;
 // Throws kv::exception for a radius above max_filter_radius.
 void check_filter_radius(int64_t radius);
 
-// The free helpers here are static: this header is compiled with and without
-// -mavx2, and a shared inline copy could carry AVX2 instructions into the
-// other paths.
+// This header is compiled with and without -mavx2. Whatever inline code it
+// holds must not become one symbol shared by both kinds of unit, or the
+// linker may keep the AVX2 copy for the SSE2 and scalar paths too, which
+// then fail on a processor without AVX2. So the free helpers are static,
+// the rules that the kernels receive hold only data (built out of line, in
+// op_separable.cpp) with their arithmetic in static functions, and the
+// templates live in a namespace named after the unit's instruction set.
 //
 // Single precision to the nearest integer, ties to even (the conversion of
 // the vector kernels under the default rounding mode), and toward zero.
@@ -48,37 +52,36 @@ static inline unsigned char clamp_byte(int32_t v) { return static_cast<unsigned 
 // reciprocal, rounded. A constant area keeps its value.
 struct box_rule {
     float q;
-    explicit box_rule(int radius) : q(1.0f / float(2 * radius + 1)) {}
-    unsigned char operator()(int32_t sum) const { return clamp_byte(round_to_int(float(sum) * q)); }
+    explicit box_rule(int radius);
 };
+static inline unsigned char box_mean(const box_rule& rule, int32_t sum) {
+    return clamp_byte(round_to_int(float(sum) * rule.q));
+}
 
 // One-byte blur of transparent-adjacent pixels. Row pass: the plain mean,
 // truncated. Column pass: the mean stretched around one half, 2a - 255,
 // truncated.
 struct adjacent1_rule {
     float s1, c, s2;
-    explicit adjacent1_rule(int radius) {
-        const float n = float(255 * (2 * radius + 1));
-        s1 = 255.0f / n;
-        c = 0.5f * n;
-        s2 = 255.0f / (n - c);
-    }
-    unsigned char mean(int32_t sum) const { return clamp_byte(truncate_to_int(float(sum) * s1)); }
-    unsigned char stretch(int32_t sum) const { return clamp_byte(truncate_to_int((float(sum) - c) * s2)); }
+    explicit adjacent1_rule(int radius);
 };
+static inline unsigned char adjacent1_mean(const adjacent1_rule& rule, int32_t sum) {
+    return clamp_byte(truncate_to_int(float(sum) * rule.s1));
+}
+static inline unsigned char adjacent1_stretch(const adjacent1_rule& rule, int32_t sum) {
+    return clamp_byte(truncate_to_int((float(sum) - rule.c) * rule.s2));
+}
 
 // Four-byte blur of transparent-adjacent pixels, both passes: the ramp of
 // the alpha sum, 0 at or below half the full sum, 255 at the full sum.
 struct adjacent4_rule {
     int32_t half;
     float scale;
-    explicit adjacent4_rule(int radius) {
-        const int32_t full = 255 * (2 * radius + 1);
-        half = int32_t(float(full) * 0.5f);
-        scale = 255.0f / float(full - half);
-    }
-    uint32_t alpha(int32_t sum) const { return clamp_byte(round_to_int(float(sum - half) * scale)); }
+    explicit adjacent4_rule(int radius);
 };
+static inline uint32_t adjacent4_alpha(const adjacent4_rule& rule, int32_t sum) {
+    return clamp_byte(round_to_int(float(sum - rule.half) * rule.scale));
+}
 
 // ---- Column-pass kernels. Each takes one row of a column stripe: the sums
 // of its n units hold the window sums of row y; enter and leave are the rows
@@ -87,7 +90,7 @@ struct adjacent4_rule {
 // units they take, move those units' sums on to row y + 1 and return how
 // many units they took, counted from the first.
 
-// Box blur, bytes: out = box_rule(sum).
+// Box blur, bytes: out = box_mean(sum).
 std::size_t box_columns_sse2(const box_rule& rule, int32_t* sums, const unsigned char* enter,
                              const unsigned char* leave, const unsigned char* centre, unsigned char* out,
                              std::size_t n);
@@ -126,6 +129,16 @@ std::size_t shrink_columns_avx2(int32_t* sums, const unsigned char* enter, const
 // 0 (B, G, R, A).
 std::size_t box_row_bpp4_sse2(const box_rule& rule, const int32_t first_sum[4], const unsigned char* in,
                               unsigned char* out, int32_t width, int32_t radius);
+
+#if defined(__AVX2__)
+#define KV_SEPARABLE_ISA avx2_unit
+#else
+#define KV_SEPARABLE_ISA baseline_unit
+#endif
+// The templates below, in a namespace of the unit's instruction set: an
+// instance made in an AVX2 unit is another symbol than the same instance
+// made elsewhere.
+inline namespace KV_SEPARABLE_ISA {
 
 // ---- The window sums.
 
@@ -266,6 +279,8 @@ void rows_by_transposition(const const_image_rows& source, const image_rows& tar
     }
     for (; y <= last; ++y) row(y);
 }
+
+}  // namespace KV_SEPARABLE_ISA
 
 }  // namespace kv::detail
 

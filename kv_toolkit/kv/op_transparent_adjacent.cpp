@@ -30,7 +30,7 @@ window_pass row_pass_bpp1(const adjacent1_rule& rule, int radius) {
             unsigned char* out = target.row(y);
             row_window(
                 radius, source.width, [in](int64_t x) { return int32_t(in[x]); },
-                [in, out, &rule](int64_t x, int32_t sum) { out[x] = in[x] == 0 ? 0 : rule.mean(sum); });
+                [in, out, &rule](int64_t x, int32_t sum) { out[x] = in[x] == 0 ? 0 : adjacent1_mean(rule, sum); });
         }
     };
 }
@@ -43,7 +43,7 @@ window_pass column_pass_bpp1(const adjacent1_rule& rule, int radius, column_kern
             [&rule, kernel](int32_t* sums, const unsigned char* enter, const unsigned char* leave,
                             const unsigned char* centre, unsigned char* out, std::size_t n) {
                 for (std::size_t i = kernel(rule, sums, enter, leave, centre, out, n); i < n; ++i) {
-                    if (centre[i] != 0) out[i] = rule.stretch(sums[i]);
+                    if (centre[i] != 0) out[i] = adjacent1_stretch(rule, sums[i]);
                     sums[i] += int32_t(enter[i]) - int32_t(leave[i]);
                 }
             });
@@ -54,7 +54,7 @@ window_pass column_pass_bpp1(const adjacent1_rule& rule, int radius, column_kern
 inline void ramp_pixel(const adjacent4_rule& rule, const unsigned char* in, unsigned char* out, int32_t sum) {
     uint32_t word;
     std::memcpy(&word, in, 4);
-    if ((word >> 24) != 0) word = (word & 0x00FFFFFFu) | (rule.alpha(sum) << 24);
+    if ((word >> 24) != 0) word = (word & 0x00FFFFFFu) | (adjacent4_alpha(rule, sum) << 24);
     std::memcpy(out, &word, 4);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -182,11 +183,23 @@ TEST(AdjustBlackWhite, KernelsAgreeWithOnePixelAtATime) {
         for (const auto& [black, scale] : points) {
             std::vector<unsigned char> expected = source, sse2 = source, avx2 = source;
             kv::detail::stretch_bpp4_rest(expected.data(), expected.data() + expected.size(), black, scale);
-            kv::detail::stretch_bpp4_sse2(sse2.data(), sse2.data() + sse2.size(), black, scale);
+            // A kernel leaves the pixels past its count as they were; the
+            // scalar rest then gives the bytes of one pixel at a time.
+            auto kernel_then_rest = [&](auto kernel, std::vector<unsigned char>& run) {
+                const std::size_t done = kernel(run.data(), run.data() + run.size(), black, scale);
+                EXPECT_LE(done, std::size_t(pixels));
+                EXPECT_TRUE(std::equal(run.begin() + std::ptrdiff_t(4 * done), run.end(),
+                                       source.begin() + std::ptrdiff_t(4 * done)));
+                kv::detail::stretch_bpp4_rest(run.data() + 4 * done, run.data() + run.size(), black, scale);
+                return done;
+            };
+            const std::size_t sse2_done = kernel_then_rest(&kv::detail::stretch_bpp4_sse2, sse2);
             EXPECT_EQ(sse2, expected) << pixels << " pixels, black " << black << " scale " << scale;
+            EXPECT_EQ(sse2_done, std::size_t(pixels / 16 * 16));
             if (has_avx2) {
-                kv::detail::stretch_bpp4_avx2(avx2.data(), avx2.data() + avx2.size(), black, scale);
+                const std::size_t avx2_done = kernel_then_rest(&kv::detail::stretch_bpp4_avx2, avx2);
                 EXPECT_EQ(avx2, expected) << pixels << " pixels, black " << black << " scale " << scale;
+                EXPECT_EQ(avx2_done, std::size_t(pixels / 16 * 16));
             }
             for (int i = 3; i < pixels * 4; i += 4) ASSERT_EQ(expected[std::size_t(i)], source[std::size_t(i)]);
         }
