@@ -175,26 +175,49 @@ TEST_F(ImageDecode, TheHelperGivesTheSameBitmapsAsTheDecoderInProcess) {
 }
 
 TEST_F(ImageDecode, AWholeLoadIsTheSameWithAndWithoutTheHelper) {
+    // Converted to a working form (from the buffer of the helper's answer)
+    // and kept as decoded (copied out of that buffer before it goes).
+    struct file_case {
+        const char* name;
+        FREE_IMAGE_TYPE type;
+        int bits;
+        FREE_IMAGE_FORMAT format;
+    };
+    const file_case cases[] = {
+        // A name that must not act on any command line.
+        {"-odd name\nwith line.tif", FIT_BITMAP, 24, FIF_TIFF},
+        {"kept as decoded.png", FIT_BITMAP, 32, FIF_PNG},
+        {"kept wide.tif", FIT_RGBA16, 0, FIF_TIFF},
+        {"grey.tif", FIT_BITMAP, 8, FIF_TIFF},
+    };
     std::vector<unsigned char> adobe = image_file_test::adobe_rgb_profile_bytes();
-    bitmap_ptr rgb = make_bitmap(FIT_BITMAP, 16, 12, 24, [](int x, int y, int c) { return (x * 13 + y * 5 + c * 60) % 256; });
-    FreeImage_CreateICCProfile(rgb.get(), adobe.data(), long(adobe.size()));
-    // A name that must not act on any command line.
-    const QString name = dir.file("-odd name\nwith line.tif");
-    save_bitmap(rgb.get(), FIF_TIFF, name);
-    kv::image_decode::set_isolated(false);
-    const kv::image_freeimage here(name, false, {});
-    kv::image_decode::set_isolated(true);
-    const kv::image_freeimage there(name, false, {});
-    ASSERT_TRUE(here);
-    ASSERT_TRUE(there);
-    ASSERT_EQ(here.bytes_per_pixel(), there.bytes_per_pixel());
-    for (int y = 0; y < here.height(); ++y)
-        EXPECT_EQ(std::memcmp(here.data_row(y), there.data_row(y), std::size_t(here.width()) * 4), 0);
-    const FIICCPROFILE* a = here.get_icc_profile();
-    const FIICCPROFILE* b = there.get_icc_profile();
-    ASSERT_TRUE(a && b && a->data && b->data);
-    ASSERT_EQ(a->size, b->size);
-    EXPECT_EQ(std::memcmp(a->data, b->data, std::size_t(a->size)), 0);
+    for (const file_case& c : cases) {
+        const int scale = c.type == FIT_RGBA16 ? 257 : 1;
+        bitmap_ptr source = make_bitmap(c.type, 16, 12, c.bits, [scale](int x, int y, int ch) {
+            return (x * 13 + y * 5 + ch * 60) % 256 * scale;
+        });
+        FreeImage_CreateICCProfile(source.get(), adobe.data(), long(adobe.size()));
+        const QString name = dir.file(c.name);
+        save_bitmap(source.get(), c.format, name);
+        kv::image_decode::set_isolated(false);
+        const kv::image_freeimage here(name, false, {});
+        kv::image_decode::set_isolated(true);
+        const kv::image_freeimage there(name, false, {});
+        ASSERT_TRUE(here) << c.name;
+        ASSERT_TRUE(there) << c.name;
+        ASSERT_EQ(here.bytes_per_pixel(), there.bytes_per_pixel()) << c.name;
+        ASSERT_EQ(here.width(), there.width()) << c.name;
+        for (int y = 0; y < here.height(); ++y)
+            EXPECT_EQ(std::memcmp(here.data_row(y), there.data_row(y),
+                                  std::size_t(here.width()) * std::size_t(here.bytes_per_pixel())),
+                      0)
+                << c.name << " row " << y;
+        const FIICCPROFILE* a = here.get_icc_profile();
+        const FIICCPROFILE* b = there.get_icc_profile();
+        ASSERT_TRUE(a && b && a->data && b->data) << c.name;
+        ASSERT_EQ(a->size, b->size) << c.name;
+        EXPECT_EQ(std::memcmp(a->data, b->data, std::size_t(a->size)), 0) << c.name;
+    }
 }
 
 TEST_F(ImageDecode, EveryWayAHelperFailsIsAFailedDecodeWithNothingLeftRunning) {
