@@ -220,6 +220,52 @@ TEST_F(ImageDecode, AWholeLoadIsTheSameWithAndWithoutTheHelper) {
     }
 }
 
+TEST_F(ImageDecode, ACameraRawFileReachesTheImageAreaThroughTheHelper) {
+    dng_test::dng_file dng;
+    dng.paint([](int x, int y) { return dng_test::rgb{x / 64.0, y / 48.0, 0.4}; });
+    const QString path = dir.file("camera.dng");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string bytes = dng.bytes();
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    // The image area's own call.
+    const auto area_load = [&](kv::image_unified<kv::image_freeimage>& image) {
+        bool loaded = false;
+        test_support::capture_stderr([&] { loaded = image.load(path, false, false, true); });
+        return loaded;
+    };
+    kv::image_decode::set_isolated(false);
+    kv::image_unified<kv::image_freeimage> here;
+    ASSERT_TRUE(area_load(here));
+    kv::image_decode::set_isolated(true);
+    // ExifTool, which the load started, stays; no decoder may.
+    const std::vector<int> before = children();
+
+    // A helper that dies takes the RAW load with it, and nothing else.
+    kv::image_decode::set_helper_path(standin());
+    ::setenv("HUVOLA_DECODER_STANDIN", "crash", 1);
+    kv::image_unified<kv::image_freeimage> crashed;
+    EXPECT_FALSE(area_load(crashed));
+    EXPECT_EQ(children(), before);
+
+    // One that decodes as the helper does gives the same picture.
+    ::setenv("HUVOLA_DECODER_STANDIN", "echo", 1);
+    kv::image_unified<kv::image_freeimage> there;
+    ASSERT_TRUE(area_load(there));
+    EXPECT_TRUE(there.loaded_from_raw);
+    ASSERT_EQ(here.image.width(), there.image.width());
+    ASSERT_EQ(here.image.height(), there.image.height());
+    ASSERT_EQ(here.image.bytes_per_pixel(), there.image.bytes_per_pixel());
+    for (int y = 0; y < here.image.height(); ++y)
+        EXPECT_EQ(std::memcmp(here.image.data_row(y), there.image.data_row(y),
+                              std::size_t(here.image.width()) * std::size_t(here.image.bytes_per_pixel())),
+                  0)
+            << "row " << y;
+    EXPECT_EQ(children(), before);
+}
+
 TEST_F(ImageDecode, EveryWayAHelperFailsIsAFailedDecodeWithNothingLeftRunning) {
     kv::image_decode::set_helper_path(standin());
     const QByteArray png = [&] {
