@@ -184,8 +184,9 @@ void BM_helper_start(benchmark::State& state) {
     FreeImage_Unload(one);
 }
 
-// Carrying a decoded photograph across: writing the answer into a memory
-// file and reading it back into a new bitmap.
+// Carrying a decoded photograph across as the program does: the helper
+// writing the answer into a memory file, the program reading it into its
+// buffer and building the bitmap over it.
 void BM_helper_transfer(benchmark::State& state) {
     const int64_t kind = state.range(0);
     const QByteArray bytes = read_all(test_files().path(kind));
@@ -194,12 +195,11 @@ void BM_helper_transfer(benchmark::State& state) {
     for (auto _ : state) {
         const int fd = ::memfd_create("bench-answer", MFD_CLOEXEC);
         kv::image_decode::write_answer(fd, decoded);
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        void* map = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
-        FIBITMAP* back = kv::image_decode::read_answer(static_cast<const unsigned char*>(map), uint64_t(size));
+        uint64_t size = 0;
+        const std::shared_ptr<unsigned char> answer = kv::image_decode::read_memory_file(fd, size);
+        FIBITMAP* back = answer ? kv::image_decode::read_answer_over(answer.get(), size) : nullptr;
         benchmark::DoNotOptimize(back);
         if (back) FreeImage_Unload(back);
-        ::munmap(map, std::size_t(size));
         ::close(fd);
     }
     FreeImage_Unload(decoded);

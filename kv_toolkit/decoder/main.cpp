@@ -17,7 +17,6 @@
 #include <iostream>
 #include <string_view>
 
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -66,14 +65,14 @@ int main(int argc, char** argv) {
         ::setrlimit(RLIMIT_AS, &limit);
     }
 
-    struct stat info {};
-    if (::fstat(3, &info) != 0 || info.st_size <= 0) return 2;
-    const auto size = std::size_t(info.st_size);
-    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, 3, 0);
-    if (bytes == MAP_FAILED) return 2;
+    // Read whole rather than mapped: a few huge pages instead of a page fault
+    // per 4 KiB of a large file.
+    uint64_t size = 0;
+    const std::shared_ptr<unsigned char> bytes = kv::image_decode::read_memory_file(3, size);
+    if (!bytes) return 2;
 
     kv::image_freeimage::init();  // the libraries' error reports go to standard error
-    FIBITMAP* bitmap = kv::image_decode::decode_in_process(bytes, size, format, flags);
+    FIBITMAP* bitmap = kv::image_decode::decode_in_process(bytes.get(), std::size_t(size), format, flags);
     if (!bitmap) return 2;
     const bool written = kv::image_decode::write_answer(4, bitmap);
     FreeImage_Unload(bitmap);

@@ -200,11 +200,29 @@ int64_t deadline_for(int format) {
     return format == FIF_RAW ? default_deadline_ms * raw_deadline_factor : default_deadline_ms;
 }
 
-FIBITMAP* decode_in_helper(const void* bytes, std::size_t size, int format, int flags) {
+// The helper's environment: the program's own, with large allocations on
+// huge pages (glibc's malloc tunable), so the decoder's picture-sized buffers
+// take a few hundred page faults instead of tens of thousands.
+std::vector<std::string> helper_environment() {
+    std::vector<std::string> entries;
+    std::string tunables = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("GLIBC_TUNABLES=", 0) == 0) {
+            if (text.size() > 15) tunables += ":" + text.substr(15);
+            continue;
+        }
+        entries.push_back(text);
+    }
+    entries.push_back(tunables);
+    return entries;
+}
+
+decoded decode_in_helper(const void* bytes, std::size_t size, int format, int flags) {
     const std::string program = helper_path();
     if (program.empty() || ::access(program.c_str(), X_OK) != 0) {
         std::cerr << "The image decoder helper was not found (" << program << ")." << std::endl;
-        return nullptr;
+        return {};
     }
 
     // The bytes, in a memory file sealed against every change.
@@ -213,7 +231,7 @@ FIBITMAP* decode_in_helper(const void* bytes, std::size_t size, int format, int 
     int done_pipe[2] = {-1, -1};
     if (in.fd < 0 || out.fd < 0 || ::pipe2(done_pipe, O_CLOEXEC) != 0) {
         std::cerr << "Can't prepare the image decoder: " << std::strerror(errno) << std::endl;
-        return nullptr;
+        return {};
     }
     fd_owner done_read(high_descriptor(done_pipe[0]));
     fd_owner done_write(high_descriptor(done_pipe[1]));
@@ -221,7 +239,7 @@ FIBITMAP* decode_in_helper(const void* bytes, std::size_t size, int format, int 
         !write_all(in.fd, static_cast<const unsigned char*>(bytes), size) ||
         ::fcntl(in.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         std::cerr << "Can't prepare the image decoder: " << std::strerror(errno) << std::endl;
-        return nullptr;
+        return {};
     }
 
     // Numbers only on the command line: nothing from the file or its name
@@ -236,6 +254,10 @@ FIBITMAP* decode_in_helper(const void* bytes, std::size_t size, int format, int 
                                const_cast<char*>(parent_text.c_str()),
                                const_cast<char*>(limit_text.c_str()),
                                nullptr};
+    std::vector<std::string> environment = helper_environment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -245,11 +267,11 @@ FIBITMAP* decode_in_helper(const void* bytes, std::size_t size, int format, int 
     posix_spawn_file_actions_adddup2(&actions, done_write.fd, 5);
     posix_spawn_file_actions_addclosefrom_np(&actions, 6);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         std::cerr << "Can't start the image decoder: " << std::strerror(spawned) << std::endl;
-        return nullptr;
+        return {};
     }
     ::close(done_write.fd);
     done_write.fd = -1;
@@ -280,28 +302,29 @@ FIBITMAP* decode_in_helper(const void* bytes, std::size_t size, int format, int 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!ended) return nullptr;
+    if (!ended) return {};
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         // Exit code 2 is a file the decoder rejected; it said why itself.
         if (!(WIFEXITED(status) && WEXITSTATUS(status) == 2))
             std::cerr << "The image decoder " << describe_status(status) << "." << std::endl;
-        return nullptr;
+        return {};
     }
 
-    struct stat info {};
-    if (::fstat(out.fd, &info) != 0 || info.st_size <= 0) {
+    // Copied out of the memory file, not mapped: whatever may still hold the
+    // file can neither change nor take away what we read.
+    uint64_t answer_size = 0;
+    std::shared_ptr<unsigned char> answer = read_memory_file(out.fd, answer_size);
+    if (!answer) {
         std::cerr << "The image decoder gave no image." << std::endl;
-        return nullptr;
+        return {};
     }
-    const uint64_t answer_size = uint64_t(info.st_size);
-    void* map = ::mmap(nullptr, answer_size, PROT_READ, MAP_PRIVATE, out.fd, 0);
-    if (map == MAP_FAILED) {
-        std::cerr << "Can't read the image decoder's answer: " << std::strerror(errno) << std::endl;
-        return nullptr;
+    decoded result;
+    result.bitmap = read_answer_over(answer.get(), answer_size);
+    result.pixels = std::move(answer);
+    if (!result.bitmap) {
+        std::cerr << "The image decoder's answer was not valid." << std::endl;
+        return {};
     }
-    FIBITMAP* result = read_answer(static_cast<const unsigned char*>(map), answer_size);
-    ::munmap(map, answer_size);
-    if (!result) std::cerr << "The image decoder's answer was not valid." << std::endl;
     return result;
 }
 
@@ -319,6 +342,40 @@ std::string default_helper_path() {
 
 }  // namespace
 
+std::shared_ptr<unsigned char> huge_page_buffer(uint64_t size) {
+    constexpr uint64_t huge_page = uint64_t(2) << 20;
+    if (size == 0 || size > std::numeric_limits<std::size_t>::max() - 2 * huge_page) return nullptr;
+    const auto rounded = std::size_t((size + huge_page - 1) / huge_page * huge_page);
+    const std::size_t reserved = rounded + std::size_t(huge_page);
+    void* at = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    // Huge pages need their own alignment; the system may still refuse them.
+    auto* aligned = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(at) + huge_page - 1) &
+                                                     ~uintptr_t(huge_page - 1));
+    ::madvise(aligned, rounded, MADV_HUGEPAGE);
+    return std::shared_ptr<unsigned char>(aligned, [at, reserved](unsigned char*) { ::munmap(at, reserved); });
+}
+
+std::shared_ptr<unsigned char> read_memory_file(int fd, uint64_t& size) {
+    size = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size <= 0) return nullptr;
+    const auto wanted = uint64_t(info.st_size);
+    std::shared_ptr<unsigned char> buffer = huge_page_buffer(wanted);
+    if (!buffer) return nullptr;
+    uint64_t done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::pread(fd, buffer.get() + done, std::min<uint64_t>(wanted - done, uint64_t(1) << 30),
+                                  off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        // A file that shrank under us is no answer.
+        if (n <= 0) return nullptr;
+        done += uint64_t(n);
+    }
+    size = wanted;
+    return buffer;
+}
+
 FIBITMAP* decode_in_process(const void* bytes, std::size_t size, int format, int flags) {
     if (!bytes || size == 0 || format == FIF_UNKNOWN) return nullptr;
     if (format == FIF_RAW) return raw_loader::load_from_memory(bytes, size, flags);
@@ -330,10 +387,22 @@ FIBITMAP* decode_in_process(const void* bytes, std::size_t size, int format, int
     return decoded;
 }
 
-FIBITMAP* decode(const void* bytes, std::size_t size, int format, int flags) {
-    if (!bytes || size == 0 || format == FIF_UNKNOWN) return nullptr;
-    if (!isolation.load()) return decode_in_process(bytes, size, format, flags);
+decoded decode_borrowed(const void* bytes, std::size_t size, int format, int flags) {
+    if (!bytes || size == 0 || format == FIF_UNKNOWN) return {};
+    if (!isolation.load()) return {decode_in_process(bytes, size, format, flags), nullptr};
     return decode_in_helper(bytes, size, format, flags);
+}
+
+FIBITMAP* decode(const void* bytes, std::size_t size, int format, int flags) {
+    decoded result = decode_borrowed(bytes, size, format, flags);
+    if (!result.bitmap || !result.pixels) return result.bitmap;
+    FIBITMAP* owned = owned_copy(result.bitmap);
+    FreeImage_Unload(result.bitmap);
+    return owned;
+}
+
+FIBITMAP* owned_copy(FIBITMAP* bitmap) {
+    return bitmap ? FreeImage_Clone(bitmap) : nullptr;
 }
 
 void set_isolated(bool value) { isolation.store(value); }
@@ -428,7 +497,11 @@ bool write_answer(int fd, FIBITMAP* bitmap) {
     return true;
 }
 
-FIBITMAP* read_answer(const unsigned char* data, uint64_t size) {
+namespace {
+
+// With `wrap`, the bitmap's pixels are the answer's own (the data must be
+// writable and outlive them); otherwise they are copied.
+FIBITMAP* read_answer_into(const unsigned char* data, uint64_t size, bool wrap) {
     if (!data) return nullptr;
     reader in(data, size);
     const unsigned char* header_bytes = in.take(sizeof(answer_header));
@@ -457,9 +530,17 @@ FIBITMAP* read_answer(const unsigned char* data, uint64_t size) {
     const uint64_t tags_start = in.position();
     if (header.tags_size > size - tags_start || tags_start + header.tags_size > header.pixels_offset) return nullptr;
 
-    bitmap_ptr bitmap(FreeImage_AllocateHeaderT(header.has_pixels == 0, FREE_IMAGE_TYPE(header.type),
-                                                int(header.width), int(header.height), int(header.bits_per_pixel),
-                                                header.red_mask, header.green_mask, header.blue_mask));
+    // The pixels' start is 64-byte aligned in the answer; the mapping is page aligned.
+    const bool over_answer = wrap && pixels_size > 0 && header.pixels_offset % 64 == 0;
+    bitmap_ptr bitmap(
+        over_answer
+            ? FreeImage_ConvertFromRawBitsEx(FALSE, const_cast<BYTE*>(data + header.pixels_offset),
+                                             FREE_IMAGE_TYPE(header.type), int(header.width), int(header.height),
+                                             int(header.pitch), header.bits_per_pixel, header.red_mask,
+                                             header.green_mask, header.blue_mask, FALSE)
+            : FreeImage_AllocateHeaderT(header.has_pixels == 0, FREE_IMAGE_TYPE(header.type), int(header.width),
+                                        int(header.height), int(header.bits_per_pixel), header.red_mask,
+                                        header.green_mask, header.blue_mask));
     if (!bitmap || FreeImage_GetPitch(bitmap.get()) != header.pitch) return nullptr;
     if (header.palette_count) {
         RGBQUAD* target = FreeImage_GetPalette(bitmap.get());
@@ -505,8 +586,15 @@ FIBITMAP* read_answer(const unsigned char* data, uint64_t size) {
         if (!ok) return nullptr;
     }
 
-    if (pixels_size) std::memcpy(FreeImage_GetBits(bitmap.get()), data + header.pixels_offset, pixels_size);
+    if (pixels_size && !over_answer)
+        std::memcpy(FreeImage_GetBits(bitmap.get()), data + header.pixels_offset, pixels_size);
     return bitmap.release();
 }
+
+}  // namespace
+
+FIBITMAP* read_answer(const unsigned char* data, uint64_t size) { return read_answer_into(data, size, false); }
+
+FIBITMAP* read_answer_over(unsigned char* data, uint64_t size) { return read_answer_into(data, size, true); }
 
 }  // namespace kv::image_decode

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct FIBITMAP;
@@ -27,6 +28,31 @@ namespace kv::image_decode {
 // (FIF_RAW goes to the RAW loader). Returns a bitmap the caller frees with
 // FreeImage_Unload, or null. Runs in the helper unless isolation is off.
 FIBITMAP* decode(const void* bytes, std::size_t size, int format, int flags);
+
+// A decode's result. After a decode in the helper the bitmap's pixels may
+// still lie in the buffer its answer was read into: `pixels` then holds that
+// buffer, and every use of the bitmap's pixels must end before it is let go. Whoever takes the bitmap frees it with FreeImage_Unload (which
+// leaves mapped pixels alone); owned_copy() gives a bitmap with pixels of its
+// own. Saves a copy of the whole picture when the caller converts it anyway.
+struct decoded {
+    FIBITMAP* bitmap = nullptr;
+    std::shared_ptr<void> pixels;
+};
+decoded decode_borrowed(const void* bytes, std::size_t size, int format, int flags);
+
+// The same bitmap (pixels, palette, profile, metadata) with pixels of its
+// own, or null; the source stays as it is.
+FIBITMAP* owned_copy(FIBITMAP* bitmap);
+
+// Memory of at least `size` bytes on huge pages where the system gives them
+// (a picture's worth of fresh small pages costs a page fault each, which on a
+// busy machine is much of a decode's time), or null.
+std::shared_ptr<unsigned char> huge_page_buffer(uint64_t size);
+
+// The whole content of a file (a memory file between the program and the
+// helper) in such a buffer, its size in `size`; null when it is empty or
+// cannot be read whole.
+std::shared_ptr<unsigned char> read_memory_file(int fd, uint64_t& size);
 
 // The decoder call itself, in this process. The helper runs exactly this.
 FIBITMAP* decode_in_process(const void* bytes, std::size_t size, int format, int flags);
@@ -53,7 +79,10 @@ constexpr uint64_t helper_memory_limit_mb = 8192;
 // (reading). write_answer writes the whole bitmap into the file descriptor
 // (a memory file, from offset 0); read_answer checks every field against the
 // size of the mapping in 64 bits and returns a new bitmap, or null.
+// read_answer_over is the same, but the bitmap's pixels stay in `data`, which
+// must outlive them.
 bool write_answer(int fd, FIBITMAP* bitmap);
 FIBITMAP* read_answer(const unsigned char* data, uint64_t size);
+FIBITMAP* read_answer_over(unsigned char* data, uint64_t size);
 
 }  // namespace kv::image_decode

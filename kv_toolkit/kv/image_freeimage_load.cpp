@@ -202,9 +202,20 @@ void image_freeimage::decode(const QByteArray& bytes, int format, const QString&
     const bool from_memory = path.isEmpty();
     // The decoders run in the helper program: a file that crashes or hangs
     // them costs this load, not the program.
-    FIBITMAP* decoded = image_decode::decode(bytes.constData(), std::size_t(bytes.size()), format, load_flags(format));
-    if (!decoded) return;
-    reset_bitmap(decoded);
+    const image_decode::decoded decoded =
+        image_decode::decode_borrowed(bytes.constData(), std::size_t(bytes.size()), format, load_flags(format));
+    if (!decoded.bitmap) return;
+    reset_bitmap(decoded.bitmap);
+    // Its pixels may still lie in the buffer of the helper's answer: flipped
+    // and converted there, and copied only when the bitmap is kept as it is
+    // (before the buffer goes: it was declared first, so it is let go last).
+    struct own_pixels_at_end {
+        image_freeimage& image;
+        FIBITMAP* borrowed;
+        ~own_pixels_at_end() {
+            if (borrowed && image.bitmap == borrowed) image.reset_bitmap(image_decode::owned_copy(borrowed));
+        }
+    } own_pixels{*this, decoded.pixels ? decoded.bitmap : nullptr};
     if (format == FIF_PNG) attach_png_profile(bitmap, bytes);
 
     // Scan line 0 becomes the top row.

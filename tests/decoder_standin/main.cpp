@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
         FIBITMAP* bitmap = kv::image_decode::decode_in_process(bytes, std::size_t(info.st_size), std::atoi(argv[1]),
                                                                 std::atoi(argv[2]));
         if (!bitmap) return 2;
-        return kv::image_decode::write_answer(4, bitmap) ? 0 : 4;
+        const bool written = kv::image_decode::write_answer(4, bitmap);
+        FreeImage_Unload(bitmap);
+        return written ? 0 : 4;
     }
     put(answer);
     return 0;

@@ -175,26 +175,95 @@ TEST_F(ImageDecode, TheHelperGivesTheSameBitmapsAsTheDecoderInProcess) {
 }
 
 TEST_F(ImageDecode, AWholeLoadIsTheSameWithAndWithoutTheHelper) {
+    // Converted to a working form (from the buffer of the helper's answer)
+    // and kept as decoded (copied out of that buffer before it goes).
+    struct file_case {
+        const char* name;
+        FREE_IMAGE_TYPE type;
+        int bits;
+        FREE_IMAGE_FORMAT format;
+    };
+    const file_case cases[] = {
+        // A name that must not act on any command line.
+        {"-odd name\nwith line.tif", FIT_BITMAP, 24, FIF_TIFF},
+        {"kept as decoded.png", FIT_BITMAP, 32, FIF_PNG},
+        {"kept wide.tif", FIT_RGBA16, 0, FIF_TIFF},
+        {"grey.tif", FIT_BITMAP, 8, FIF_TIFF},
+    };
     std::vector<unsigned char> adobe = image_file_test::adobe_rgb_profile_bytes();
-    bitmap_ptr rgb = make_bitmap(FIT_BITMAP, 16, 12, 24, [](int x, int y, int c) { return (x * 13 + y * 5 + c * 60) % 256; });
-    FreeImage_CreateICCProfile(rgb.get(), adobe.data(), long(adobe.size()));
-    // A name that must not act on any command line.
-    const QString name = dir.file("-odd name\nwith line.tif");
-    save_bitmap(rgb.get(), FIF_TIFF, name);
+    for (const file_case& c : cases) {
+        const int scale = c.type == FIT_RGBA16 ? 257 : 1;
+        bitmap_ptr source = make_bitmap(c.type, 16, 12, c.bits, [scale](int x, int y, int ch) {
+            return (x * 13 + y * 5 + ch * 60) % 256 * scale;
+        });
+        FreeImage_CreateICCProfile(source.get(), adobe.data(), long(adobe.size()));
+        const QString name = dir.file(c.name);
+        save_bitmap(source.get(), c.format, name);
+        kv::image_decode::set_isolated(false);
+        const kv::image_freeimage here(name, false, {});
+        kv::image_decode::set_isolated(true);
+        const kv::image_freeimage there(name, false, {});
+        ASSERT_TRUE(here) << c.name;
+        ASSERT_TRUE(there) << c.name;
+        ASSERT_EQ(here.bytes_per_pixel(), there.bytes_per_pixel()) << c.name;
+        ASSERT_EQ(here.width(), there.width()) << c.name;
+        for (int y = 0; y < here.height(); ++y)
+            EXPECT_EQ(std::memcmp(here.data_row(y), there.data_row(y),
+                                  std::size_t(here.width()) * std::size_t(here.bytes_per_pixel())),
+                      0)
+                << c.name << " row " << y;
+        const FIICCPROFILE* a = here.get_icc_profile();
+        const FIICCPROFILE* b = there.get_icc_profile();
+        ASSERT_TRUE(a && b && a->data && b->data) << c.name;
+        ASSERT_EQ(a->size, b->size) << c.name;
+        EXPECT_EQ(std::memcmp(a->data, b->data, std::size_t(a->size)), 0) << c.name;
+    }
+}
+
+TEST_F(ImageDecode, ACameraRawFileReachesTheImageAreaThroughTheHelper) {
+    dng_test::dng_file dng;
+    dng.paint([](int x, int y) { return dng_test::rgb{x / 64.0, y / 48.0, 0.4}; });
+    const QString path = dir.file("camera.dng");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string bytes = dng.bytes();
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    // The image area's own call.
+    const auto area_load = [&](kv::image_unified<kv::image_freeimage>& image) {
+        bool loaded = false;
+        test_support::capture_stderr([&] { loaded = image.load(path, false, false, true); });
+        return loaded;
+    };
     kv::image_decode::set_isolated(false);
-    const kv::image_freeimage here(name, false, {});
+    kv::image_unified<kv::image_freeimage> here;
+    ASSERT_TRUE(area_load(here));
     kv::image_decode::set_isolated(true);
-    const kv::image_freeimage there(name, false, {});
-    ASSERT_TRUE(here);
-    ASSERT_TRUE(there);
-    ASSERT_EQ(here.bytes_per_pixel(), there.bytes_per_pixel());
-    for (int y = 0; y < here.height(); ++y)
-        EXPECT_EQ(std::memcmp(here.data_row(y), there.data_row(y), std::size_t(here.width()) * 4), 0);
-    const FIICCPROFILE* a = here.get_icc_profile();
-    const FIICCPROFILE* b = there.get_icc_profile();
-    ASSERT_TRUE(a && b && a->data && b->data);
-    ASSERT_EQ(a->size, b->size);
-    EXPECT_EQ(std::memcmp(a->data, b->data, std::size_t(a->size)), 0);
+    // ExifTool, which the load started, stays; no decoder may.
+    const std::vector<int> before = children();
+
+    // A helper that dies takes the RAW load with it, and nothing else.
+    kv::image_decode::set_helper_path(standin());
+    ::setenv("HUVOLA_DECODER_STANDIN", "crash", 1);
+    kv::image_unified<kv::image_freeimage> crashed;
+    EXPECT_FALSE(area_load(crashed));
+    EXPECT_EQ(children(), before);
+
+    // One that decodes as the helper does gives the same picture.
+    ::setenv("HUVOLA_DECODER_STANDIN", "echo", 1);
+    kv::image_unified<kv::image_freeimage> there;
+    ASSERT_TRUE(area_load(there));
+    EXPECT_TRUE(there.loaded_from_raw);
+    ASSERT_EQ(here.image.width(), there.image.width());
+    ASSERT_EQ(here.image.height(), there.image.height());
+    ASSERT_EQ(here.image.bytes_per_pixel(), there.image.bytes_per_pixel());
+    for (int y = 0; y < here.image.height(); ++y)
+        EXPECT_EQ(std::memcmp(here.image.data_row(y), there.image.data_row(y),
+                              std::size_t(here.image.width()) * std::size_t(here.image.bytes_per_pixel())),
+                  0)
+            << "row " << y;
+    EXPECT_EQ(children(), before);
 }
 
 TEST_F(ImageDecode, EveryWayAHelperFailsIsAFailedDecodeWithNothingLeftRunning) {
