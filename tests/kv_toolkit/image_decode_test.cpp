@@ -92,7 +92,8 @@ void expect_same_bitmap(FIBITMAP* a, FIBITMAP* b, const std::string& name) {
     EXPECT_EQ(std::memcmp(FreeImage_GetBits(a), FreeImage_GetBits(b), bytes), 0) << name;
 }
 
-// The process's own children that are still there (zombies included).
+// The process's own children that are still there (zombies included),
+// but for the ExifTool that earlier loads in this process keep open.
 std::vector<int> children() {
     std::vector<int> found;
     const std::string me = std::to_string(::getpid());
@@ -106,6 +107,9 @@ std::vector<int> children() {
         std::getline(stat, line);
         const auto close = line.rfind(')');
         if (close == std::string::npos) continue;
+        const auto open = line.find('(');
+        const std::string comm = open < close ? line.substr(open + 1, close - open - 1) : std::string();
+        if (comm == "exiftool" || comm == "perl") continue;
         // pid (comm) state ppid ...
         std::string rest = line.substr(close + 2);
         const auto space = rest.find(' ');
