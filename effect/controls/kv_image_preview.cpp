@@ -80,12 +80,18 @@ void copyImage(const image& picture, image& copy)
     copy.format = picture.format;
     copy.row_order = picture.row_order;
     copy.row_bytes = row;
+    // One thread: the copy is as fast as memory is, and workers busy
+    // elsewhere would only make it wait.
     const uint64_t h = copy.height;
-    forEachRow(h, [&](uint64_t y) {
+    if (picture.row_bytes == row) {
+        std::memcpy(copy.data, picture.data, size_t(bytes));
+        return;
+    }
+    for (uint64_t y = 0; y < h; ++y) {
         const uint64_t from = picture.row_order ? h - 1 - y : y;
         const uint64_t to = copy.row_order ? h - 1 - y : y;
         std::memcpy(copy.data + to * row, picture.data + from * picture.row_bytes, size_t(row));
-    });
+    }
 }
 
 namespace {
