@@ -95,7 +95,8 @@ public:
             xcb_send_event(c, 0, w, type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
                            reinterpret_cast<const char*>(&e));
         }
-        xcb_flush(c);
+        // Back only when the server has sent the events on.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 
 private:
@@ -212,7 +213,7 @@ TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick)
              CView* button = editor_test::tool_button(e, kv1::action_tag::three_way);
              ASSERT_NE(button, nullptr);
              x.click(w, e.centre(button));
-             for (int turn = 0; turn < 200 && !e.in_use(2); ++turn)
+             for (int turn = 0; turn < 5000 && !e.in_use(2); ++turn)
                  mac::run_loop_turn();
              ASSERT_TRUE(e.in_use(2)) << "the click did not reach the editor";
              e.ui->idle();
