@@ -109,7 +109,15 @@ public:
             if (host && host->has_working_color_profile())
                 host->convert_to_monitor_color_profile(image);
         }
-        auto bitmap = VSTGUI::owned(new VSTGUI::CBitmap(double(image.width), double(image.height)));
+        // The shown bitmap takes the next frame of its size in place when the
+        // view alone holds it (no copy of the view shares it): a new bitmap of
+        // a frame's size costs more than its conversion.
+        VSTGUI::SharedPointer<VSTGUI::CBitmap> bitmap = getBackground();
+        VSTGUI::IPlatformBitmap* shown = bitmap ? bitmap->getPlatformBitmap() : nullptr;
+        const bool reuse = shown && bitmap->getNbReference() == 2 && shown->getNbReference() == 1 &&
+                           shown->getSize() == VSTGUI::CPoint(double(image.width), double(image.height));
+        if (!reuse)
+            bitmap = VSTGUI::owned(new VSTGUI::CBitmap(double(image.width), double(image.height)));
         if (auto* access = VSTGUI::CBitmapPixelAccess::create(bitmap, true)) {
             preview_detail::convertImage(image, access->getAddress(), access->getBytesPerRow(),
                                          access->getPixelFormat());

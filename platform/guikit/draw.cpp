@@ -6,7 +6,10 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
+#include <map>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace VSTGUI {
 
@@ -114,12 +117,14 @@ IPlatformBitmap::IPlatformBitmap(cairo_surface_t* adopted)
 
 IPlatformBitmap::~IPlatformBitmap() { cairo_surface_destroy(surf); }
 
-SharedPointer<IPlatformBitmap> IPlatformBitmap::createFromPNG(const std::string& path) {
-    if (path.empty()) return {};
+namespace {
+
+// Decodes a PNG into an ARGB32 surface, or null.
+cairo_surface_t* decodePNG(const std::string& path) {
     cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
-        return {};
+        return nullptr;
     }
     if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
         // Opaque PNGs come as RGB24; the kit's pixels are always ARGB32.
@@ -132,6 +137,77 @@ SharedPointer<IPlatformBitmap> IPlatformBitmap::createFromPNG(const std::string&
         cairo_surface_destroy(s);
         s = argb;
     }
+    cairo_surface_flush(s);
+    return s;
+}
+
+// Every PNG is decoded once per process while its file stays the same (same
+// file, size and modification time): an editor opens with dozens of them.
+// Each bitmap still gets pixels of its own, copied from the decoded ones.
+class decoded_pngs {
+public:
+    cairo_surface_t* copyOf(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return nullptr;
+        const file_id id{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = files.find(path);
+        if (it == files.end() || !(it->second.id == id)) {
+            cairo_surface_t* decoded = decodePNG(path);
+            if (!decoded) return nullptr;
+            if (it != files.end()) {
+                cairo_surface_destroy(it->second.pixels);
+                files.erase(it);
+            }
+            it = files.emplace(path, entry{id, decoded}).first;
+        }
+        cairo_surface_t* source = it->second.pixels;
+        const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(copy);
+            return nullptr;
+        }
+        const int from = cairo_image_surface_get_stride(source), to = cairo_image_surface_get_stride(copy);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(cairo_image_surface_get_data(copy) + size_t(y) * size_t(to),
+                        cairo_image_surface_get_data(source) + size_t(y) * size_t(from), size_t(w) * 4);
+        cairo_surface_mark_dirty(copy);
+        return copy;
+    }
+
+private:
+    struct file_id {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t seconds;
+        long nanoseconds;
+        bool operator==(const file_id& o) const {
+            return device == o.device && inode == o.inode && size == o.size && seconds == o.seconds &&
+                   nanoseconds == o.nanoseconds;
+        }
+    };
+    struct entry {
+        file_id id;
+        cairo_surface_t* pixels;
+    };
+    std::mutex mutex;
+    std::map<std::string, entry> files;
+};
+
+decoded_pngs& decodedPNGs() {
+    // Never destroyed: bitmaps may be made from static destructors.
+    static decoded_pngs* cache = new decoded_pngs;
+    return *cache;
+}
+
+}  // namespace
+
+SharedPointer<IPlatformBitmap> IPlatformBitmap::createFromPNG(const std::string& path) {
+    if (path.empty()) return {};
+    cairo_surface_t* s = decodedPNGs().copyOf(path);
+    if (!s) return {};
     return owned(new IPlatformBitmap(s));
 }
 

@@ -156,3 +156,37 @@ TEST(GraphicsPath, ArcsJoinIntoAClosedRoundedSquare) {
     EXPECT_LT(pixelAt(out, 2, 2).alpha, 80);     // rounded corner left out
     EXPECT_EQ(pixelAt(out, 1, 10).alpha, 0);
 }
+
+// Bitmaps of one file share its decoding but not their pixels, and a file
+// written anew is read anew.
+TEST(Bitmap, BitmapsOfOneFileHavePixelsOfTheirOwnAndFollowTheFile) {
+    const std::string bundle = makeBundle();
+    const auto writeSolid = [&](int w, int h, const CColor& c) {
+        auto image = owned(new CBitmap(w, h));
+        auto* access = CBitmapPixelAccess::create(image, false);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                access->setPosition(uint32_t(x), uint32_t(y));
+                access->setColor(c);
+            }
+        access->forget();
+        ASSERT_TRUE(image->getPlatformBitmap()->writePNG(bundle + "/Contents/Resources/solid.png"));
+    };
+    writeSolid(4, 4, CColor(200, 10, 10, 255));
+    auto first = owned(new CBitmap("solid.png"));
+    auto second = owned(new CBitmap("solid.png"));
+    auto* access = CBitmapPixelAccess::create(first, true);
+    access->setPosition(1, 1);
+    access->setColor(CColor(0, 0, 255, 255));
+    access->forget();
+    EXPECT_EQ(pixelAt(first, 1, 1), CColor(0, 0, 255, 255));
+    EXPECT_EQ(pixelAt(second, 1, 1), CColor(200, 10, 10, 255));
+    EXPECT_EQ(pixelAt(owned(new CBitmap("solid.png")), 1, 1), CColor(200, 10, 10, 255));
+
+    writeSolid(5, 3, CColor(10, 200, 10, 255));
+    auto rewritten = owned(new CBitmap("solid.png"));
+    EXPECT_EQ(rewritten->getWidth(), 5);
+    EXPECT_EQ(pixelAt(rewritten, 1, 1), CColor(10, 200, 10, 255));
+    std::filesystem::remove(bundle + "/Contents/Resources/solid.png");
+    EXPECT_EQ(owned(new CBitmap("solid.png"))->getWidth(), 0);
+}

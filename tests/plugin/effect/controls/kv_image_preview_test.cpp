@@ -263,6 +263,68 @@ TEST_F(PreviewFixture, OneWorkerAndAllWorkersGiveTheSamePixels)
     EXPECT_TRUE(results[0] == results[1]);
 }
 
+// Every pixel of a row, at every position a row of that width has (the rows
+// are converted several pixels at a time, the rest one by one), in every
+// format and destination layout, against the conversion rules per channel:
+// 8 bits as they are; 16 bits divided by 256; the host's 0..32768 times
+// 255 / 32768; floats times 255 in float, below 0 and NaN 0; every result
+// cut to 255 and truncated; alpha 255.
+TEST(PreviewConversion, EveryPixelOfARowFollowsTheRulesInEveryLayout)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float specials[] = {0.f, 1.f, 0.5f, -0.25f, 1.5f, nan, 1.f / 255.f, 254.5f / 255.f, 1e30f, -0.f};
+    const uint16_t words[] = {0, 255, 256, 32767, 32768, 32769, 65535, 16384, 129, 383};
+    const auto rule = [](uint32_t format, double v) -> int {
+        double x = 0;
+        switch (format) {
+        case 0: return int(v);
+        case 1: x = v / 256; break;
+        case 2: x = v * 255 / 32768; break;  // exact in float for every 16-bit v
+        case 3: x = double(float(v) * 255.f); if (!(x > 0)) return 0; break;
+        }
+        return x >= 255 ? 255 : int(x);
+    };
+    const PixelFormat layouts[] = {PixelFormat::kARGB, PixelFormat::kRGBA, PixelFormat::kABGR, PixelFormat::kBGRA};
+    const int order[4][4] = {{0, 1, 2, 3}, {3, 0, 1, 2}, {0, 3, 2, 1}, {3, 2, 1, 0}};  // a, r, g, b byte offsets
+    std::mt19937 random(11);
+    for (uint32_t format = 0; format <= 3; ++format)
+        for (uint64_t width = 1; width <= 11; ++width) {
+            TestImage img(width, 2, format);
+            std::vector<double> values;  // red, green, blue per pixel and row
+            for (uint64_t y = 0; y < 2; ++y)
+                for (uint64_t x = 0; x < width; ++x) {
+                    double v[3];
+                    for (double& c : v) {
+                        const size_t pick = random() % 10;
+                        if (format == 0) c = double(random() % 256);
+                        else if (format == 3) c = random() % 2 ? specials[pick] : std::uniform_real_distribution<double>(-0.2, 1.2)(random);
+                        else c = random() % 2 ? words[pick] : double(random() % 65536);
+                        if (format == 3) c = double(float(c));
+                        values.push_back(c);
+                    }
+                    if (format == 0) img.set<uint8_t>(x, y, 3, uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]));
+                    else if (format == 3) img.set<float>(x, y, 0.25f, float(v[0]), float(v[1]), float(v[2]));
+                    else img.set<uint16_t>(x, y, 7, uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]));
+                }
+            for (int l = 0; l < 4; ++l) {
+                std::vector<uint8_t> out(size_t(width) * 4 * 2 + 8, 0xAB);
+                kv1::preview_detail::convertImage(img.picture, out.data(), uint32_t(width * 4 + 4), layouts[l]);
+                for (uint64_t y = 0; y < 2; ++y)
+                    for (uint64_t x = 0; x < width; ++x) {
+                        const uint8_t* d = out.data() + y * (width * 4 + 4) + x * 4;
+                        SCOPED_TRACE(::testing::Message() << "format " << format << " width " << width << " layout " << l
+                                                          << " pixel " << x << "," << y);
+                        const double* v = &values[size_t((y * width + x) * 3)];
+                        EXPECT_EQ(d[order[l][0]], 255);
+                        for (int c = 0; c < 3; ++c)
+                            EXPECT_EQ(int(d[order[l][c + 1]]), rule(format, v[c])) << "value " << v[c];
+                    }
+                // The gap after each row is left alone.
+                EXPECT_EQ(out[size_t(width) * 4], 0xAB);
+            }
+        }
+}
+
 TEST(PreviewInScrollView, FirstImageSetsTheZoomLaterOnesKeepIt)
 {
     auto component = std::make_shared<kv1_test::stub_component>();

@@ -5,6 +5,8 @@
 #include "macos_run_loop.h"
 #include "macos_window.h"
 
+#include <cmath>
+
 namespace mac = platform::macos;
 
 namespace editor_test {
@@ -97,6 +99,35 @@ void editor::select(int p) const
     cone->selectedPoint = p;
     cone->valueChanged();
     cone->endEdit();
+}
+
+void fill_test_image(kv1::image& picture, std::vector<uint8_t>& pixels, int w, int h)
+{
+    pixels.assign(size_t(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * w + x) * 4];
+            const double t = double(x) / w, v = 0.25 + 0.75 * double(y) / h;
+            p[0] = 255;
+            p[1] = uint8_t(255 * v * (0.5 + 0.5 * std::cos(6.283 * t)));
+            p[2] = uint8_t(255 * v * (0.5 + 0.5 * std::cos(6.283 * (t - 0.33))));
+            p[3] = uint8_t(255 * v * (0.5 + 0.5 * std::cos(6.283 * (t - 0.67))));
+        }
+    picture.data = pixels.data();
+    picture.width = uint64_t(w);
+    picture.height = uint64_t(h);
+    picture.row_bytes = uint64_t(w) * 4;
+    picture.format = 0;
+    picture.row_order = 0;
+    picture.owns_data = false;
+}
+
+CControl* tool_button(const editor& e, uint32_t action)
+{
+    for (uint32_t i = 0; i < e.ui->point_panel->getNbViews(); ++i)
+        if (auto* c = dynamic_cast<kv1::CKVButton*>(e.ui->point_panel->getView(i)); c && uint32_t(c->getTag()) == action)
+            return c;
+    return nullptr;
 }
 
 bool write_screen(const editor& e, const std::string& name)

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace editor_test {
 
@@ -50,6 +51,13 @@ struct editor {
     std::shared_ptr<kv1::window> window;
     std::shared_ptr<kv1::huvola_ui> ui;
 };
+
+// A test image the preview shows, in format 0, owned by `pixels`: a hue ramp
+// left to right, dark to light top to bottom.
+void fill_test_image(kv1::image& picture, std::vector<uint8_t>& pixels, int w, int h);
+
+// The point panel's button of the action tag.
+VSTGUI::CControl* tool_button(const editor& e, uint32_t action);
 
 // <tests build folder>/plugin-screens/<name>.png of the editor's frame.
 bool write_screen(const editor& e, const std::string& name);

@@ -174,8 +174,9 @@ TEST(EditorTools, FortyEditsUndosAndRedosKeepBothHistoriesTogether)
         e.ui->undo_step();
         ++undone;
         const int n = e.ui->ui_state_pos;
-        if (n >= 1)
+        if (n >= 1) {
             EXPECT_EQ(hue->getValue(), positions[size_t(n - 1)]) << n;
+        }
     }
     EXPECT_EQ(undone, 32);
     e.ui->undo_step();  // nothing older

@@ -1,0 +1,240 @@
+// The editor in a real X11 window: under an X server of the test's own
+// (Xvfb), the window the server shows, read back by a second client, holds
+// the pixels of the offscreen render of the same editor state, after opening
+// and after a click the server delivers (which redraws only what changed).
+// Both images go to plugin-screens/ for a person to compare.
+#include "editor_fixture.h"
+#include "plain_support.h"
+#include "xvfb_server.h"
+
+#include "controls/controls_fixtures.h"
+#include "macos_run_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace VSTGUI;
+using editor_test::editor;
+namespace mac = platform::macos;
+
+struct grabbed {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB per pixel, rows without gaps
+};
+
+// A second client of the server: finds the editor's window among the root's
+// children and reads its pixels back.
+class x_client {
+public:
+    explicit x_client(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+    ~x_client() { xcb_disconnect(c); }
+    bool ok() const { return !xcb_connection_has_error(c); }
+
+    // The only mapped top-level window of the size, or 0.
+    xcb_window_t find_window(int width, int height)
+    {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+        if (!tree)
+            return 0;
+        xcb_window_t found = 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            if (g && a && g->width == width && g->height == height && a->map_state == XCB_MAP_STATE_VIEWABLE)
+                found = children[i];
+            std::free(g);
+            std::free(a);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    grabbed grab(xcb_window_t w, int width, int height)
+    {
+        grabbed out;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
+        if (!reply)
+            return out;
+        if (size_t(xcb_get_image_data_length(reply)) == size_t(width) * size_t(height) * 4) {
+            out.width = width;
+            out.height = height;
+            out.pixels.resize(size_t(width) * size_t(height));
+            std::memcpy(out.pixels.data(), xcb_get_image_data(reply), out.pixels.size() * 4);
+            for (uint32_t& p : out.pixels)
+                p &= 0xFFFFFFu;
+        }
+        std::free(reply);
+        return out;
+    }
+
+    void click(xcb_window_t w, const CPoint& at)
+    {
+        for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+            xcb_button_press_event_t e{};
+            e.response_type = type;
+            e.detail = 1;
+            e.event = w;
+            e.same_screen = 1;
+            e.event_x = int16_t(at.x);
+            e.event_y = int16_t(at.y);
+            e.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+            xcb_send_event(c, 0, w, type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                           reinterpret_cast<const char*>(&e));
+        }
+        // Back only when the server has sent the events on.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+private:
+    xcb_connection_t* c;
+};
+
+// The frame rendered offscreen, as the window would show it: premultiplied
+// pixels without alpha, cut to the window's size.
+grabbed offscreen(CFrame* frame, int width, int height)
+{
+    grabbed out;
+    auto bitmap = renderView(frame);
+    cairo_surface_t* s = bitmap->getPlatformBitmap()->surface();
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    if (w < width || h < height)
+        return out;
+    const uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+            out.pixels[size_t(y) * size_t(width) + size_t(x)] = p & 0xFFFFFFu;
+        }
+    return out;
+}
+
+void write_png(const grabbed& image, const std::string& name)
+{
+    CBitmap bitmap(image.width, image.height);
+    cairo_surface_t* s = bitmap.getPlatformBitmap()->surface();
+    cairo_surface_flush(s);
+    uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)] | 0xFF000000u;
+            std::memcpy(data + size_t(y) * size_t(stride) + size_t(x) * 4, &p, 4);
+        }
+    cairo_surface_mark_dirty(s);
+    bitmap.getPlatformBitmap()->writePNG(controls_test::screensFolder() + "/" + name + ".png");
+}
+
+// Pixels that differ, and the box around them.
+struct difference {
+    int count = 0;
+    CRect box;
+};
+
+difference compare(const grabbed& a, const grabbed& b)
+{
+    difference d;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.pixels[size_t(y) * size_t(a.width) + size_t(x)] != b.pixels[size_t(y) * size_t(b.width) + size_t(x)]) {
+                const CRect one(x, y, x + 1, y + 1);
+                d.box = d.count++ ? d.box.unite(one) : one;
+            }
+    return d;
+}
+
+// The server takes the editor's drawing on another connection: read the
+// window until it shows the expected pixels, within a bounded number of
+// run loop turns (no clock involved).
+grabbed shown_when_settled(x_client& x, xcb_window_t w, const grabbed& expected)
+{
+    grabbed shown;
+    for (int turn = 0; turn < 200; ++turn) {
+        shown = x.grab(w, expected.width, expected.height);
+        if (shown.pixels == expected.pixels)
+            break;
+        mac::run_loop_turn();
+    }
+    return shown;
+}
+
+TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick)
+{
+    test_support::xvfb server("1920x1080x24");
+    if (server.name().empty())
+        GTEST_SKIP() << "no Xvfb could be started";
+    // Before the first window: the window services connect to the display once.
+    plain_support::scoped_env display("DISPLAY", server.name().c_str());
+    x_client x(server.name());
+    ASSERT_TRUE(x.ok());
+
+    editor e(1920, 1080);
+    ASSERT_TRUE(e.frame());
+    kv1::image picture;
+    std::vector<uint8_t> pixels;
+    editor_test::fill_test_image(picture, pixels, 640, 360);
+    e.ui->set_preview_image(picture);
+    e.ui->idle();
+    e.frame()->invalidateDirtyViews();
+
+    const mac::backing_image backing = mac::window_backing_image(static_cast<mac::window_ref>(e.window->ns_window));
+    ASSERT_GT(backing.width, 1000);
+    const xcb_window_t w = x.find_window(backing.width, backing.height);
+    ASSERT_NE(w, 0u) << "the editor's window is not on the X server";
+
+    struct step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const step steps[] = {
+        {"opened", [] {}},
+        {"three_way",
+         [&] {
+             // A press and a release through the server, on the 3-Way button.
+             CView* button = editor_test::tool_button(e, kv1::action_tag::three_way);
+             ASSERT_NE(button, nullptr);
+             x.click(w, e.centre(button));
+             for (int turn = 0; turn < 5000 && !e.in_use(2); ++turn)
+                 mac::run_loop_turn();
+             ASSERT_TRUE(e.in_use(2)) << "the click did not reach the editor";
+             e.ui->idle();
+             e.frame()->invalidateDirtyViews();
+         }},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        if (HasFatalFailure())
+            return;
+        const grabbed expected = offscreen(e.frame(), backing.width, backing.height);
+        ASSERT_EQ(expected.width, backing.width);
+        const grabbed shown = shown_when_settled(x, w, expected);
+        ASSERT_EQ(shown.width, backing.width);
+        write_png(shown, std::string("editor_x11_") + s.name + "_window");
+        write_png(expected, std::string("editor_x11_") + s.name + "_offscreen");
+        const difference d = compare(shown, expected);
+        EXPECT_EQ(d.count, 0) << "differing pixels within " << d.box.left << "," << d.box.top << " - " << d.box.right
+                              << "," << d.box.bottom;
+    }
+}
+
+}  // namespace
