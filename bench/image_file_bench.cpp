@@ -345,7 +345,9 @@ void BM_save_exiftool_write(benchmark::State& state) {
 
 }  // namespace
 
-#define PER_FILE(bm) BENCHMARK(bm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()
+// CPU time: of the whole process, workers included (not of the helper).
+#define PER_FILE(bm) \
+    BENCHMARK(bm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
 PER_FILE(BM_load_whole);
 PER_FILE(BM_load_whole_in_process);
 PER_FILE(BM_stage_exiftool_read);
@@ -357,7 +359,7 @@ PER_FILE(BM_stage_container_load);
 PER_FILE(BM_stage_profile_and_transforms);
 // Load stages on 1 and 8 workers.
 #define PER_FILE_AND_WORKERS(bm)                                                                            \
-    BENCHMARK(bm)->ArgsProduct({{0, 1, 2}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()
+    BENCHMARK(bm)->ArgsProduct({{0, 1, 2}, {1, 8}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
 PER_FILE_AND_WORKERS(BM_stage_profile_conversion);
 PER_FILE_AND_WORKERS(BM_stage_orientation);
 PER_FILE(BM_stage_flip_and_convert_freeimage);
