@@ -179,8 +179,8 @@ protected:
         save_bitmap(alpha.get(), FIF_PNG, dir.file("alpha.png"));
         save_bitmap(grey.get(), FIF_PNG, dir.file("grey.png"));
         dng_test::dng_file dng;
-        dng.width = 530;
-        dng.height = 420;
+        dng.width = 400;
+        dng.height = 330;
         dng.orientation = 6;
         dng.paint([](int x, int y) { return dng_test::rgb{x / 600.0, y / 480.0, 0.3}; });
         QFile out(dir.file("camera.dng"));
@@ -273,7 +273,7 @@ TEST_F(ImageLoadIdentity, TheWholeLoadIsTheSameOnEveryWayAndTurnedAsTheTagSays) 
             EXPECT_EQ(image.tags, first_tags) << what;
         });
         if (file.name == "large.jpg" || file.name == "camera.dng") {
-            EXPECT_EQ(first_way.width, file.name == "large.jpg" ? 459 : 420) << file.name << " is turned";
+            EXPECT_EQ(first_way.width, file.name == "large.jpg" ? 459 : 330) << file.name << " is turned";
         }
     }
 }
