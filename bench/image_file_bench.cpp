@@ -12,10 +12,14 @@
 // (decode, working form, profile, transforms); the profile with both
 // transforms; a whole-image profile conversion (what a profile without D50
 // illuminant costs); the orientation correction (a quarter turn); the camera
-// RAW corrections (gamma and black and white points). Saving: the JPEG's
+// RAW corrections (gamma and black and white points); FreeImage's flip and
+// conversion as the load made them before; vips as a peer (when installed)
+// decoding the JPEG alone and decoding and turning it. Saving: the JPEG's
 // pixels (quality 95, 4:2:2), ExifTool writing the tags, and both together.
 
 #include "kv/exiftool.h"
+#include "kv/global_storage.h"
+#include "kv/icc_apply.h"
 #include "kv/image_decode.h"
 #include "kv/image_unified.h"
 #include "kv/raw_loader.h"
@@ -25,6 +29,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <FreeImage.h>
@@ -226,27 +232,74 @@ void BM_stage_profile_and_transforms(benchmark::State& state) {
     cmsCloseProfile(srgb);
 }
 
+// The load's way, spread over the workers; range(1) is the worker count.
 void BM_stage_profile_conversion(benchmark::State& state) {
     bitmap image = loaded(state.range(0));
+    kv::global_storage<std::string, int>::set("custom_core_count", int(state.range(1)));
     void* transform = image.image.get_icc_profile_transform();
-    const cmsUInt32Number pitch = cmsUInt32Number(image.image.bytes_per_line());
     for (auto _ : state) {
-        cmsDoTransformLineStride(transform, image.image.data_row(0), image.image.data_row(0),
-                                 cmsUInt32Number(image.image.width()), cmsUInt32Number(image.image.height()), pitch,
-                                 pitch, 0, 0);
+        kv::transform_rows(transform, image.image.data_row(0), image.image.width(), image.image.height(),
+                           image.image.bytes_per_line());
         benchmark::DoNotOptimize(image.image.data());
     }
+    kv::global_storage<std::string, int>::erase("custom_core_count");
     report(state);
 }
 
+// range(1) is the worker count.
 void BM_stage_orientation(benchmark::State& state) {
     bitmap image = loaded(state.range(0));
+    kv::global_storage<std::string, int>::set("custom_core_count", int(state.range(1)));
     for (auto _ : state) {
         image.correct_orientation(8);
         benchmark::DoNotOptimize(image.image.data());
     }
+    kv::global_storage<std::string, int>::erase("custom_core_count");
     report(state);
 }
+
+// What the load did before it brought the decoded pixels upright and to their
+// working form in one pass: FreeImage's flip and conversion, on one thread.
+void BM_stage_flip_and_convert_freeimage(benchmark::State& state) {
+    const int64_t kind = state.range(0);
+    const QByteArray bytes = read_all(test_files().path(kind));
+    FIBITMAP* decoded = kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()),
+                                                            decode_format(kind), decode_flags(kind));
+    for (auto _ : state) {
+        FreeImage_FlipVertical(decoded);
+        FIBITMAP* working =
+            FreeImage_GetBPP(decoded) == 24 ? FreeImage_ConvertTo32Bits(decoded) : FreeImage_ConvertToRGBA16(decoded);
+        benchmark::DoNotOptimize(working);
+        FreeImage_Unload(working);
+    }
+    FreeImage_Unload(decoded);
+    report(state);
+}
+
+// The peer: vips decoding the JPEG (and turning it upright by its
+// orientation tag) into its own raw format in the temporary folder, whole
+// process included. Skipped where vips is not installed.
+void vips_run(benchmark::State& state, const char* operation) {
+    const QString vips = QStandardPaths::findExecutable("vips");
+    if (vips.isEmpty()) {
+        state.SkipWithError("vips is not installed");
+        return;
+    }
+    const QString out = test_files().dir.filePath("peer.v");
+    for (auto _ : state) {
+        QProcess process;
+        process.start(vips, {operation, test_files().jpeg, out});
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            state.SkipWithError("vips failed");
+            break;
+        }
+    }
+    QFile::remove(out);
+    report(state);
+}
+
+void BM_peer_vips_decode(benchmark::State& state) { vips_run(state, "copy"); }
+void BM_peer_vips_decode_and_turn(benchmark::State& state) { vips_run(state, "autorot"); }
 
 void BM_stage_raw_corrections(benchmark::State& state) {
     const bitmap source = loaded(state.range(0));
@@ -292,7 +345,9 @@ void BM_save_exiftool_write(benchmark::State& state) {
 
 }  // namespace
 
-#define PER_FILE(bm) BENCHMARK(bm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()
+// CPU time: of the whole process, workers included (not of the helper).
+#define PER_FILE(bm) \
+    BENCHMARK(bm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
 PER_FILE(BM_load_whole);
 PER_FILE(BM_load_whole_in_process);
 PER_FILE(BM_stage_exiftool_read);
@@ -302,8 +357,14 @@ PER_FILE(BM_helper_transfer);
 BENCHMARK(BM_helper_start)->Unit(benchmark::kMillisecond)->UseRealTime();
 PER_FILE(BM_stage_container_load);
 PER_FILE(BM_stage_profile_and_transforms);
-PER_FILE(BM_stage_profile_conversion);
-PER_FILE(BM_stage_orientation);
+// Load stages on 1 and 8 workers.
+#define PER_FILE_AND_WORKERS(bm)                                                                            \
+    BENCHMARK(bm)->ArgsProduct({{0, 1, 2}, {1, 8}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
+PER_FILE_AND_WORKERS(BM_stage_profile_conversion);
+PER_FILE_AND_WORKERS(BM_stage_orientation);
+PER_FILE(BM_stage_flip_and_convert_freeimage);
+BENCHMARK(BM_peer_vips_decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_peer_vips_decode_and_turn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_stage_raw_corrections)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_save_jpeg_whole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_save_jpeg_pixels)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "kv/icc_apply.h"
 
 #include "kv/diagnostics.h"
+#include "kv/global_storage.h"
 #include "kv/image_threaded_process.h"
 #include "kv/image_unified.h"
 
@@ -18,16 +19,19 @@ void apply_icc_profile(image_unified<image_simple<4, unsigned char>>& image, cms
     const int width = image.image.width();
     const int height = image.image.height();
     if (width < 1 || height < 1) return;
-    const cmsUInt32Number stride = static_cast<cmsUInt32Number>(image.image.bytes_per_line());
-    // Little CMS keeps its one-colour cache per call, so one transform serves
-    // every band at once.
-    image_threaded_process<image_simple<4, unsigned char>>(
-        image, QRect(0, 0, width, height),
-        [transform, width, stride](image_unified<image_simple<4, unsigned char>>& target, QRect band) {
-            unsigned char* row = target.image.data_row(band.top());
-            cmsDoTransformLineStride(transform, row, row, static_cast<cmsUInt32Number>(width),
-                                     static_cast<cmsUInt32Number>(band.height()), stride, stride, 0, 0);
-        });
+    transform_rows(transform, image.image.data_row(0), width, height, image.image.bytes_per_line());
+}
+
+void transform_rows(cmsHTRANSFORM transform, unsigned char* first, int width, int height, int64_t pitch) {
+    if (!transform || !first || width < 1 || height < 1) return;
+    const auto stride = static_cast<cmsUInt32Number>(pitch);
+    detail::run_range_pass(worker_count(), first, height, pitch,
+                           [transform, width, stride, pitch](unsigned char* begin, unsigned char* end) {
+                               const auto rows = static_cast<cmsUInt32Number>((end - begin) / pitch);
+                               if (rows == 0) return;
+                               cmsDoTransformLineStride(transform, begin, begin, static_cast<cmsUInt32Number>(width),
+                                                        rows, stride, stride, 0, 0);
+                           });
 }
 
 }  // namespace kv

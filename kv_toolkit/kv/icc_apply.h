@@ -7,6 +7,8 @@
 
 #include <lcms2.h>
 
+#include <cstdint>
+
 namespace kv {
 
 template <typename Impl>
@@ -17,5 +19,11 @@ class image_unified;
 // all rows. A null transform leaves the pixels as they are and says so on
 // standard error ("apply_icc_profile No icc_profile_transform").
 void apply_icc_profile(image_unified<image_simple<4, unsigned char>>& image, cmsHTRANSFORM transform);
+
+// The same for rows of any pixel format the transform reads and writes:
+// `height` rows of `width` pixels, `pitch` bytes apart from `first`, in place.
+// Little CMS keeps its one-colour cache per call, so one transform serves
+// every band at once, and the bytes are those of one call over all rows.
+void transform_rows(cmsHTRANSFORM transform, unsigned char* first, int width, int height, int64_t pitch);
 
 }  // namespace kv

@@ -79,6 +79,7 @@ image_freeimage::image_freeimage(const image_freeimage& other) {
 
 image_freeimage::image_freeimage(image_freeimage&& other) noexcept
     : bitmap(std::exchange(other.bitmap, nullptr)),
+      pixel_memory(std::move(other.pixel_memory)),
       icc_profile_transform(std::move(other.icc_profile_transform)),
       icc_profile_transform_reverse(std::move(other.icc_profile_transform_reverse)),
       icc_profile(std::move(other.icc_profile)) {}
@@ -98,6 +99,7 @@ image_freeimage& image_freeimage::operator=(image_freeimage&& other) noexcept {
     destroy_transforms();
     close_profile();
     std::swap(bitmap, other.bitmap);
+    std::swap(pixel_memory, other.pixel_memory);
     std::swap(icc_profile_transform, other.icc_profile_transform);
     std::swap(icc_profile_transform_reverse, other.icc_profile_transform_reverse);
     std::swap(icc_profile, other.icc_profile);
@@ -111,8 +113,16 @@ image_freeimage::~image_freeimage() {
 }
 
 void image_freeimage::reset_bitmap(FIBITMAP* replacement) {
-    if (bitmap && bitmap != replacement) FreeImage_Unload(bitmap);
+    if (bitmap && bitmap != replacement) {
+        FreeImage_Unload(bitmap);
+        pixel_memory = mapped_pixels();
+    }
     bitmap = replacement;
+}
+
+void image_freeimage::reset_bitmap(FIBITMAP* replacement, mapped_pixels memory) {
+    reset_bitmap(replacement);
+    pixel_memory = std::move(memory);
 }
 
 int image_freeimage::width() const { return bitmap ? int(FreeImage_GetWidth(bitmap)) : 0; }

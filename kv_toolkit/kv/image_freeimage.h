@@ -8,6 +8,7 @@
 #include "kv/icc_handles.h"
 #include "kv/image_access.h"
 #include "kv/pixel.h"
+#include "kv/pixel_memory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -117,6 +118,11 @@ public:
     // its attached ICC profile bytes, every pixel byte 0; no opened profile
     // and no transforms. Empty when it cannot be allocated.
     image_freeimage blank_like(int width, int height) const;
+    // A bitmap of zeroed pixels with FreeImage's row layout; large ones in
+    // mapped memory (kv/pixel_memory.h), which `memory` takes and which must
+    // outlive the bitmap. Null when it cannot be made.
+    static FIBITMAP* allocate_zeroed(int type, int width, int height, int bits, unsigned red_mask,
+                                     unsigned green_mask, unsigned blue_mask, mapped_pixels& memory);
     // Exchanges the bitmaps alone: the opened profile and the transforms stay
     // with their objects.
     void swap_bitmap(image_freeimage& other) noexcept;
@@ -164,6 +170,9 @@ public:
 private:
     // Replaces the bitmap (owned from here on).
     void reset_bitmap(FIBITMAP* replacement);
+    // Replaces the bitmap by one whose pixels lie in the memory, kept until
+    // the bitmap goes.
+    void reset_bitmap(FIBITMAP* replacement, mapped_pixels memory);
     // Opens the profile attached to the bitmap and builds its transforms
     // toward sRGB; without attached bytes the image has no profile and no
     // transforms.
@@ -184,6 +193,8 @@ private:
     void convert_to_fallback_profile();
 
     FIBITMAP* bitmap = nullptr;
+    // The pixels of the bitmap when FreeImage did not allocate them.
+    mapped_pixels pixel_memory;
     cms_transform_ptr icc_profile_transform;
     cms_transform_ptr icc_profile_transform_reverse;
     cms_profile_ptr icc_profile;

@@ -7,14 +7,36 @@
 
 namespace kv {
 
+FIBITMAP* image_freeimage::allocate_zeroed(int type, int width, int height, int bits, unsigned red_mask,
+                                           unsigned green_mask, unsigned blue_mask, mapped_pixels& memory) {
+    if (width <= 0 || height <= 0 || bits <= 0) return nullptr;
+    // FreeImage's rows: whole bytes, padded to 4.
+    const std::size_t pitch = ((std::size_t(width) * unsigned(bits) + 7) / 8 + 3) & ~std::size_t(3);
+    const std::size_t size = pitch * std::size_t(height);
+    if (size >= mapped_pixels::smallest) {
+        mapped_pixels mapped(size);
+        if (mapped) {
+            FIBITMAP* result = FreeImage_ConvertFromRawBitsEx(FALSE, mapped.data(), FREE_IMAGE_TYPE(type), width, height,
+                                                              int(pitch), unsigned(bits), red_mask, green_mask,
+                                                              blue_mask, FALSE);
+            if (result) {
+                memory = std::move(mapped);
+                return result;
+            }
+        }
+    }
+    // FreeImage clears the pixels of every bitmap it allocates.
+    return FreeImage_AllocateT(FREE_IMAGE_TYPE(type), width, height, bits, red_mask, green_mask, blue_mask);
+}
+
 image_freeimage image_freeimage::blank_like(int width, int height) const {
     image_freeimage result;
     if (!bitmap || width <= 0 || height <= 0) return result;
     const unsigned bits = FreeImage_GetBPP(bitmap);
-    // FreeImage clears the pixels of every bitmap it allocates.
+    mapped_pixels memory;
     FIBITMAP* blank =
-        FreeImage_AllocateT(FreeImage_GetImageType(bitmap), width, height, int(bits), FreeImage_GetRedMask(bitmap),
-                            FreeImage_GetGreenMask(bitmap), FreeImage_GetBlueMask(bitmap));
+        allocate_zeroed(FreeImage_GetImageType(bitmap), width, height, int(bits), FreeImage_GetRedMask(bitmap),
+                        FreeImage_GetGreenMask(bitmap), FreeImage_GetBlueMask(bitmap), memory);
     if (!blank) return result;
 
     // Without its palette an indexed bitmap would show its indices as grey.
@@ -35,12 +57,13 @@ image_freeimage image_freeimage::blank_like(int width, int height) const {
         FIICCPROFILE* copy = FreeImage_CreateICCProfile(blank, record->data, long(record->size));
         if (copy) copy->flags = record->flags;
     }
-    result.bitmap = blank;
+    result.reset_bitmap(blank, std::move(memory));
     return result;
 }
 
 void image_freeimage::swap_bitmap(image_freeimage& other) noexcept {
     std::swap(bitmap, other.bitmap);
+    std::swap(pixel_memory, other.pixel_memory);
 }
 
 }  // namespace kv

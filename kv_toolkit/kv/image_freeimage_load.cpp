@@ -2,9 +2,12 @@
 #include "kv/image_freeimage.h"
 
 #include "kv/diagnostics.h"
+#include "kv/global_storage.h"
+#include "kv/icc_apply.h"
 #include "kv/icc_profile.h"
 #include "kv/image_decode.h"
 #include "kv/icc_monitor_profile_helper.h"
+#include "kv/image_threaded_process.h"
 #include "kv/png_codec.h"
 #include "kv/qstring_ostream.h"
 #include "kv/raw_loader.h"
@@ -126,6 +129,61 @@ FIBITMAP* to_working_form(FIBITMAP* bitmap) {
     }
 }
 
+// 24-bit B, G, R rows as 32-bit B, G, R, 255 and 16-bit R, G, B as R, G,
+// B, 65535: what FreeImage_ConvertTo32Bits and FreeImage_ConvertToRGBA16 make
+// of them.
+void widen_row(const unsigned char* from, unsigned char* to, unsigned width, bool words) {
+    if (words) {
+        const auto* in = reinterpret_cast<const uint16_t*>(from);
+        auto* out = reinterpret_cast<uint16_t*>(to);
+        for (unsigned x = 0; x < width; ++x, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 65535;
+        }
+    } else {
+        for (unsigned x = 0; x < width; ++x, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+        }
+    }
+}
+
+// A decoded 24-bit or 48-bit RGB bitmap turned top row first and brought to
+// its working form in one pass on the workers, into a bitmap that is not
+// cleared first; null for every other kind (or without memory), which takes
+// FreeImage's flip and conversions instead. Resolution and metadata come
+// along as FreeImage's conversions bring them; the profile is attached later.
+FIBITMAP* upright_working_form(FIBITMAP* decoded, mapped_pixels& memory) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(decoded);
+    const unsigned bits = FreeImage_GetBPP(decoded);
+    const bool words = type == FIT_RGB16;
+    if (!(type == FIT_BITMAP && bits == 24) && !(words && bits == 48)) return nullptr;
+    const unsigned width = FreeImage_GetWidth(decoded);
+    const unsigned height = FreeImage_GetHeight(decoded);
+    FIBITMAP* result =
+        words ? image_freeimage::allocate_zeroed(FIT_RGBA16, int(width), int(height), 64, 0, 0, 0, memory)
+              : image_freeimage::allocate_zeroed(FIT_BITMAP, int(width), int(height), 32, FI_RGBA_RED_MASK,
+                                                 FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, memory);
+    if (!result) return nullptr;
+    unsigned char* first = FreeImage_GetScanLine(result, 0);
+    const int64_t pitch = FreeImage_GetPitch(result);
+    detail::run_range_pass(worker_count(), first, int(height), pitch,
+                           [decoded, first, pitch, width, height, words](unsigned char* begin, unsigned char* end) {
+                               for (unsigned char* to = begin; to < end; to += pitch) {
+                                   const auto y = unsigned((to - first) / pitch);
+                                   widen_row(FreeImage_GetScanLine(decoded, int(height - 1 - y)), to, width, words);
+                               }
+                           });
+    FreeImage_SetDotsPerMeterX(result, FreeImage_GetDotsPerMeterX(decoded));
+    FreeImage_SetDotsPerMeterY(result, FreeImage_GetDotsPerMeterY(decoded));
+    FreeImage_CloneMetadata(result, decoded);
+    return result;
+}
+
 std::vector<unsigned char> serialise(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;
     if (!profile || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0) return {};
@@ -219,7 +277,9 @@ void image_freeimage::decode(const QByteArray& bytes, int format, const QString&
     if (format == FIF_PNG) attach_png_profile(bitmap, bytes);
 
     // Scan line 0 becomes the top row.
-    if (!FreeImage_FlipVertical(bitmap)) {
+    mapped_pixels upright_memory;
+    FIBITMAP* upright = upright_working_form(bitmap, upright_memory);
+    if (!upright && !FreeImage_FlipVertical(bitmap)) {
         reset_bitmap(nullptr);
         return;
     }
@@ -254,7 +314,10 @@ void image_freeimage::decode(const QByteArray& bytes, int format, const QString&
         profile_bytes = serialise(icc_profile.get());
     }
 
-    if (FIBITMAP* working = to_working_form(bitmap)) reset_bitmap(working);
+    if (upright)
+        reset_bitmap(upright, std::move(upright_memory));
+    else if (FIBITMAP* working = to_working_form(bitmap))
+        reset_bitmap(working);
     attach_profile_bytes(bitmap, profile_bytes);
 
     // Transforms are built for 32- and 64-bit pixels only; a bitmap that
@@ -312,9 +375,8 @@ void image_freeimage::convert_to_fallback_profile() {
     // Without a transform the pixels stay in their own profile, which the
     // image keeps.
     if (!icc_profile_transform) return;
-    const cmsUInt32Number pitch = FreeImage_GetPitch(bitmap);
-    cmsDoTransformLineStride(icc_profile_transform.get(), FreeImage_GetScanLine(bitmap, 0), FreeImage_GetScanLine(bitmap, 0),
-                             FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap), pitch, pitch, 0, 0);
+    transform_rows(icc_profile_transform.get(), FreeImage_GetScanLine(bitmap, 0), int(FreeImage_GetWidth(bitmap)),
+                   int(FreeImage_GetHeight(bitmap)), FreeImage_GetPitch(bitmap));
     destroy_transforms();
     close_profile();
     icc_profile = std::move(fallback);

@@ -16,6 +16,7 @@
 
 #include <QColorSpace>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -48,7 +49,10 @@ void mirror_stripe(const const_image_rows& source, const image_rows& target, con
 }
 
 // Codes 5 to 8; the stripe lies in the target, which is source.height wide
-// and source.width high.
+// and source.width high. The stripe is copied in square tiles: along a target
+// row the source walks down a column, a cache line and often a page per
+// pixel, and within a tile the next rows of the target use the same source
+// lines while they are still in the cache.
 template <int Code, int Bytes>
 void turn_stripe(const const_image_rows& source, const image_rows& target, const QRect& stripe) {
     const int bytes = Bytes > 0 ? Bytes : source.bytes_per_pixel;
@@ -57,14 +61,20 @@ void turn_stripe(const const_image_rows& source, const image_rows& target, const
     // (Y, H-1-X): along a target row the source walks down or up a column.
     constexpr bool column_from_left = Code == 5 || Code == 8;
     constexpr bool walks_down = Code == 5 || Code == 6;
+    constexpr int64_t tile = 64;
     const int64_t step = walks_down ? source.pitch : -source.pitch;
-    for (int64_t y = stripe.top(); y <= stripe.bottom(); ++y) {
-        const int64_t sx = column_from_left ? y : w - 1 - y;
-        const int64_t x1 = stripe.left();
-        const int64_t sy = walks_down ? x1 : h - 1 - x1;
-        const unsigned char* from = source.at(sx, sy);
-        unsigned char* to = target.at(x1, y);
-        for (int64_t x = x1; x <= stripe.right(); ++x, from += step, to += bytes) copy_pixel<Bytes>(to, from, bytes);
+    for (int64_t y1 = stripe.top(); y1 <= stripe.bottom(); y1 += tile) {
+        const int64_t y2 = std::min<int64_t>(y1 + tile - 1, stripe.bottom());
+        for (int64_t x1 = stripe.left(); x1 <= stripe.right(); x1 += tile) {
+            const int64_t x2 = std::min<int64_t>(x1 + tile - 1, stripe.right());
+            const int64_t sy = walks_down ? x1 : h - 1 - x1;
+            for (int64_t y = y1; y <= y2; ++y) {
+                const int64_t sx = column_from_left ? y : w - 1 - y;
+                const unsigned char* from = source.at(sx, sy);
+                unsigned char* to = target.at(x1, y);
+                for (int64_t x = x1; x <= x2; ++x, from += step, to += bytes) copy_pixel<Bytes>(to, from, bytes);
+            }
+        }
     }
 }
 

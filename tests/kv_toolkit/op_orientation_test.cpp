@@ -54,9 +54,15 @@ void expect_oriented(const std::string& name, int code, const kv::image_unified<
 }
 
 TEST(CorrectOrientation, EveryCodeOnEveryPixelSize) {
-    for (int workers : {1, 3}) {
-        worker_count_override override_workers(workers);
-        for_each_pixel_kind(5, 3, [](const std::string& name, auto source) {
+    struct size_case {
+        int width, height, workers;
+    };
+    // Small images, and images that the turn cuts into tiles of 64 x 64 with
+    // partial tiles at both edges and in every worker's band.
+    for (const size_case c : {size_case{5, 3, 1}, size_case{5, 3, 3}, size_case{150, 97, 1}, size_case{150, 97, 3},
+                              size_case{131, 203, 8}}) {
+        worker_count_override override_workers(c.workers);
+        for_each_pixel_kind(c.width, c.height, [](const std::string& name, auto source) {
             for (int code = 2; code <= 8; ++code) {
                 auto image = source;
                 image.correct_orientation(code);
