@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <vector>
@@ -31,8 +33,39 @@ cmsHPROFILE load_adobe_rgb_profile() {
     return cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
 }
 
+namespace {
+cmsTagSignature info_tag(cmsInfoType kind) {
+    switch (kind) {
+        case cmsInfoDescription: return cmsSigProfileDescriptionTag;
+        case cmsInfoManufacturer: return cmsSigDeviceMfgDescTag;
+        case cmsInfoModel: return cmsSigDeviceModelDescTag;
+        case cmsInfoCopyright: return cmsSigCopyrightTag;
+    }
+    return cmsSigProfileDescriptionTag;
+}
+
+// Little CMS sizes a multi-language text by the record count its tag claims
+// and only then meets the tag's end: a few hundred bytes of an embedded
+// profile could hold a load up for most of a minute. A count that the tag
+// cannot hold means the tag has no text.
+bool text_tag_is_sound(cmsHPROFILE profile, cmsInfoType kind) {
+    const cmsTagSignature tag = info_tag(kind);
+    const cmsUInt32Number size = cmsReadRawTag(profile, tag, nullptr, 0);
+    if (size == 0) return true;  // no such tag: Little CMS answers that itself
+    std::vector<unsigned char> raw(size);
+    if (cmsReadRawTag(profile, tag, raw.data(), size) != size) return false;
+    if (size < 16 || std::memcmp(raw.data(), "mluc", 4) != 0) return true;
+    auto big_endian = [&](std::size_t at) {
+        return (uint32_t(raw[at]) << 24) | (uint32_t(raw[at + 1]) << 16) | (uint32_t(raw[at + 2]) << 8) | raw[at + 3];
+    };
+    const uint64_t count = big_endian(8), record = big_endian(12);
+    return record == 12 && 16 + count * record <= size;
+}
+}  // namespace
+
 QString get_profile_info(cmsHPROFILE profile, cmsInfoType kind) {
     if (!profile) return {};
+    if (!text_tag_is_sound(profile, kind)) return {};
     const cmsUInt32Number size = cmsGetProfileInfo(profile, kind, "en", "US", nullptr, 0);
     if (size == 0) return {};
     // Little CMS counts bytes; one extra character keeps the text terminated.

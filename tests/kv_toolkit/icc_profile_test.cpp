@@ -119,6 +119,22 @@ TEST(IccProfile, ProfileTexts) {
     EXPECT_TRUE(helper::get_profile_description(empty.get()).isEmpty());
 }
 
+TEST(IccProfile, ADescriptionClaimingMoreRecordsThanItsTagHoldsHasNoText) {
+    // Found by fuzzing: 340 bytes whose description claims 16777217 records
+    // of a multi-language text held up the read for over half a minute.
+    for (const char* name : {"timeout_description_tag_a40e2d44", "timeout_description_tag_37baf53c"}) {
+        const QByteArray bytes = [&] {
+            QFile file(QString(HUVOLA_TEST_SOURCE_DIR) + "/fuzz/corpus/icc_profile/" + name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        const profile_ptr profile(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())),
+                                  &cmsCloseProfile);
+        ASSERT_NE(profile, nullptr) << name;
+        EXPECT_TRUE(kv::get_profile_info(profile.get(), cmsInfoDescription).isEmpty()) << name;
+    }
+}
+
 TEST(IccProfile, FixedPointHelpers) {
     EXPECT_EQ(kv::cmsAdjustEndianess32(0x11223344u), 0x44332211u);
     EXPECT_EQ(kv::cmsAdjustEndianess32(0xFF000080u), 0x800000FFu);
