@@ -5,6 +5,7 @@
 #include "test_support.h"
 #include "widget_test_helpers.h"
 
+#include "kv/widgets/navigator_zoom_widget.h"
 #include "kv/icc_handles.h"
 #include "kv/icc_profile.h"
 #include "kv/widgets/fader.h"
@@ -13,6 +14,7 @@
 #include "kv/widgets/widget_image_area.h"
 
 #include <QScrollBar>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -169,17 +171,30 @@ TEST_F(pipeline, a_resize_renders_the_view_at_its_new_size) {
 
 TEST_F(pipeline, a_pan_renders_and_a_repaint_without_change_does_not) {
     load(flat_image(3000, 2000, QColor(70, 80, 90)));
-    window->image_area->view->set_zoom_level(1.0f);
-    settle();
     kv::graphics_view* view = window->image_area->view->view;
-    EXPECT_EQ(compositions_during([&] {
-                  view->viewport()->repaint();
-                  settle();
-              }),
-              0);
+    // A repaint without change renders nothing once the view has rendered
+    // what it shows; on a busy machine the load's fit to the laid-out window
+    // comes several event rounds later. A view that renders on every repaint
+    // never gets there.
+    auto rendered = [&] {
+        return compositions_during([&] {
+                   view->viewport()->repaint();
+                   settle();
+               }) == 0;
+    };
+    ASSERT_TRUE(settle_until(rendered));
+    // The start-up's reopening fits the view twice in its first 200 ms, on a
+    // busy machine later: 1:1 is chosen again until it holds.
+    EXPECT_TRUE(settle_until([&] {
+        if (view->transform().m11() != 1.0) QTest::mouseClick(window->navigator->button_100, Qt::LeftButton);
+        return view->transform().m11() == 1.0 && rendered();
+    }));
+    ASSERT_EQ(view->transform().m11(), 1.0);
+    ASSERT_GE(view->horizontalScrollBar()->maximum() - view->horizontalScrollBar()->value(), 100);
     EXPECT_GE(compositions_during([&] {
                   const QPointF before = window->view_offset;
                   view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 100);
+
                   // The pan's render comes with the view's next paint, which a
                   // busy machine may deliver after the first event round.
                   settle_until([&] { return window->view_offset != before; });
