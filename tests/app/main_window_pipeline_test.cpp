@@ -191,15 +191,15 @@ TEST_F(pipeline, a_pan_renders_and_a_repaint_without_change_does_not) {
     }));
     ASSERT_EQ(view->transform().m11(), 1.0);
     ASSERT_GE(view->horizontalScrollBar()->maximum() - view->horizontalScrollBar()->value(), 100);
-    EXPECT_GE(compositions_during([&] {
-                  const QPointF before = window->view_offset;
-                  view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 100);
-
-                  // The pan's render comes with the view's next paint, which a
-                  // busy machine may deliver after the first event round.
-                  settle_until([&] { return window->view_offset != before; });
-              }),
-              1);
+    // The pan's render comes with the view's next paint, which a busy machine
+    // may deliver some event rounds later.
+    int renders = compositions_during(
+        [&] { view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 100); });
+    settle_until([&] {
+        renders += compositions_during([] { QTest::qWait(5); });
+        return renders >= 1;
+    });
+    EXPECT_GE(renders, 1);
 }
 
 }  // namespace
