@@ -1,4 +1,5 @@
 #include "kv/image_decode.h"
+#include "kv/pixel_memory.h"
 
 #include "kv/raw_loader.h"
 
@@ -343,17 +344,12 @@ std::string default_helper_path() {
 }  // namespace
 
 std::shared_ptr<unsigned char> huge_page_buffer(uint64_t size) {
-    constexpr uint64_t huge_page = uint64_t(2) << 20;
-    if (size == 0 || size > std::numeric_limits<std::size_t>::max() - 2 * huge_page) return nullptr;
-    const auto rounded = std::size_t((size + huge_page - 1) / huge_page * huge_page);
-    const std::size_t reserved = rounded + std::size_t(huge_page);
-    void* at = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (at == MAP_FAILED) return nullptr;
-    // Huge pages need their own alignment; the system may still refuse them.
-    auto* aligned = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(at) + huge_page - 1) &
-                                                     ~uintptr_t(huge_page - 1));
-    ::madvise(aligned, rounded, MADV_HUGEPAGE);
-    return std::shared_ptr<unsigned char>(aligned, [at, reserved](unsigned char*) { ::munmap(at, reserved); });
+    // Room for the rounding up to whole huge pages and the alignment.
+    constexpr uint64_t slack = uint64_t(4) << 20;
+    if (size == 0 || size > std::numeric_limits<std::size_t>::max() - slack) return nullptr;
+    auto memory = std::make_shared<mapped_pixels>(std::size_t(size));
+    if (!*memory) return nullptr;
+    return std::shared_ptr<unsigned char>(memory, memory->data());
 }
 
 std::shared_ptr<unsigned char> read_memory_file(int fd, uint64_t& size) {
