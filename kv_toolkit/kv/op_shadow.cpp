@@ -11,6 +11,7 @@
 #include "kv/image_unified.h"
 #include "kv/op_blur_box.h"
 #include "kv/op_separable.h"
+#include "kv/op_shadow_passes.h"
 #include "kv/simd.h"
 #include "kv/task_completion.h"
 #include "kv/thread_pool.h"
@@ -74,7 +75,10 @@ void shadow_chain(mask_image& shadow, const shadow_parameters& p, const shadow_p
         for (int k = 0; k < 2; ++k) blur_box_bpp1(shadow, p.shadow_radius, true, true);
     timer.add_step("blur shadow", step_bytes(pixels * 8));
     over_mask_rows(shadow, [&](int64_t top, int64_t count, const image_rows& rows) {
-        passes.strength(rows.row(top), std::size_t(count * rows.width), p.strength);
+        unsigned char* mask = rows.row(top);
+        const auto n = std::size_t(count * rows.width);
+        const std::size_t done = passes.strength(mask, n, p.strength);
+        shadow_rules::strength(mask + done, n - done, p.strength);
     });
     timer.add_step("shadow strength", step_bytes(pixels));
     if (p.shadow_radius > 0) blur_box_bpp1(shadow, p.shadow_radius, true, true);
@@ -112,7 +116,8 @@ void shadow_sequence(image_access<pixel_argb> view, float strength, float shadow
     timer.add_step("alloc");
     over_mask_rows(shadow, [&](int64_t top, int64_t count, const image_rows& rows) {
         for_pixel_runs(top, count, [&](const unsigned char* px, int64_t at, int64_t n) {
-            passes.alpha_copy(px, rows.first + at, std::size_t(n));
+            const std::size_t done = passes.alpha_copy(px, rows.first + at, std::size_t(n));
+            shadow_rules::alpha_copy(px + 4 * done, rows.first + at + done, std::size_t(n) - done);
         });
     });
     timer.add_step("copy alpha to create shadow image", step_bytes(pixels * 4));
@@ -155,13 +160,18 @@ void shadow_sequence(image_access<pixel_argb> view, float strength, float shadow
     timer.add_step("blur shadow and mask");
 
     over_mask_rows(shadow, [&](int64_t top, int64_t count, const image_rows& rows) {
-        passes.combine(rows.row(top), cutout.image.data_row(int(top)), std::size_t(count * rows.width));
+        unsigned char* into = rows.row(top);
+        const unsigned char* cut = cutout.image.data_row(int(top));
+        const auto n = std::size_t(count * rows.width);
+        const std::size_t done = passes.combine(into, cut, n);
+        shadow_rules::combine(into + done, cut + done, n - done);
     });
     timer.add_step("combine shadow image with the mask", step_bytes(pixels * 2));
 
     over_mask_rows(shadow, [&](int64_t top, int64_t count, const image_rows& rows) {
         for_pixel_runs(top, count, [&](unsigned char* px, int64_t at, int64_t n) {
-            passes.apply(px, rows.first + at, std::size_t(n));
+            const std::size_t done = passes.apply(px, rows.first + at, std::size_t(n));
+            shadow_rules::apply(px + 4 * done, rows.first + at + done, std::size_t(n) - done);
         });
     });
     timer.add_step("apply shadow to image", step_bytes(pixels * 4));

@@ -43,15 +43,17 @@ void shadow_artificial_avx2(image_access<pixel_argb> view, float strength, float
 namespace detail {
 
 // The per-byte and per-pixel passes of one instruction set, over runs of n.
+// Each returns how many of the n it did; the caller does the rest by the
+// scalar rules (op_shadow_passes.h), which give the same bytes.
 struct shadow_passes {
     // mask[i] = alpha of pixel i.
-    void (*alpha_copy)(const unsigned char* pixels, unsigned char* mask, std::size_t n);
+    std::size_t (*alpha_copy)(const unsigned char* pixels, unsigned char* mask, std::size_t n);
     // mask[i] = trunc(min(mask[i] * strength, 255)), single precision; 0 < strength <= 255.
-    void (*strength)(unsigned char* mask, std::size_t n, float strength);
+    std::size_t (*strength)(unsigned char* mask, std::size_t n, float strength);
     // shadow[i] = max(0, shadow[i] - cutout[i]).
-    void (*combine)(unsigned char* shadow, const unsigned char* cutout, std::size_t n);
+    std::size_t (*combine)(unsigned char* shadow, const unsigned char* cutout, std::size_t n);
     // Colours to floor(c * a / 255), alpha to min(255, a + shadow[i]).
-    void (*apply)(unsigned char* pixels, const unsigned char* shadow, std::size_t n);
+    std::size_t (*apply)(unsigned char* pixels, const unsigned char* shadow, std::size_t n);
 };
 
 const shadow_passes& shadow_passes_sse2();

@@ -1,8 +1,7 @@
-// The shadow's passes for the AVX2 kernel: 32 bytes or 8 pixels per step,
-// the rest by the scalar rules, which give the same bytes.
+// The shadow's passes for the AVX2 kernel: 32 bytes or 8 pixels per step.
+// Each returns how far it got; the caller does the rest by the scalar rules.
 
 #include "kv/op_shadow.h"
-#include "kv/op_shadow_passes.h"
 
 #include <immintrin.h>
 
@@ -10,7 +9,7 @@ namespace kv::detail {
 
 namespace {
 
-void strength_avx2(unsigned char* mask, std::size_t n, float factor) {
+std::size_t strength_avx2(unsigned char* mask, std::size_t n, float factor) {
     const __m256 f = _mm256_set1_ps(factor);
     const __m256 top = _mm256_set1_ps(255.0f);
     std::size_t i = 0;
@@ -20,21 +19,21 @@ void strength_avx2(unsigned char* mask, std::size_t n, float factor) {
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(mask + i), _mm_packus_epi16(words, words));
     }
-    shadow_rules::strength(mask + i, n - i, factor);
+    return i;
 }
 
-void combine_avx2(unsigned char* shadow, const unsigned char* cutout, std::size_t n) {
+std::size_t combine_avx2(unsigned char* shadow, const unsigned char* cutout, std::size_t n) {
     std::size_t i = 0;
     for (; n - i >= 32; i += 32) {
         auto* s = reinterpret_cast<__m256i*>(shadow + i);
         _mm256_storeu_si256(
             s, _mm256_subs_epu8(_mm256_loadu_si256(s), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cutout + i))));
     }
-    shadow_rules::combine(shadow + i, cutout + i, n - i);
+    return i;
 }
 
 // floor(x / 255) for x < 65536 is (x * 0x8081) >> 23.
-void apply_avx2(unsigned char* pixels, const unsigned char* shadow, std::size_t n) {
+std::size_t apply_avx2(unsigned char* pixels, const unsigned char* shadow, std::size_t n) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i magic = _mm256_set1_epi16(int16_t(0x8081));
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
@@ -58,13 +57,16 @@ void apply_avx2(unsigned char* pixels, const unsigned char* shadow, std::size_t 
         const __m256i alpha = _mm256_andnot_si256(colour, _mm256_adds_epu8(p, s));
         _mm256_storeu_si256(at, _mm256_or_si256(colours, alpha));
     }
-    shadow_rules::apply(pixels + 4 * i, shadow + i, n - i);
+    return i;
 }
+
+// A byte gather gains nothing over the scalar copy.
+std::size_t alpha_copy_avx2(const unsigned char*, unsigned char*, std::size_t) { return 0; }
 
 }  // namespace
 
 const shadow_passes& shadow_passes_avx2() {
-    static const shadow_passes passes{&shadow_rules::alpha_copy, &strength_avx2, &combine_avx2, &apply_avx2};
+    static const shadow_passes passes{&alpha_copy_avx2, &strength_avx2, &combine_avx2, &apply_avx2};
     return passes;
 }
 

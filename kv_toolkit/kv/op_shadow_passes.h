@@ -1,7 +1,7 @@
 #pragma once
-// The per-byte rules of the shadow's passes, shared by the scalar parts of
-// both kernel files. Internal linkage on purpose: the AVX2 file is compiled
-// with -mavx2, and a shared inline copy could end up in the SSE2 path.
+// The per-byte rules of the shadow's passes: the SSE2 kernel's whole pass,
+// and the rest after a vector pass. Internal linkage on purpose: a kernel
+// file compiled with -mavx2 must never provide a shared inline copy.
 
 #include <cstddef>
 #include <cstdint>

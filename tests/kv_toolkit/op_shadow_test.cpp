@@ -3,11 +3,14 @@
 #include "image_op_fixtures.h"
 
 #include "kv/filters.h"
+#include "kv/op_shadow.h"
+#include "kv/op_shadow_passes.h"
 
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -130,15 +133,32 @@ TEST(ShadowArtificial, RadiiAndShiftAreFractionsOfTheLongerSide) {
     }
 }
 
-TEST(ShadowArtificial, PassesFollowTheirRules) {
+// A pass does a prefix of the run and says how long; the front does the
+// rest by the scalar rules. Both parts must follow the rule, and the pass must
+// leave what it did not do untouched.
+TEST(ShadowArtificial, PassesFollowTheirRulesAndLeaveTheRestToTheFront) {
+    namespace rules = kv::detail::shadow_rules;
     const bool has_avx2 = simd_availability::instance().avx2;
+    constexpr int n = 43;  // vector steps of 8 and 32 bytes, and a rest
     for (bool avx2 : {false, true}) {
         if (avx2 && !has_avx2) GTEST_SKIP() << "no AVX2 here: only the SSE2 passes ran";
         const auto& passes = avx2 ? kv::detail::shadow_passes_avx2() : kv::detail::shadow_passes_sse2();
-        // 40 pixels: the vector steps and a rest. Pixel 0: alpha 128, B, G, R
-        // 200, 100, 51 and shadow 200 -> 100, 50, 25, alpha 255.
-        bytes pixels(40 * 4), shadow(40);
-        for (int i = 0; i < 40; ++i) {
+        // The pass alone: a prefix done, the rest as it was.
+        auto run = [&](bytes& data, std::size_t unit, auto&& pass, auto&& rule) {
+            const bytes before = data;
+            const std::size_t done = pass();
+            EXPECT_LE(done, std::size_t(n)) << avx2;
+            if (!avx2) {
+                EXPECT_EQ(done, std::size_t(n)) << "the SSE2 pass is the whole rule";
+            }
+            EXPECT_TRUE(std::equal(data.begin() + long(done * unit), data.end(), before.begin() + long(done * unit)))
+                << avx2 << " wrote past " << done;
+            rule(done);
+        };
+
+        // Pixel 0: alpha 128, B, G, R 200, 100, 51 and shadow 200 -> 100, 50, 25, alpha 255.
+        bytes pixels(n * 4), shadow(n);
+        for (int i = 0; i < n; ++i) {
             pixels[std::size_t(4 * i)] = 200;
             pixels[std::size_t(4 * i + 1)] = 100;
             pixels[std::size_t(4 * i + 2)] = 51;
@@ -146,30 +166,39 @@ TEST(ShadowArtificial, PassesFollowTheirRules) {
             shadow[std::size_t(i)] = static_cast<unsigned char>(i == 0 ? 200 : i * 3);
         }
         bytes expected = pixels;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < n; ++i) {
             const int a = 128 + i;
             expected[std::size_t(4 * i)] = static_cast<unsigned char>(200 * a / 255);
             expected[std::size_t(4 * i + 1)] = static_cast<unsigned char>(100 * a / 255);
             expected[std::size_t(4 * i + 2)] = static_cast<unsigned char>(51 * a / 255);
             expected[std::size_t(4 * i + 3)] = static_cast<unsigned char>(std::min(255, a + shadow[std::size_t(i)]));
         }
-        passes.apply(pixels.data(), shadow.data(), 40);
+        bytes mask(n);
+        run(
+            mask, 1, [&] { return passes.alpha_copy(pixels.data(), mask.data(), n); },
+            [&](std::size_t d) { rules::alpha_copy(pixels.data() + 4 * d, mask.data() + d, n - d); });
+        for (int i = 0; i < n; ++i) EXPECT_EQ(mask[std::size_t(i)], 128 + i) << avx2 << " " << i;
+
+        run(
+            pixels, 4, [&] { return passes.apply(pixels.data(), shadow.data(), n); },
+            [&](std::size_t d) { rules::apply(pixels.data() + 4 * d, shadow.data() + d, n - d); });
         EXPECT_EQ(pixels, expected) << avx2;
         EXPECT_EQ((bytes(pixels.begin(), pixels.begin() + 4)), (bytes{100, 50, 25, 255}));
 
-        bytes strong(40, 200), weak(40, 255);
-        passes.strength(strong.data(), 40, 2.0f);
-        passes.strength(weak.data(), 40, 0.5f);
-        EXPECT_EQ(strong, bytes(40, 255)) << avx2;
-        EXPECT_EQ(weak, bytes(40, 127)) << avx2;
+        bytes strong(n, 200), weak(n, 255);
+        for (auto [data, factor] : {std::pair{&strong, 2.0f}, std::pair{&weak, 0.5f}})
+            run(
+                *data, 1, [&] { return passes.strength(data->data(), n, factor); },
+                [&](std::size_t d) { rules::strength(data->data() + d, n - d, factor); });
+        EXPECT_EQ(strong, bytes(n, 255)) << avx2;
+        EXPECT_EQ(weak, bytes(n, 127)) << avx2;
 
-        bytes halo(40), cut(40);
-        for (int i = 0; i < 40; ++i) {
-            halo[std::size_t(i)] = static_cast<unsigned char>(i * 6);
-            cut[std::size_t(i)] = static_cast<unsigned char>(120);
-        }
-        passes.combine(halo.data(), cut.data(), 40);
-        for (int i = 0; i < 40; ++i) EXPECT_EQ(halo[std::size_t(i)], std::max(0, i * 6 - 120)) << avx2 << " " << i;
+        bytes halo(n), cut(n, 120);
+        for (int i = 0; i < n; ++i) halo[std::size_t(i)] = static_cast<unsigned char>(i * 5);
+        run(
+            halo, 1, [&] { return passes.combine(halo.data(), cut.data(), n); },
+            [&](std::size_t d) { rules::combine(halo.data() + d, cut.data() + d, n - d); });
+        for (int i = 0; i < n; ++i) EXPECT_EQ(halo[std::size_t(i)], std::max(0, i * 5 - 120)) << avx2 << " " << i;
     }
 }
 
