@@ -43,6 +43,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -172,6 +173,31 @@ void decode(benchmark::State& state, bool isolated) {
 void BM_stage_decode(benchmark::State& state) { decode(state, false); }
 
 void BM_stage_decode_isolated(benchmark::State& state) { decode(state, true); }
+
+// The decoder's own work and nothing else: in this process, without the flip,
+// into memory that the allocator keeps between iterations, so that neither
+// first touches of fresh pages nor a pass of the old load path count. This is
+// the fairest "decode alone" for the whole load to be weighed against.
+void BM_stage_decode_warm(benchmark::State& state) {
+    const int64_t kind = state.range(0);
+    const QString& path = test_files().path(kind);
+    const QByteArray bytes = read_all(path);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    auto once = [&] {
+        FIBITMAP* decoded = kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()),
+                                                               decode_format(kind), decode_flags(kind));
+        benchmark::DoNotOptimize(decoded);
+        if (decoded) FreeImage_Unload(decoded);
+    };
+    once();  // the first call faults the pages in
+    for (auto _ : state) once();
+    // Back to glibc's defaults for the benchmarks after this one.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+    report(state);
+}
 
 // The helper's fixed cost: start, a 1 x 1 PNG, answer, end.
 void BM_helper_start(benchmark::State& state) {
@@ -353,6 +379,7 @@ PER_FILE(BM_load_whole_in_process);
 PER_FILE(BM_stage_exiftool_read);
 PER_FILE(BM_stage_decode);
 PER_FILE(BM_stage_decode_isolated);
+PER_FILE(BM_stage_decode_warm);
 PER_FILE(BM_helper_transfer);
 BENCHMARK(BM_helper_start)->Unit(benchmark::kMillisecond)->UseRealTime();
 PER_FILE(BM_stage_container_load);
