@@ -32,9 +32,16 @@ bool parse(const char* text, T& value) {
     return error == std::errc() && end == view.data() + view.size();
 }
 
+// GCC says so by __SANITIZE_ADDRESS__; clang before 16 only by __has_feature.
 bool sanitised_build() {
 #if defined(__SANITIZE_ADDRESS__)
     return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
 #else
     return false;
 #endif

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QMessageLogger>
 #include <QMetaObject>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 
@@ -151,44 +152,53 @@ bool exiftool::write_application_info_to_exif(const QString& path) {
 }
 
 exif_tag_map exiftool::remove_nonwriteable_tags(const exif_tag_map& tags, bool keep_file_location) {
-    static const QStringList look_tags = {"LookAmount",
-                                          "LookGroup",
-                                          "LookName",
-                                          "LookParametersCameraProfile",
-                                          "LookParametersConvertToGrayscale",
-                                          "LookParametersLookTable",
-                                          "LookParametersProcessVersion",
-                                          "LookParametersToneCurvePV2012",
-                                          "LookParametersToneCurvePV2012Blue",
-                                          "LookParametersToneCurvePV2012Green",
-                                          "LookParametersToneCurvePV2012Red",
-                                          "LookParametersVersion",
-                                          "LookSupportsAmount",
-                                          "LookSupportsMonochrome",
-                                          "LookSupportsOutputReferred",
-                                          "LookUuid",
-                                          "OverrideLookVignette"};
     static const QStringList file_location_tags = {"FileName", "Directory"};
-    static const QStringList image_structure_tags = {"SamplesPerPixel", "Compression",        "RowsPerStrip",
-                                                     "BitsPerSample",   "ThumbnailLength",    "ThumbnailOffset",
-                                                     "PhotoshopThumbnail"};
+    // The forbidden table, the look tags and the image structure tags, by
+    // whole key. Built once: the table has thousands of names, and a map is
+    // filtered by looking each of its own keys up.
+    static const QSet<QString> removed = [] {
+        QSet<QString> names;
+        for (const std::string_view name : exiftool_data::forbidden_tags)
+            names.insert(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        for (const char* name : {"LookAmount",
+                                 "LookGroup",
+                                 "LookName",
+                                 "LookParametersCameraProfile",
+                                 "LookParametersConvertToGrayscale",
+                                 "LookParametersLookTable",
+                                 "LookParametersProcessVersion",
+                                 "LookParametersToneCurvePV2012",
+                                 "LookParametersToneCurvePV2012Blue",
+                                 "LookParametersToneCurvePV2012Green",
+                                 "LookParametersToneCurvePV2012Red",
+                                 "LookParametersVersion",
+                                 "LookSupportsAmount",
+                                 "LookSupportsMonochrome",
+                                 "LookSupportsOutputReferred",
+                                 "LookUuid",
+                                 "OverrideLookVignette",
+                                 "SamplesPerPixel",
+                                 "Compression",
+                                 "RowsPerStrip",
+                                 "BitsPerSample",
+                                 "ThumbnailLength",
+                                 "ThumbnailOffset",
+                                 "PhotoshopThumbnail"})
+            names.insert(QString::fromLatin1(name));
+        return names;
+    }();
 
-    exif_tag_map result = tags;
-    for (const std::string_view name : exiftool_data::forbidden_tags)
-        result.erase(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-    for (const QString& name : look_tags) result.erase(name);
-    if (!keep_file_location)
-        for (const QString& name : file_location_tags) result.erase(name);
-    for (const QString& name : image_structure_tags) result.erase(name);
-
-    // What write_tags would leave out anyway: pseudo-tags, placeholders and
-    // keys that are no tag names (FileName and Directory follow the flag).
-    for (auto it = result.begin(); it != result.end();) {
-        const bool kept_location = keep_file_location && file_location_tags.contains(it->first);
-        if (!kept_location && exiftool_arguments::check_tag(it->first, it->second) != exiftool_arguments::tag_check::write)
-            it = result.erase(it);
-        else
-            ++it;
+    exif_tag_map result;
+    for (const auto& tag : tags) {
+        if (removed.contains(tag.first)) continue;
+        if (file_location_tags.contains(tag.first)) {
+            if (!keep_file_location) continue;
+        } else if (exiftool_arguments::check_tag(tag.first, tag.second) != exiftool_arguments::tag_check::write) {
+            // What write_tags would leave out anyway: pseudo-tags,
+            // placeholders and keys that are no tag names.
+            continue;
+        }
+        result.emplace_hint(result.end(), tag);
     }
     return result;
 }

@@ -100,6 +100,45 @@ TEST(ExiftoolRemoveNonwriteable, KeepsOnlyWhatMayBeWrittenBack) {
     EXPECT_EQ(kv::exiftool::remove_nonwriteable_tags(tags, true), with_location);
 }
 
+// The tables remove whole keys as ExifTool printed them; everything else goes
+// by check_tag, which ignores case and group. Keeping the location keeps only
+// the plain names.
+TEST(ExiftoolRemoveNonwriteable, TablesMatchWholeKeysAndTheRestGoesByTheTagCheck) {
+    struct {
+        QString name;
+        bool kept;
+        bool kept_with_location;
+    } const cases[] = {
+        {"FileName", false, true},
+        {"Directory", false, true},
+        {"filename", false, false},
+        {"System:FileName", false, false},
+        {"System:Directory", false, false},
+        {"FileName#", false, false},
+        {"ExifToolVersion", false, false},
+        {"exiftoolversion", true, true},
+        {"ExifTool:ExifToolVersion", true, true},
+        {"SamplesPerPixel", false, false},
+        {"samplesperpixel", true, true},
+        {"IFD0:SamplesPerPixel", true, true},
+        {"LookName", false, false},
+        {"lookname", true, true},
+        {"XMP-crs:LookName", true, true},
+        {"HARDLINK", false, false},
+        {"XMP-x:SymLink#", false, false},
+        {"Make", true, true},
+        {"IFD0:Make", true, true},
+        {"Make-", false, false},
+    };
+    for (const auto& c : cases) {
+        const kv::exif_tag_map tags = {{c.name, "x"}, {"Artist", "a"}};
+        EXPECT_EQ(kv::exiftool::remove_nonwriteable_tags(tags, false).count(c.name), c.kept ? 1u : 0u)
+            << c.name.toStdString();
+        EXPECT_EQ(kv::exiftool::remove_nonwriteable_tags(tags, true).count(c.name), c.kept_with_location ? 1u : 0u)
+            << c.name.toStdString();
+    }
+}
+
 TEST_F(ExiftoolTags, TagsMakeARoundTripThroughARealJpeg) {
     const QString source = make_file("source.jpg", make_jpeg(32, 16));
     const kv::exif_tag_map written = {
