@@ -33,21 +33,34 @@ bool parse(const char* text, T& value) {
 }
 
 // GCC says so by __SANITIZE_ADDRESS__; clang before 16 only by __has_feature.
-bool sanitised_build() {
 #if defined(__SANITIZE_ADDRESS__)
-    return true;
+#define HUVOLA_DECODER_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
+#define HUVOLA_DECODER_ASAN 1
 #endif
+#endif
+
+bool sanitised_build() {
+#if defined(HUVOLA_DECODER_ASAN)
+    return true;
 #else
     return false;
 #endif
 }
 
 }  // namespace
+
+#if defined(HUVOLA_DECODER_ASAN)
+static_assert(kv::image_decode::helper_memory_limit_mb == 8192, "the allocator's limit below follows it");
+// Without the address-space limit, a decompression bomb would have the
+// sanitizer build's helper touch gigabytes before failing. Its allocator
+// refuses instead what the limit would refuse; options given from outside
+// still win.
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=8192";
+}
+#endif
 
 int main(int argc, char** argv) {
     int format = 0;
