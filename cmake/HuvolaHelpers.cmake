@@ -17,3 +17,13 @@ function(huvola_glob_sources out_var dir)
   huvola_mark_avx2_sources(${found})
   set(${out_var} ${found} PARENT_SCOPE)
 endfunction()
+
+# Unity builds (HUVOLA_UNITY_BUILD): a target's sources compile in batches,
+# so that the Qt, GoogleTest and toolkit headers are parsed once per batch
+# instead of once per file; on a small machine the header parsing is most of
+# the build. A file that cannot share a batch (a helper of the same name in
+# another file's anonymous namespace, headers that clash) compiles alone:
+#   huvola_unity_alone(<source>...)   (paths relative to the current folder)
+function(huvola_unity_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
