@@ -225,8 +225,9 @@ TEST_F(settings_test, the_last_image_comes_back_fitted_and_the_view_is_watched) 
     EXPECT_TRUE(reopening());
     int view_changes = 0;
     window->lambda_view_change = [&] { ++view_changes; };
-    for (int i = 0; i < 1000 && reopening(); ++i) QTest::qWait(5);
-    ASSERT_FALSE(reopening());
+    // The chain's end, however slow the machine: a sanitizer build on two
+    // busy cores took more than the 5 s once allowed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reopening(); }, 30000));
     QTest::qWait(200);
     const int before = view_changes;
     emit window->navigator->view_changed();

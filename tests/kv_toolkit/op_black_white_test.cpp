@@ -180,7 +180,8 @@ TEST(AdjustBlackWhite, KernelsAgreeWithOnePixelAtATime) {
     for (int pixels : {0, 1, 15, 16, 17, 33, 64, 71}) {
         std::vector<unsigned char> source(std::size_t(pixels) * 4);
         for (auto& b : source) b = static_cast<unsigned char>(random());
-        for (const auto& [black, scale] : points) {
+        for (const auto& point : points) {
+            const float black = point.first, scale = point.second;
             std::vector<unsigned char> expected = source, sse2 = source, avx2 = source;
             kv::detail::stretch_bpp4_rest(expected.data(), expected.data() + expected.size(), black, scale);
             // A kernel leaves the pixels past its count as they were; the

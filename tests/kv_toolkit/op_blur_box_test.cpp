@@ -33,7 +33,8 @@ std::vector<std::pair<int, int>> sizes() {
 TEST(BlurBox, KernelsAndWorkerCountsGiveTheReferenceBytes) {
     // Radius 200 over 65 bytes of 4-byte columns sums beyond 16 bits.
     for (int radius : {1, 2, 7, 20, 200}) {
-        for (auto [w, h] : sizes()) {
+        for (const auto& size : sizes()) {
+            const int w = size.first, h = size.second;
             for (int channels : {1, 4}) {
                 const bytes in = filter_test::noise(std::size_t(w) * h * channels, unsigned(radius * 1000 + w * 70 + h));
                 const bytes expected = filter_reference::box(in, w, h, channels, radius, true, true);

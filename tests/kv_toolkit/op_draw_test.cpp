@@ -296,7 +296,9 @@ TEST(Drawing, OtherDepthsAreRefusedBeforeAnyPixelChanges) {
         {"path", [&](bitmap& b) { b.draw_path({{0, 0}, {5, 5}}, colour, 4.0f, 0.5f, true); }},
         {"polygon", [&](bitmap& b) { b.draw_polygon({{0, 0}, {5, 0}, {5, 5}}, colour, false); }},
     };
-    for (const auto& [name, draw] : members) {
+    for (const auto& member : members) {
+        const std::string& name = member.first;
+        const std::function<void(bitmap&)>& draw = member.second;
         bitmap rgb = bitmap_pattern(8, 8, 3);
         const std::vector<unsigned char> before = visible_bytes(rgb);
         EXPECT_NE(test_support::thrown_string([&] { draw(rgb); }).find("\"bpp_==4\""), std::string::npos) << name;

@@ -186,10 +186,13 @@ TEST(ShadowArtificial, PassesFollowTheirRulesAndLeaveTheRestToTheFront) {
         EXPECT_EQ((bytes(pixels.begin(), pixels.begin() + 4)), (bytes{100, 50, 25, 255}));
 
         bytes strong(n, 200), weak(n, 255);
-        for (auto [data, factor] : {std::pair{&strong, 2.0f}, std::pair{&weak, 0.5f}})
+        for (const auto& step : {std::pair{&strong, 2.0f}, std::pair{&weak, 0.5f}}) {
+            bytes* data = step.first;
+            const float factor = step.second;
             run(
                 *data, 1, [&] { return passes.strength(data->data(), n, factor); },
                 [&](std::size_t d) { rules::strength(data->data() + d, n - d, factor); });
+        }
         EXPECT_EQ(strong, bytes(n, 255)) << avx2;
         EXPECT_EQ(weak, bytes(n, 127)) << avx2;
 

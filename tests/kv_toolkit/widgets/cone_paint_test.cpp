@@ -158,8 +158,9 @@ TEST(ConePaint, ColourUnderTheMouseIsMarkedWhenTheHookSaysSo) {
     };
     for (bool mark : {false, true}) {
         SCOPED_TRACE(mark ? "marked" : "default hooks");
-        cone_scene s;
+        // Declared first: the scene's hook counts into it until the scene is gone.
         int hover_calls = 0;
+        cone_scene s;
         if (mark) {
             s.cone->should_mark_color_under_mouse = [] { return true; };
             s.cone->get_hovering_color = [&] {
