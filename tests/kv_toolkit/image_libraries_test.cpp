@@ -18,8 +18,10 @@ TEST(ImageLibraries, ErrorReportsOfFreeImage) {
               "\nFreeImage Error (fif=-1, format=Unknown Format): 'no reader'\n");
     EXPECT_EQ(stderr_of([] { kv::FreeImageErrorHandler(FIF_PNG, "bad chunk"); }),
               "\nFreeImage Error (fif=13, format=PNG Format): 'bad chunk'\n");
-    EXPECT_EQ(stderr_of([] { kv::FreeImageErrorHandler(FREE_IMAGE_FORMAT(999), "x"); }),
-              "\nFreeImage Error (fif=999, format=Unknown Format): 'x'\n");
+    // A number FreeImage has no format for, within what the enumeration can
+    // hold (999 would not be a value of it at all).
+    EXPECT_EQ(stderr_of([] { kv::FreeImageErrorHandler(FREE_IMAGE_FORMAT(60), "x"); }),
+              "\nFreeImage Error (fif=60, format=Unknown Format): 'x'\n");
 }
 
 TEST(ImageLibraries, ErrorReportsOfLittleCms) {
