@@ -24,10 +24,10 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUVOLA_BUILD_BENCH=
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
-cmake --build build-tsan -j "$jobs" --target adapter_render_test adapter_dialog_test
+cmake --build build-tsan -j "$jobs" --target adapter_tests
 echo "== tests (thread sanitizer) =="
-TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/plugin/adapter_render_test --gtest_filter='AdapterRender.Concurrent*'
-TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/plugin/adapter_dialog_test --gtest_filter='DialogFixture.RenderThreads*'
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/plugin/adapter_tests \
+  --gtest_filter='AdapterRender.Concurrent*:DialogFixture.RenderThreads*'
 
 # The sanitizer build is compiled by clang: it builds the instrumented code
 # in about a third of GCC's time. The release build above stays with the

@@ -6,6 +6,7 @@
 // to it. Exit codes: 0 decoded, 2 the decoder rejected the file (it said why
 // on standard error), 1 wrong use, 3 the program is gone, 4 the answer could
 // not be written.
+#include "kv/diagnostics.h"
 #include "kv/image_decode.h"
 #include "kv/image_freeimage.h"
 
@@ -32,17 +33,8 @@ bool parse(const char* text, T& value) {
     return error == std::errc() && end == view.data() + view.size();
 }
 
-// GCC says so by __SANITIZE_ADDRESS__; clang before 16 only by __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define HUVOLA_DECODER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HUVOLA_DECODER_ASAN 1
-#endif
-#endif
-
 bool sanitised_build() {
-#if defined(HUVOLA_DECODER_ASAN)
+#if defined(KV_ADDRESS_SANITIZER)
     return true;
 #else
     return false;
@@ -51,7 +43,7 @@ bool sanitised_build() {
 
 }  // namespace
 
-#if defined(HUVOLA_DECODER_ASAN)
+#if defined(KV_ADDRESS_SANITIZER)
 static_assert(kv::image_decode::helper_memory_limit_mb == 8192, "the allocator's limit below follows it");
 // Without the address-space limit, a decompression bomb would have the
 // sanitizer build's helper touch gigabytes before failing. Its allocator

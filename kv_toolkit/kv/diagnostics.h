@@ -26,6 +26,16 @@
 #include <string>
 #include <vector>
 
+// Defined in a build with AddressSanitizer. GCC says so by
+// __SANITIZE_ADDRESS__, clang before 16 only by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace kv {
 
 // Throws a std::string naming the failed expression, the place and the

@@ -4,7 +4,7 @@
 #include "kv_source/kv1_aex_host.h"
 
 #include <cstring>
-#include <regex>
+#include <string>
 
 using namespace kv1;
 
@@ -16,6 +16,16 @@ const char* const legacy_message =
     "GUI to convert your settings.}{de:Die Einstellungen der alten $plugin Version konnten nicht geladen werden. "
     "Bitte nutze die alte Version oder ziehe eine neue Instanz des Plugins auf den Clip. Du kannst die Presets in "
     "der GUI verwenden um die Einstellungen zu konvertieren.}";
+
+// Every "$plugin" becomes the name, taken as it stands (a "$" in a name is
+// no pattern).
+std::string with_plugin_name(std::string text, const std::string& name)
+{
+    const std::string marker = "$plugin";
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + name.size()))
+        text.replace(at, marker.size(), name);
+    return text;
+}
 
 std::vector<uint8_t> state_of(icomponent_v1& component)
 {
@@ -130,7 +140,7 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data)
     std::shared_ptr<ihost_v1> host = component->get_host();
     if (host && host->has_legacy_parameters()) {
         const std::string text = translate_text(
-            host->get_language(), std::regex_replace(legacy_message, std::regex("\\$plugin"), component->get_name()));
+            host->get_language(), with_plugin_name(legacy_message, component->get_name()));
         out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
         const PF_ANSISuite1* ansi = suites.ANSICallbacksSuite1();
         if (ansi->sprintf)

@@ -1,3 +1,4 @@
+#include "kv/diagnostics.h"
 #include "kv/lut.h"
 #include "kv/lut_lookup.h"
 #include "kv/lut_lookup_kernels.h"
@@ -282,7 +283,7 @@ protected:
 // every 17th red value (both ends among them) with all green and blue
 // values: what it adds is the check of every read and write, which these
 // show as well; exactness on every colour is the plain build's.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KV_ADDRESS_SANITIZER)
 constexpr int red_step = 17;
 #else
 constexpr int red_step = 1;

@@ -19,7 +19,7 @@ struct instant_sleep_scope {
     }
 };
 
-pm::window_ref make_window() {
+pm::window_ref make_run_loop_window() {
     return pm::window_create(pm::rect{0, 0, 20, 20}, pm::style_titled | pm::style_closable, pm::backing_buffered,
                              false, 0);
 }
@@ -34,7 +34,7 @@ TEST(MacosRunLoop, StopAndAbortEndTheSessionAsTheyAnswer) {
     };
     for (const row r : {row{&pm::stop_modal, pm::modal_response_stop},
                         row{&pm::abort_modal, pm::modal_response_abort}}) {
-        pm::window_ref w = make_window();
+        pm::window_ref w = make_run_loop_window();
         pm::modal_session s = pm::begin_modal_session(w);
         ASSERT_NE(s, nullptr);
         int runs = 0;
@@ -58,7 +58,7 @@ TEST(MacosRunLoop, StopAndAbortEndTheSessionAsTheyAnswer) {
 }
 
 TEST(MacosRunLoop, StopReachesOnlyTheInnermostSession) {
-    pm::window_ref outer_w = make_window(), inner_w = make_window();
+    pm::window_ref outer_w = make_run_loop_window(), inner_w = make_run_loop_window();
     pm::modal_session outer = pm::begin_modal_session(outer_w);
     pm::modal_session inner = pm::begin_modal_session(inner_w);
     pm::stop_modal();
@@ -108,7 +108,7 @@ TEST(MacosRunLoop, ATimerMayRemoveAnotherBeforeItFires) {
 }
 
 TEST(MacosRunLoop, ATurnWakesForAnEventPostedFromAnotherThread) {
-    pm::window_ref w = make_window();
+    pm::window_ref w = make_run_loop_window();
     int got = 0;
     pm::window_set_event_sink(w, [&](const pm::event&) { ++got; });
     std::thread poster([w] { pm::window_post_event(w, pm::event{}); });

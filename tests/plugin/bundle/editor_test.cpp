@@ -17,7 +17,7 @@ namespace mac = platform::macos;
 
 namespace {
 
-const std::string plugin = HUVOLAFX_PLUGIN;
+const std::string plugin_file = HUVOLAFX_PLUGIN;
 
 // Editor at 1728 x 923 (screen 1920 x 1080): the column starts 494 from
 // the right, its panels 64 below the top; the bundle's cone is 440 x 338.
@@ -82,7 +82,7 @@ struct effect {
     {
         host.set_screens({{1920, 1080}});
         host.make_main_window();
-        EXPECT_TRUE(host.load(plugin));
+        EXPECT_TRUE(host.load(plugin_file));
         EXPECT_EQ(host.global_setup().err, PF_Err_NONE);
         EXPECT_EQ(host.params_setup().err, PF_Err_NONE);
         inst = &host.add_instance();

@@ -141,10 +141,10 @@ TEST(EffectConeFill, OverlappingShiftsAddAndAreClampedOnce) {
     EXPECT_EQ((*lut)[kv1::lut17_index(0, 0, 0)].r, 0.0f);
 }
 
-std::unique_ptr<kv1::lut17> identity() { return filled({}); }
+std::unique_ptr<kv1::lut17> filled_identity() { return filled({}); }
 
 TEST(EffectLookup, IdentityIsExactForEvery8And16BitValue) {
-    const auto lut = identity();
+    const auto lut = filled_identity();
     for (int v = 0; v <= 255; ++v) {
         const float x = v / 255.0f;
         const float other = (255 - v) / 255.0f;
@@ -187,7 +187,7 @@ TEST(EffectLookup, InterpolatesEachAxisInItsOwnLane) {
 }
 
 TEST(EffectLookup, OutOfRangeInputsStayInBounds) {
-    const auto lut = identity();
+    const auto lut = filled_identity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct {
         float in, out;

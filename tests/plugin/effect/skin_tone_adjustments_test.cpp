@@ -14,20 +14,20 @@ namespace {
 
 using kv1::lut17_index;
 
-std::unique_ptr<kv1::lut17> identity() {
+std::unique_ptr<kv1::lut17> identity_lut() {
     auto lut = std::make_unique<kv1::lut17>();
     kv1::fill_identity(*lut);
     return lut;
 }
 
 std::unique_ptr<kv1::lut17> global(float contrast, bool cx8, float chroma, bool chx8, float lum, bool lx8) {
-    auto lut = identity();
+    auto lut = identity_lut();
     kv1::apply_global_adjustments(*lut, contrast, cx8, chroma, chx8, lum, lx8);
     return lut;
 }
 
 std::unique_ptr<kv1::lut17> skin(float protect, float boost, float hue) {
-    auto lut = identity();
+    auto lut = identity_lut();
     kv1::apply_skin_tone_adjustments(*lut, kv1::skintone_lut_sonnenbrand_data, kv1::skintone_lut_gelbsucht_data,
                                      protect, boost, hue);
     return lut;
@@ -178,7 +178,7 @@ TEST(EffectSkinToneStage, ProtectUsesTheMasksExactly) {
     } const cases[] = {{0.5f, &kv1::lut_masks::select_skintones, 1},
                        {1.0f, &kv1::lut_masks::select_skintones_extreme, 1},
                        {0.25f, &kv1::lut_masks::select_skintones, 0.5f}};
-    const auto id = identity();
+    const auto id = identity_lut();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.protect);
         kv1::lut17 lut;

@@ -15,7 +15,7 @@ using kv1::CKVScrollView;
 
 namespace {
 
-using Preview = kv1::CKVImagePreview<kv1_test::stub_component>;
+using StubPreview = kv1::CKVImagePreview<kv1_test::stub_component>;
 
 constexpr double viewW = 300, viewH = 200;
 
@@ -26,7 +26,7 @@ struct ScrollFixture : ::testing::Test {
         scroll = new CKVScrollView(CRect(0, 0, viewW, viewH), CRect(0, 0, viewW, viewH), 0x43, 16);
         scroll->setScrollbarWidth(12);
         scroll->setBackgroundColor(CColor(0, 0, 0, 255));
-        preview = new Preview(CRect(0, 0, viewW, viewH), component);
+        preview = new StubPreview(CRect(0, 0, viewW, viewH), component);
         preview->setContentFlag(false);
         scroll->addView(preview);
         frame->addView(scroll);
@@ -61,7 +61,7 @@ struct ScrollFixture : ::testing::Test {
     std::shared_ptr<kv1_test::stub_component> component;
     kit_test::OffscreenFrame frame{CRect(0, 0, viewW, viewH)};
     CKVScrollView* scroll;
-    Preview* preview;
+    StubPreview* preview;
     std::vector<uint8_t> pixels;
 };
 
@@ -349,7 +349,7 @@ TEST_F(ScrollFixture, SheetOfTheMagnifierAndEachPreviewFormat)
                     std::memcpy(p, px, 8);
                 }
             }
-        auto* view = new Preview(CRect(0, 0, 128, 128), component);
+        auto* view = new StubPreview(CRect(0, 0, 128, 128), component);
         sheet.add(view);
         kv1::image img;
         img.data = data.data();
@@ -362,7 +362,7 @@ TEST_F(ScrollFixture, SheetOfTheMagnifierAndEachPreviewFormat)
         // The sheet has no frame, so its previews never convert; a preview
         // in a frame of its own makes the bitmap the sheet shows.
         kit_test::OffscreenFrame own(CRect(0, 0, 128, 128));
-        auto* shown = new Preview(CRect(0, 0, 128, 128), component);
+        auto* shown = new StubPreview(CRect(0, 0, 128, 128), component);
         own->addView(shown);
         kv1::image again;
         again.data = data.data();
