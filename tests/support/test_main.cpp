@@ -1,6 +1,7 @@
 // Shared main of every test program: a headless Qt application whose settings
 // and data folders live in a temporary folder of the run, never the user's.
 #include <QApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -8,11 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include "kv/diagnostics.h"
 #include "kv/simd.h"
 #include "run_all_tests.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(KV_ADDRESS_SANITIZER)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char** argv) {
     // The kernels of the whole run: CI runs the image tests once per choice.
@@ -39,6 +45,12 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+#if defined(KV_ADDRESS_SANITIZER)
+    // Qt's offscreen platform never frees its screen. Said here, a test
+    // process that leaks nothing else ends without the leak report's
+    // symbolizer run, about half a second of every sanitized test.
+    for (QScreen* screen : QGuiApplication::screens()) __lsan_ignore_object(screen);
+#endif
     QApplication::setOrganizationName("Huvola Tests");
     QApplication::setApplicationName("HuvolaTests");
     return run_all_tests();
