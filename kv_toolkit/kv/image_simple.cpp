@@ -37,16 +37,31 @@ std::size_t pixel_block_bytes(int64_t width, int64_t height, int bytes_per_pixel
     return static_cast<std::size_t>(bytes);
 }
 
+namespace {
+
+// glibc maps a block of this size or more afresh on every malloc, one page
+// fault per 4 KiB at the first writes (64 MiB: half a second in a virtual
+// machine). Mapped here, such a block faults once per huge page. Smaller
+// blocks stay with malloc, which reuses freed memory without new faults.
+constexpr std::size_t mapped_from = std::size_t(32) << 20;
+
+}  // namespace
+
 template <int N, typename T>
 void image_simple<N, T>::allocate(int width, int height) {
     const std::size_t bytes = pixel_block_bytes(width, height, N);
-    void* block = nullptr;
-    if (bytes != 0) {
+    mapped_pixels mapped;
+    if (bytes >= mapped_from) mapped = mapped_pixels(bytes);
+    void* block = mapped ? mapped.data() : nullptr;
+    if (bytes != 0 && !block) {
         block = std::malloc(bytes);
         if (!block) throw std::bad_alloc();
     }
     release();
-    buffer_ = block;
+    if (mapped)
+        mapped_ = std::move(mapped);
+    else
+        buffer_ = block;
     if (block) {
         const uintptr_t start = reinterpret_cast<uintptr_t>(block) + pixel_block_alignment;
         data_ = reinterpret_cast<T*>(start & ~uintptr_t(pixel_block_alignment - 1));
@@ -60,6 +75,7 @@ template <int N, typename T>
 void image_simple<N, T>::release() {
     std::free(buffer_);
     buffer_ = nullptr;
+    mapped_ = mapped_pixels();
     data_ = nullptr;
     count_ = 0;
     width_ = 0;
@@ -154,6 +170,7 @@ image_simple<N, T>::image_simple(image_simple&& other) noexcept
     : width_(other.width_),
       height_(other.height_),
       buffer_(other.buffer_),
+      mapped_(std::move(other.mapped_)),
       data_(other.data_),
       count_(other.count_) {
     other.buffer_ = nullptr;
@@ -179,6 +196,7 @@ image_simple<N, T>& image_simple<N, T>::operator=(image_simple&& other) noexcept
         std::swap(width_, other.width_);
         std::swap(height_, other.height_);
         std::swap(buffer_, other.buffer_);
+        std::swap(mapped_, other.mapped_);
         std::swap(data_, other.data_);
         std::swap(count_, other.count_);
     }

@@ -5,6 +5,7 @@
 // AVX2 registers at the end of a row or the image.
 
 #include "kv/exiftool_tag_map.h"
+#include "kv/pixel_memory.h"
 
 #include <QString>
 
@@ -66,7 +67,10 @@ private:
 
     int32_t width_ = 0;
     int32_t height_ = 0;
+    // The block: from malloc, or for very large images mapped, so that its
+    // first writes fault once per huge page (kv/pixel_memory.h).
     void* buffer_ = nullptr;
+    mapped_pixels mapped_;
     T* data_ = nullptr;
     int64_t count_ = 0;
 };

@@ -115,6 +115,50 @@ TEST(ImageSimple, CopiesAreDeep) {
     EXPECT_EQ(d.height(), 3);
 }
 
+// Blocks of 32 MiB and more are mapped instead of taken from malloc; they
+// must copy, move and end like the others. Each source ends before its
+// pixels are read through the new owner: a block its old owner still freed
+// would fault here.
+TEST(ImageSimple, LargeBlocksCopyMoveAndAssignLikeSmallOnes) {
+    for (const int height : {3, 2049}) {
+        SCOPED_TRACE(height);
+        const int width = 4096;
+        const std::size_t last = (std::size_t(width) * height - 1) * 4;
+        simple4 a(width, height);
+        expect_aligned_with_spare(a);
+        a.data()[0] = 11;
+        a.data()[last] = 22;
+
+        simple4 moved = [&] {
+            simple4 copy(a);
+            EXPECT_NE(copy.data(), a.data());
+            return simple4(std::move(copy));
+        }();
+        EXPECT_EQ(moved.data()[0], 11);
+        EXPECT_EQ(moved.data()[last], 22);
+
+        simple4 assigned(width, height);
+        {
+            simple4 source(std::move(moved));
+            EXPECT_EQ(moved.data(), nullptr);
+            EXPECT_EQ(moved.count(), 0);
+            assigned = std::move(source);
+            EXPECT_EQ(source.data(), nullptr);
+        }
+        EXPECT_EQ(assigned.data()[last], 22);
+
+        {
+            simple4 copied(width, height);
+            copied = a;
+            copied.data()[last] = 33;
+            EXPECT_EQ(a.data()[last], 22);
+            assigned = std::move(copied);
+        }
+        EXPECT_EQ(assigned.data()[0], 11);
+        EXPECT_EQ(assigned.data()[last], 33);
+    }
+}
+
 class ImageSimpleFromFile : public ::testing::Test {
 protected:
     void SetUp() override {
