@@ -8,12 +8,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,14 +97,14 @@ TEST(Kvlut, WritesTheMembersInOrderAndCellsRedFirst) {
 TEST(Kvlut, EveryWriteHasANewUuid) {
     test_support::temp_dir dir;
     const kv::lut_rgba_variable lut = identity(2);
-    const std::regex uuid("\"uuid\": \"(\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\})\"");
+    const QRegularExpression uuid("\"uuid\": \"(\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\})\"");
     std::set<std::string> seen;
     for (int i = 0; i < 3; ++i) {
         const std::string text = saved_text(lut, dir);
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(text, match, uuid)) << text;
-        EXPECT_EQ(match[1].length(), 38);
-        seen.insert(match[1]);
+        const QRegularExpressionMatch match = uuid.match(QString::fromStdString(text));
+        ASSERT_TRUE(match.hasMatch()) << text;
+        EXPECT_EQ(match.capturedLength(1), 38);
+        seen.insert(match.captured(1).toStdString());
     }
     EXPECT_EQ(seen.size(), 3u);
 }
