@@ -33,13 +33,11 @@ bool parse(const char* text, T& value) {
     return error == std::errc() && end == view.data() + view.size();
 }
 
-bool sanitised_build() {
 #if defined(KV_ADDRESS_SANITIZER)
-    return true;
+constexpr bool sanitised_build = true;
 #else
-    return false;
+constexpr bool sanitised_build = false;
 #endif
-}
 
 }  // namespace
 
@@ -71,7 +69,7 @@ int main(int argc, char** argv) {
     // A decompression bomb fails here instead of swapping the desktop.
     // AddressSanitizer reserves terabytes of address space for itself, so the
     // sanitizer build goes without the limit.
-    if (!sanitised_build() && limit_mb > 0) {
+    if (!sanitised_build && limit_mb > 0) {
         const rlim_t bytes = rlim_t(limit_mb) << 20;
         const rlimit limit{bytes, bytes};
         ::setrlimit(RLIMIT_AS, &limit);

@@ -1,9 +1,9 @@
 // Shared main of every test program: a headless Qt application whose settings
 // and data folders live in a temporary folder of the run, never the user's.
 #include <QApplication>
-#include <QScreen>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
