@@ -145,7 +145,10 @@ image_freeimage::operator bool() const { return bitmap && FreeImage_GetBPP(bitma
 
 pixel_argb& image_freeimage::get(int x, int y) const {
     const int bpp_ = bytes_per_pixel();
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(bpp_==4);
+    // clang-format on
     x = std::clamp(x, 0, width() - 1);
     y = std::clamp(y, 0, height() - 1);
     return reinterpret_cast<pixel_argb*>(data_row(y))[x];
@@ -166,7 +169,10 @@ void image_freeimage::convert_to_8_bits() {
     const int bits = bitmap ? int(FreeImage_GetBPP(bitmap)) : 0;
     if (bits < 16) return;
     const int bpp = bits / 8;
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(bpp==4||bpp==8);
+    // clang-format on
     const int w = width(), h = height();
     FIBITMAP* grey = w > 0 && h > 0 ? FreeImage_Allocate(w, h, 8) : nullptr;
     if (grey) {
@@ -232,7 +238,10 @@ image_unified<image_crossbreed> image_freeimage::to_crossbreed() const {
 
 image_access_argb32 image_freeimage::to_image_access_argb32() {
     if (width() == 0 || height() == 0) return {};
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(bytes_per_pixel()==4);
+    // clang-format on
     return {reinterpret_cast<pixel_argb*>(data_row(0)), width(), height(), 0};
 }
 

@@ -83,7 +83,8 @@ int pixel_size_of(const Impl& image) {
 inline void check_word_pixels(const const_image_rows& rows) {
     if (rows.empty()) return;
     const int bpp_ = rows.bytes_per_pixel;
-    // clang-format off: the expression is the text of the check
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(bpp_==4);
     // clang-format on
 }

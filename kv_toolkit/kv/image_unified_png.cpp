@@ -49,7 +49,10 @@ memory_plain<char> encode_pixels(const image_simple<N, unsigned char>& image) {
 memory_plain<char> encode_pixels(const image_crossbreed& image) {
     if (image.width() <= 0 || image.height() <= 0) return {};
     const int bpp_ = image.depth() / 8;
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(bpp_==4);
+    // clang-format on
     return encoded(rows_of(image.constBits(), image.bytesPerLine(), image.width(), image.height(), 4, true));
 }
 

@@ -170,7 +170,10 @@ uint32_t utf16_to_unicode_character(wchar_t*& ptr, size_t available) {
         return u;
     }
     if (available < 2) return 0;
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(0xDC00<=ptr[1]&&ptr[1]<=0xDFFF);
+    // clang-format on
     const uint32_t next = static_cast<uint32_t>(ptr[1]);
     ptr += 2;
     return (((u & 0x3FF) << 10) | (next & 0x3FF)) + 0x10000;

@@ -144,7 +144,8 @@ void blur_box_bpp4_avx2_freeimage(image_unified<image_freeimage>& img, int radiu
 template <typename T>
 void blur_box_bpp1(image_unified<T>& image, int radius, bool rows, bool columns) {
     const auto& img = image.image;
-    // clang-format off: the expression is the text of the check
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(img.bytes_per_pixel()==1||img.bytes_per_pixel()==4);
     // clang-format on
     if (radius <= 0) return;
@@ -157,7 +158,8 @@ void blur_box_bpp1(image_unified<T>& image, int radius, bool rows, bool columns)
 template <typename T>
 void blur_box_bpp4(image_unified<T>& image, int radius, bool rows, bool columns) {
     const auto& img = image.image;
-    // clang-format off: the expression is the text of the check
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(img.bytes_per_pixel()==4);
     // clang-format on
     if (radius <= 0) return;

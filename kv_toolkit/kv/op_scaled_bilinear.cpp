@@ -483,7 +483,8 @@ image_unified<Impl> image_unified<Impl>::scaled_bilinear(int width, int height) 
             bpp = image.bytes_per_pixel();
         else
             bpp = Impl::bytes_per_pixel();
-        // clang-format off: the expression is the text of the check
+        // the expression is the text of the check: unformatted
+        // clang-format off
         KV_ASSERT(bpp==1||bpp==4);
         // clang-format on
     }

@@ -200,7 +200,8 @@ void image_unified<Impl>::shadow_artificial(float strength, float shadow_blur, f
                                             float mask_row_blur) {
     if constexpr (std::is_same_v<Impl, image_crossbreed>) check_word_pixels(rows_of(static_cast<const Impl&>(image)));
     const auto bytes_per_pixel = [this] { return pixel_size_of(static_cast<const Impl&>(image)); };
-    // clang-format off: the expression is the text of the check
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(bytes_per_pixel()==4);
     // clang-format on
     if (!(strength > 0.0f)) return;

@@ -151,7 +151,8 @@ void blur_transparent_adjacent_bpp4_avx2_freeimage(image_unified<image_freeimage
 template <typename T>
 void blur_transparent_adjacent_bpp1(image_unified<T>& image, int radius) {
     const auto& img = image.image;
-    // clang-format off: the expression is the text of the check
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(img.bytes_per_pixel()==1);
     // clang-format on
     if (radius <= 0) return;
@@ -168,7 +169,8 @@ void blur_transparent_adjacent_bpp1(image_unified<T>& image, int radius) {
 template <typename T>
 void blur_transparent_adjacent_bpp4(image_unified<T>& image, int radius) {
     const auto& img = image.image;
-    // clang-format off: the expression is the text of the check
+    // the expression is the text of the check: unformatted
+    // clang-format off
     KV_ASSERT(img.bytes_per_pixel()==4);
     // clang-format on
     if (radius <= 0) return;

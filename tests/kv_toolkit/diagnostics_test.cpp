@@ -27,9 +27,9 @@ TEST(CheckAssertion, ThrowsTheDocumentedPiecesAsStdString) {
 TEST(CheckAssertion, MacroNamesExpressionFileAndFunction) {
     const std::string text = test_support::thrown_string([] {
         const int bpp_ = 3;
-        KV_ASSERT(bpp_==4);
+        KV_ASSERT(bpp_ == 4);
     });
-    EXPECT_EQ(text.rfind("assert \"bpp_==4\" failed at ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("assert \"bpp_ == 4\" failed at ", 0), 0u) << text;
     EXPECT_NE(text.find("diagnostics_test.cpp:"), std::string::npos);
     EXPECT_NE(text.find(" in "), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
