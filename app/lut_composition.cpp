@@ -100,8 +100,8 @@ void blend_lut_masked(const kv::lut_mask<17>& mask, lut16& a, const lut16& b, kv
     // a.c * (1 - w) in double with 1 - w formed in double from the float w;
     // b.c * w in single precision, then widened.
     const auto mix = [](unsigned short ac, unsigned short bc, float w) {
-        const double v = static_cast<double>(ac) * (1.0 - static_cast<double>(w)) +
-                         static_cast<double>(static_cast<float>(bc) * w);
+        const double v =
+            static_cast<double>(ac) * (1.0 - static_cast<double>(w)) + static_cast<double>(static_cast<float>(bc) * w);
         return static_cast<unsigned short>(static_cast<int>(v));
     };
     for (std::size_t n = 0; n < lut16::size(); ++n) {

@@ -54,15 +54,18 @@ const std::string& to_cube(unsigned short c) {
 }
 
 std::string without(std::string text, const char* characters) {
-    text.erase(std::remove_if(text.begin(), text.end(),
-                              [characters](char c) { return std::string_view(characters).find(c) != std::string_view::npos; }),
-               text.end());
+    text.erase(
+        std::remove_if(text.begin(), text.end(),
+                       [characters](char c) { return std::string_view(characters).find(c) != std::string_view::npos; }),
+        text.end());
     return text;
 }
 
 // Header texts come from file names and settings; a line break in one would
 // end the header line early and a double quote would end the .cube title.
-std::string header_name(const std::string& name) { return without(name, "\r\n"); }
+std::string header_name(const std::string& name) {
+    return without(name, "\r\n");
+}
 std::string header_title(std::string title, const QString& path) {
     if (title.empty()) title = QFileInfo(path).completeBaseName().toUtf8().toStdString();
     return without(std::move(title), "\r\n\"");
@@ -126,7 +129,8 @@ bool save_lut_3dl(const lut16& store, const QString& path, const std::string& pr
     out.reserve(out.size() + lut16::node_count * 15);
     for (std::size_t n = 0; n < lut16::node_count; ++n) {
         const auto& node = store[n];
-        append_line(out, std::to_string(to_3dl(node.r)), std::to_string(to_3dl(node.g)), std::to_string(to_3dl(node.b)));
+        append_line(out, std::to_string(to_3dl(node.r)), std::to_string(to_3dl(node.g)),
+                    std::to_string(to_3dl(node.b)));
     }
     return write(path, out);
 }

@@ -164,16 +164,17 @@ MainWindow::MainWindow(QWidget* parent)
     button_hatching = new kv::button_dark();
     button_hatching->set_multicolor_icon(QStringLiteral(":/images/icon_hatching_off.png"), -1, -1, hover_colour,
                                          normal_colour);
-    button_hatching->set_multicolor_checked_icon(QStringLiteral(":/images/icon_hatching_on.png"), -1, -1,
-                                                 hover_colour, normal_colour);
+    button_hatching->set_multicolor_checked_icon(QStringLiteral(":/images/icon_hatching_on.png"), -1, -1, hover_colour,
+                                                 normal_colour);
     button_hatching->setFixedSize(23, 22);
     button_hatching->setCheckable(true);
     button_hatching->setChecked(false);
     // Named context: the translation scanner misreads the constructor's
     // initialiser list and files a plain tr() here under another context.
     button_hatching->setToolTip(QCoreApplication::translate(
-        "MainWindow", "Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching\nand when "
-           "at least one color channel is 0 or 255 with a red-green-blue hatching."));
+        "MainWindow",
+        "Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching\nand when "
+        "at least one color channel is 0 or 255 with a red-green-blue hatching."));
     image_area->view->add_button(button_hatching, kv::view_widget::right);
     connect(button_hatching, &QPushButton::clicked, this, [this] { update_image(); });
 
@@ -317,8 +318,7 @@ void MainWindow::setup_layout_contrast(QVBoxLayout* column) {
          tenth_fader_from_field},
         {&fader_chroma, &check_chroma_x8, &edit_chroma, tr("Chroma:"),
          tr("Decreases (to the left) or increases (to the right) the chroma (colorfulness) of the image."),
-         tr("Makes the chroma increase eight times as strong."), 1000, tenth_field_from_fader,
-         tenth_fader_from_field},
+         tr("Makes the chroma increase eight times as strong."), 1000, tenth_field_from_fader, tenth_fader_from_field},
         {&fader_luminance, &check_luminance_x8, &edit_luminance, tr("Luminance:"),
          tr("Decreases (to the left) or increases (to the right) the luminance of the image."),
          tr("Makes the luminance change eight times as strong."), 12500, luminance_field_from_fader,
@@ -397,7 +397,8 @@ void MainWindow::disable_cone_undo_buttons() {
 void MainWindow::open_arguments(const QStringList& arguments) {
     const QStringList args = arguments.mid(1);
     if (args.isEmpty()) return;
-    std::cout << "args[0]" << ": " << args.first().toUtf8().constData() << " " << std::endl;
+    std::cout << "args[0]"
+              << ": " << args.first().toUtf8().constData() << " " << std::endl;
     // Loaded once the event loop runs: the window is then shown and laid
     // out, so that the view and the navigator fit the image to their real
     // sizes (an overview fitted before the layout keeps a wrong scale).

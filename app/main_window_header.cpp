@@ -90,12 +90,12 @@ void MainWindow::setup_layout_header(QGridLayout* grid) {
     connect(button_to_lut, &QPushButton::clicked, this, [this] { export_lut(); });
     connect(button_to_ox, &QPushButton::clicked, this, [this] { export_ox(); });
     connect(button_about, &QPushButton::clicked, this, [this] {
-        kv::dialog_about about(this, true, QStringLiteral("#logobg{ background-image:url(:/images/Head.png);}"), 97, 10);
+        kv::dialog_about about(this, true, QStringLiteral("#logobg{ background-image:url(:/images/Head.png);}"), 97,
+                               10);
         about.default_3rdparty_libs(true, true);
         about.exec_centered_on(this);
     });
-    connect(button_help, &QPushButton::clicked, this,
-            [] { kv::open_help(QStringLiteral(":/help_hv/index_%1.html")); });
+    connect(button_help, &QPushButton::clicked, this, [] { kv::open_help(QStringLiteral(":/help_hv/index_%1.html")); });
 }
 
 void MainWindow::export_lut() {

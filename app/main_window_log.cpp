@@ -146,7 +146,6 @@ void main_window_log::add(const char* text, std::size_t n) {
     }
 }
 
-
 std::string main_window_log::pending() const {
     std::lock_guard<std::mutex> guard(mutex_);
     const bool cut = dropped_ || pending_.size() > pending_limit;

@@ -6,7 +6,9 @@
 
 #include <QCloseEvent>
 
-void MainWindow::setup_log_window() { output_log.setup_window(this); }
+void MainWindow::setup_log_window() {
+    output_log.setup_window(this);
+}
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     output_log.close_view();

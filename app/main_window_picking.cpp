@@ -23,7 +23,9 @@
 
 namespace {
 
-kv::graphics_view* view_of(kv::widget_image_area* area) { return area ? area->view->view : nullptr; }
+kv::graphics_view* view_of(kv::widget_image_area* area) {
+    return area ? area->view->view : nullptr;
+}
 
 void set_drag_mode(kv::widget_image_area* area, QGraphicsView::DragMode mode) {
     if (kv::graphics_view* v = view_of(area)) v->setDragMode(mode);
@@ -58,7 +60,9 @@ void MainWindow::pick_color(std::function<void(QPoint, bool)> callback, bool sho
     start_picking(3, show_original, [&] { pick_callback_point = std::move(callback); });
 }
 
-QPixmap MainWindow::grab_around(const QPoint& pos) { return grab(QRect(pos.x() - 2, pos.y() - 2, 5, 5)); }
+QPixmap MainWindow::grab_around(const QPoint& pos) {
+    return grab(QRect(pos.x() - 2, pos.y() - 2, 5, 5));
+}
 
 void MainWindow::handle_color_pick_mouse_press(QMouseEvent* e) {
     if (picking_mode == 0) return;
@@ -84,8 +88,8 @@ void MainWindow::handle_color_pick_mouse_move(QMouseEvent* e) {
     if (picking_mode == 0) return;
     // Through the screen: the event may come from the external view's window.
     const QPoint global = e->globalPos();
-    for (kv::widget_image_area* area : {static_cast<kv::widget_image_area*>(image_area),
-                                        static_cast<kv::widget_image_area*>(external_area)}) {
+    for (kv::widget_image_area* area :
+         {static_cast<kv::widget_image_area*>(image_area), static_cast<kv::widget_image_area*>(external_area)}) {
         if (kv::graphics_view* v = view_of(area)) {
             v->cursor_pos = v->viewport()->mapFromGlobal(global);
             v->viewport()->update();
@@ -167,27 +171,31 @@ void MainWindow::keyReleaseEvent(QKeyEvent* e) {
 
 bool MainWindow::event(QEvent* e) {
     switch (e->type()) {
-    case QEvent::HoverMove: {
-        const QPoint global = QCursor::pos();
-        const QPoint local = mapFromGlobal(global);
-        QMouseEvent move(QEvent::HoverMove, local, local, global, Qt::NoButton, QGuiApplication::mouseButtons(),
-                         QGuiApplication::keyboardModifiers());
-        mouseMoveEvent(&move);
-        return kv::main_window::event(e);
-    }
-    case QEvent::FileOpen: {
-        const QString file = static_cast<QFileOpenEvent*>(e)->file();
-        if (!QFileInfo(file).isDir()) image_area->load_image(file);
-        return true;
-    }
-    default:
-        return kv::main_window::event(e);
+        case QEvent::HoverMove: {
+            const QPoint global = QCursor::pos();
+            const QPoint local = mapFromGlobal(global);
+            QMouseEvent move(QEvent::HoverMove, local, local, global, Qt::NoButton, QGuiApplication::mouseButtons(),
+                             QGuiApplication::keyboardModifiers());
+            mouseMoveEvent(&move);
+            return kv::main_window::event(e);
+        }
+        case QEvent::FileOpen: {
+            const QString file = static_cast<QFileOpenEvent*>(e)->file();
+            if (!QFileInfo(file).isDir()) image_area->load_image(file);
+            return true;
+        }
+        default:
+            return kv::main_window::event(e);
     }
 }
 
-void MainWindow::moveEvent(QMoveEvent* e) { kv::main_window::moveEvent(e); }
+void MainWindow::moveEvent(QMoveEvent* e) {
+    kv::main_window::moveEvent(e);
+}
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* e) { e->acceptProposedAction(); }
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
+    e->acceptProposedAction();
+}
 
 void MainWindow::dropEvent(QDropEvent* e) {
     const QMimeData* data = e->mimeData();

@@ -34,7 +34,9 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-std::chrono::nanoseconds since(clock_type::time_point start) { return clock_type::now() - start; }
+std::chrono::nanoseconds since(clock_type::time_point start) {
+    return clock_type::now() - start;
+}
 
 const uint32_t* table_of(const kv::image_unified<kv::image_simple<4, unsigned char>>& table) {
     return reinterpret_cast<const uint32_t*>(table.image.data());
@@ -148,8 +150,7 @@ void MainWindow::neutral_icc_lut(kv::image_unified<kv::image_simple<4, unsigned 
             const int64_t colours = int64_t(1) << 24;
             const int64_t first = int64_t(band.top()) * width;
             const int64_t end = (int64_t(band.bottom()) + 1) * width;
-            for (int64_t i = first; i < end; ++i)
-                pixels[i] = i < colours ? 0xFF000000u | static_cast<uint32_t>(i) : 0u;
+            for (int64_t i = first; i < end; ++i) pixels[i] = i < colours ? 0xFF000000u | static_cast<uint32_t>(i) : 0u;
         });
 }
 
@@ -208,8 +209,7 @@ void MainWindow::viewport_test() {
 
 void MainWindow::external_viewport_test() {
     if (!external_area) return;
-    if (last_external_transform && external_area->view->view->viewportTransform() == *last_external_transform)
-        return;
+    if (last_external_transform && external_area->view->view->viewportTransform() == *last_external_transform) return;
     update_image_external();
 }
 
@@ -279,8 +279,7 @@ void MainWindow::toggle_external_view() {
             if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) {
                 external_area->load_image(data->urls().first().toLocalFile());
             } else if (data->hasImage()) {
-                const QImage image =
-                    qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32);
+                const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32);
                 kv::image_unified<kv::image_freeimage> pasted(image);
                 pasted.image.set_icc_profile(external_monitor_profile);
                 external_area->load_image(pasted);

@@ -49,16 +49,16 @@ void MainWindow::setup_layout_presets(QHBoxLayout* row) {
     preset_combobox->setFixedHeight(22);
     preset_combobox->setMinimumWidth(100);
     preset_combobox->setCurrentIndex(-1);
-    preset_combobox->setToolTip(tr("Enter a name for a preset here and use the save button to save it. Click the "
-                                   "arrow to select saved presets."));
+    preset_combobox->setToolTip(
+        tr("Enter a name for a preset here and use the save button to save it. Click the "
+           "arrow to select saved presets."));
     row->addWidget(preset_combobox);
     preset_combobox->clearFocus();
 
     button_preset_save = header_icon_button(
         ":/images/icon_save.png", tr("Saves a preset with the name entered into the combo box. Names must be unique."));
     row->addWidget(button_preset_save);
-    button_preset_delete =
-        header_icon_button(":/images/icon_trash.png", tr("Deletes the currently selected preset."));
+    button_preset_delete = header_icon_button(":/images/icon_trash.png", tr("Deletes the currently selected preset."));
     row->addWidget(button_preset_delete);
 
     connect(preset_combobox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -119,11 +119,17 @@ void MainWindow::load_preset(const kv::json::value& preset, bool add_step) {
     if (cone->cone->on_change) cone->cone->on_change();
 }
 
-preset_store MainWindow::presets() { return preset_store(settings, preset_file_location); }
+preset_store MainWindow::presets() {
+    return preset_store(settings, preset_file_location);
+}
 
-bool MainWindow::preset_exists(const QString& name) { return presets().exists(name); }
+bool MainWindow::preset_exists(const QString& name) {
+    return presets().exists(name);
+}
 
-kv::json::value MainWindow::read_preset(const QString& name) { return presets().read(name); }
+kv::json::value MainWindow::read_preset(const QString& name) {
+    return presets().read(name);
+}
 
 bool MainWindow::write_preset(const QString& name, const kv::json::value& preset) {
     preset_store store = presets();

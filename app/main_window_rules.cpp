@@ -15,13 +15,21 @@ QRect main_window_geometry(QSize screen) {
     return r;
 }
 
-int medium_field_from_fader(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
+int medium_field_from_fader(float value) {
+    return static_cast<int>(std::floor(value + 0.5f));
+}
 
-int tenth_field_from_fader(float value) { return static_cast<int>(value / 10.0f); }
+int tenth_field_from_fader(float value) {
+    return static_cast<int>(value / 10.0f);
+}
 
-int tenth_fader_from_field(int field) { return std::clamp(field * 10, -1000, 1000); }
+int tenth_fader_from_field(int field) {
+    return std::clamp(field * 10, -1000, 1000);
+}
 
-int luminance_field_from_fader(float value) { return static_cast<int>(value / 12500.0f * 100.0f); }
+int luminance_field_from_fader(float value) {
+    return static_cast<int>(value / 12500.0f * 100.0f);
+}
 
 int luminance_fader_from_field(int field) {
     return std::clamp(static_cast<int>(field / 100.0 * 100000.0 * 0.125), -12500, 12500);

@@ -17,7 +17,9 @@
 
 namespace {
 
-bool has_image(const kv::image_freeimage& image) { return image && image.width() > 0 && image.height() > 0; }
+bool has_image(const kv::image_freeimage& image) {
+    return image && image.width() > 0 && image.height() > 0;
+}
 
 }  // namespace
 

@@ -52,7 +52,9 @@ void MainWindow::setup_shortcuts() {
 
 // The same as the paste button: a local file's path, else image data with
 // the main display's profile; a remote address pastes nothing.
-void MainWindow::paste_from_clipboard() { emit image_area->button_paste->clicked(); }
+void MainWindow::paste_from_clipboard() {
+    emit image_area->button_paste->clicked();
+}
 
 void MainWindow::toggle_influence_marking() {
     kv::hcl_lut_cone_item* point = cone->selected_point();

@@ -43,7 +43,7 @@ int integer_or_zero(const value& object, const char* key) {
 
 value preset_point_object(const kv::hcl_lut_cone_item& point) {
     value object(type::object);
-    kv::json::make_object(object,                                       //
+    kv::json::make_object(object,                                      //
                           "color_original_r", point.color_original.r,  //
                           "color_original_g", point.color_original.g,  //
                           "color_original_b", point.color_original.b,  //
@@ -62,14 +62,14 @@ value preset_point_object(const kv::hcl_lut_cone_item& point) {
 value preset_from(const preset_controls& c, const kv::huvola& cone) {
     value preset(type::array);
     value global(type::object);
-    kv::json::make_object(global,                                          //
-                          "slider_chroma", c.chroma,                       //
-                          "slider_luminance", c.luminance,                 //
-                          "slider_contrast", c.contrast,                   //
-                          "slider_chroma_multiplier", c.chroma_x8,         //
-                          "slider_contrast_multiplier", c.contrast_x8,     //
-                          "slider_luminance_multiplier", c.luminance_x8,   //
-                          "boost_skintones_amount", c.boost_skin_tones,    //
+    kv::json::make_object(global,                                            //
+                          "slider_chroma", c.chroma,                         //
+                          "slider_luminance", c.luminance,                   //
+                          "slider_contrast", c.contrast,                     //
+                          "slider_chroma_multiplier", c.chroma_x8,           //
+                          "slider_contrast_multiplier", c.contrast_x8,       //
+                          "slider_luminance_multiplier", c.luminance_x8,     //
+                          "boost_skintones_amount", c.boost_skin_tones,      //
                           "protect_skintones_amount", c.protect_skin_tones,  //
                           "skintone_hue_amount", c.skin_tone_hue);
     preset.elements.push_back(std::move(global));
@@ -119,9 +119,12 @@ int apply_preset(const value& preset, kv::huvola* cone, const preset_sink& sink)
         const auto chroma = optional_boolean(element, "slider_chroma_multiplier");
         const auto contrast = optional_boolean(element, "slider_contrast_multiplier");
         const auto luminance = optional_boolean(element, "slider_luminance_multiplier");
-        if ((chroma || contrast || luminance) && sink.set_multipliers) sink.set_multipliers(chroma, contrast, luminance);
+        if ((chroma || contrast || luminance) && sink.set_multipliers)
+            sink.set_multipliers(chroma, contrast, luminance);
     }
     return added;
 }
 
-std::string preset_text(const value& preset) { return preset.to_json(true, 0, "%f"); }
+std::string preset_text(const value& preset) {
+    return preset.to_json(true, 0, "%f");
+}

@@ -31,7 +31,9 @@ QString preset_clean_name(QString name) {
 
 preset_store::preset_store(QSettings& settings, QString folder) : settings_(settings), folder_(std::move(folder)) {}
 
-bool preset_store::migrated() const { return settings_.value(migrated_key, false).toBool(); }
+bool preset_store::migrated() const {
+    return settings_.value(migrated_key, false).toBool();
+}
 
 QString preset_store::preset_path(const QString& name) const {
     return folder_ + "/" + preset_clean_name(name) + ".hvpr";

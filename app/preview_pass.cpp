@@ -57,7 +57,10 @@ inline void hatch_pixel(unsigned char* p, int stripe) {
 class pass {
 public:
     pass(const preview_inputs& in, bool final, const kv::lut_bgra8_steps* steps)
-        : in_(in), steps_(steps), hatch_(in.hatching && !final), display_(final || in.pick_mode != 0 ? nullptr : in.display_lut) {
+        : in_(in),
+          steps_(steps),
+          hatch_(in.hatching && !final),
+          display_(final || in.pick_mode != 0 ? nullptr : in.display_lut) {
         const preview_source& s = in.source;
         const bool has_pixels = s.pixels != nullptr && s.width > 0 && s.height > 0;
         // The visible rectangle never reaches beyond the source image.
@@ -197,7 +200,7 @@ void calculate_band(const preview_inputs& in, kv::unified_pixel_iterator<kv::ima
         p.row(it.current, y, x, xe);
         if (xe < width) break;
         it = kv::unified_pixel_iterator<kv::image_crossbreed>(it.first + (int64_t(y) + 1) * it.bytes_per_line, it.first,
-                                                               width, 4, it.bytes_per_line);
+                                                              width, 4, it.bytes_per_line);
     }
 }
 
@@ -211,14 +214,14 @@ void calculate_image(const preview_inputs& in, kv::unified_pixel_iterator<kv::im
 void run_preview_pass(const preview_inputs& in, kv::image_unified<kv::image_crossbreed>& destination, bool final) {
     if (in.source.bytes_per_pixel != 4) throw kv::exception(unsupported_source_message);
     std::unique_ptr<kv::lut_bgra8_steps> steps;
-    if (!in.show_original && in.lut != nullptr &&
-        destination.image.count() >= steps_table_pixels)
+    if (!in.show_original && in.lut != nullptr && destination.image.count() >= steps_table_pixels)
         steps = std::make_unique<kv::lut_bgra8_steps>(*in.lut);
     const kv::lut_bgra8_steps* table = steps.get();
     const int width = std::max(destination.image.width(), 1);
     kv::image_threaded_process_in_chunks<kv::image_crossbreed>(
         destination, (chunk_pixels + width - 1) / width,
-        [&in, final, table](kv::image_unified<kv::image_crossbreed>&, kv::unified_pixel_iterator<kv::image_crossbreed> b,
+        [&in, final, table](kv::image_unified<kv::image_crossbreed>&,
+                            kv::unified_pixel_iterator<kv::image_crossbreed> b,
                             kv::unified_pixel_iterator<kv::image_crossbreed> e,
                             std::size_t) { calculate_band(in, b, e, final, table); });
 }

@@ -18,7 +18,9 @@ inline int hardware_workers() {
     return n > 0 ? n : 1;
 }
 
-inline int workers_of(int64_t arg) { return arg > 0 ? int(arg) : hardware_workers(); }
+inline int workers_of(int64_t arg) {
+    return arg > 0 ? int(arg) : hardware_workers();
+}
 
 inline void set_pass_workers(int n) {
     kv::global_storage<std::string, int>::erase("custom_core_count");

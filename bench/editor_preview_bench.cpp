@@ -25,16 +25,14 @@ constexpr uint64_t frameWidth = 1920, frameHeight = 1080;
 
 struct Effect {
     std::shared_ptr<kv1::huvola> component = std::make_shared<kv1::huvola>();
-    std::shared_ptr<kv1::chost_v1> host =
-        std::make_shared<kv1::chost_v1>(std::weak_ptr<kv1::icomponent_v1>(component));
+    std::shared_ptr<kv1::chost_v1> host = std::make_shared<kv1::chost_v1>(std::weak_ptr<kv1::icomponent_v1>(component));
     Effect() { component->initialize(host); }
     ~Effect() { component->terminate(); }
 };
 
 // A frame of the format's pixels (a gradient), owned by the vector.
 struct Frame {
-    explicit Frame(uint32_t format)
-    {
+    explicit Frame(uint32_t format) {
         const uint64_t bpp = kv1::preview_detail::bytesPerPixel(format);
         bytes.resize(size_t(frameWidth * frameHeight * bpp));
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 / 5);
@@ -58,8 +56,7 @@ struct Editor {
     CFrame* frame = new CFrame(CRect(0, 0, 1000, 900), nullptr);
     kv1::CKVScrollView* scroll;
     Preview* preview;
-    Editor()
-    {
+    Editor() {
         frame->open(nullptr);
         scroll = new kv1::CKVScrollView(CRect(0, 0, 1000, 900), CRect(0, 0, 1000, 900), 0x43, 16);
         scroll->setScrollbarWidth(12);
@@ -71,8 +68,7 @@ struct Editor {
     ~Editor() { frame->close(); }
 };
 
-void BM_preview_set_image_and_idle(benchmark::State& state)
-{
+void BM_preview_set_image_and_idle(benchmark::State& state) {
     const uint32_t format = uint32_t(state.range(0));
     platform::macos::set_parallel_for_serial(state.range(1) == 1);
     Editor editor;
@@ -84,7 +80,8 @@ void BM_preview_set_image_and_idle(benchmark::State& state)
     }
     platform::macos::set_parallel_for_serial(false);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.bytes.size()));
-    state.SetLabel(state.range(1) == 1 ? "1 worker" : std::to_string(platform::macos::parallel_for_workers() + 1) + " workers");
+    state.SetLabel(state.range(1) == 1 ? "1 worker"
+                                       : std::to_string(platform::macos::parallel_for_workers() + 1) + " workers");
 }
 BENCHMARK(BM_preview_set_image_and_idle)
     ->ArgsProduct({{0, 2, 3}, {1, 0}})
@@ -92,8 +89,7 @@ BENCHMARK(BM_preview_set_image_and_idle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_memcpy_same_bytes(benchmark::State& state)
-{
+void BM_memcpy_same_bytes(benchmark::State& state) {
     Frame frame(uint32_t(state.range(0)));
     std::vector<uint8_t> target(frame.bytes.size());
     for (auto _ : state) {
@@ -104,8 +100,7 @@ void BM_memcpy_same_bytes(benchmark::State& state)
 }
 BENCHMARK(BM_memcpy_same_bytes)->Arg(0)->Arg(2)->Arg(3)->ArgName("format")->Unit(benchmark::kMillisecond);
 
-void BM_scroll_view_redraw(benchmark::State& state)
-{
+void BM_scroll_view_redraw(benchmark::State& state) {
     const bool magnifier = state.range(0) != 0;
     Editor editor;
     Frame frame(0);

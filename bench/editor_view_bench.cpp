@@ -24,15 +24,13 @@ using namespace VSTGUI;
 
 struct Editor {
     std::shared_ptr<kv1::huvola> component = std::make_shared<kv1::huvola>();
-    std::shared_ptr<kv1::chost_v1> host =
-        std::make_shared<kv1::chost_v1>(std::weak_ptr<kv1::icomponent_v1>(component));
+    std::shared_ptr<kv1::chost_v1> host = std::make_shared<kv1::chost_v1>(std::weak_ptr<kv1::icomponent_v1>(component));
     std::shared_ptr<kv1::huvola_ui> ui;
     std::shared_ptr<kv1::window> window;
     kv1::image picture;
     std::vector<uint8_t> pixels;
 
-    Editor()
-    {
+    Editor() {
 #ifdef HUVOLA_PLUGIN_BUNDLE_DIR
         setBundlePath(HUVOLA_PLUGIN_BUNDLE_DIR);
 #endif
@@ -42,21 +40,18 @@ struct Editor {
         window = kv1::window_factory::get_instance("").create_window(ui->get_rect(), "Huvola", nullptr);
         const int w = 1920, h = 1080;
         pixels.assign(size_t(w) * h * 4, 0);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint8_t(i * 7 / 5);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 / 5);
         picture.data = pixels.data();
         picture.width = w;
         picture.height = h;
         picture.row_bytes = uint64_t(w) * 4;
         picture.format = 0;
     }
-    ~Editor()
-    {
+    ~Editor() {
         ui->close();
         component->terminate();
     }
-    void open()
-    {
+    void open() {
         ui->open(window);
         ui->set_preview_image(picture);
         ui->idle();
@@ -64,8 +59,7 @@ struct Editor {
     }
 };
 
-void BM_OpenEditorThroughFirstImage(benchmark::State& state)
-{
+void BM_OpenEditorThroughFirstImage(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto e = std::make_unique<Editor>();
@@ -80,11 +74,11 @@ void BM_OpenEditorThroughFirstImage(benchmark::State& state)
 }
 BENCHMARK(BM_OpenEditorThroughFirstImage)->Unit(benchmark::kMillisecond);
 
-void BM_ColourSliderStep(benchmark::State& state)
-{
+void BM_ColourSliderStep(benchmark::State& state) {
     Editor e;
     e.open();
-    auto source = std::dynamic_pointer_cast<kv1::cparameter_color_v1>(e.component->get_parameter(std::string("Source Color 0")));
+    auto source =
+        std::dynamic_pointer_cast<kv1::cparameter_color_v1>(e.component->get_parameter(std::string("Source Color 0")));
     source->set_value({1, 0.8f, 0.3f, 0.2f}, true);
     kv1::CLumaSlider* luma = e.ui->luma_slider[0];
     float v = 0.2f;
@@ -98,8 +92,7 @@ void BM_ColourSliderStep(benchmark::State& state)
 }
 BENCHMARK(BM_ColourSliderStep)->Unit(benchmark::kMillisecond);
 
-void BM_FullFrameRedraw(benchmark::State& state)
-{
+void BM_FullFrameRedraw(benchmark::State& state) {
     Editor e;
     e.open();
     for (auto _ : state) {

@@ -15,8 +15,7 @@ namespace {
 
 struct effect {
     std::shared_ptr<kv1::huvola> component = std::make_shared<kv1::huvola>();
-    std::shared_ptr<kv1::chost_v1> host =
-        std::make_shared<kv1::chost_v1>(std::weak_ptr<kv1::icomponent_v1>(component));
+    std::shared_ptr<kv1::chost_v1> host = std::make_shared<kv1::chost_v1>(std::weak_ptr<kv1::icomponent_v1>(component));
 
     effect() {
         component->initialize(host);

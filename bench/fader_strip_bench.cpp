@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
         warm_up.ensurePolished();
     }
     // The first set runs once, in a fresh process: it pays the decoding.
-    benchmark::RegisterBenchmark("first_set_of_14", build_set)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("first_set_of_14", build_set)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("second_set_of_14", build_set)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -84,8 +84,9 @@ struct files {
         FreeImage_Save(FIF_TIFF, wide, QFile::encodeName(tiff).constData(), 0);
         FreeImage_Unload(rgb);
         FreeImage_Unload(wide);
-        kv::exiftool::write_tags(jpeg, {{"Artist", "Huvola Bench"}, {"Orientation", "Rotate 90 CW"},
-                                        {"Make", "Bench"}, {"Model", "Photograph"}});
+        kv::exiftool::write_tags(
+            jpeg,
+            {{"Artist", "Huvola Bench"}, {"Orientation", "Rotate 90 CW"}, {"Make", "Bench"}, {"Model", "Photograph"}});
 
         dng_test::dng_file raw;
         raw.width = width;
@@ -138,17 +139,23 @@ void load_whole(benchmark::State& state, bool isolated) {
 }
 
 // The program's way: the decode in the helper program.
-void BM_load_whole(benchmark::State& state) { load_whole(state, true); }
+void BM_load_whole(benchmark::State& state) {
+    load_whole(state, true);
+}
 
 // The same with the decoders in this process, for comparison.
-void BM_load_whole_in_process(benchmark::State& state) { load_whole(state, false); }
+void BM_load_whole_in_process(benchmark::State& state) {
+    load_whole(state, false);
+}
 
 void BM_stage_exiftool_read(benchmark::State& state) {
     const QString& path = test_files().path(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(kv::exiftool::read_tags(path, false, false));
 }
 
-int decode_format(int64_t kind) { return kind == 0 ? FIF_JPEG : kind == 1 ? FIF_TIFF : FIF_RAW; }
+int decode_format(int64_t kind) {
+    return kind == 0 ? FIF_JPEG : kind == 1 ? FIF_TIFF : FIF_RAW;
+}
 int decode_flags(int64_t kind) {
     return kind == 0 ? JPEG_ACCURATE : kind == 1 ? 0 : kv::RAW_FBDD_FULL | kv::RAW_DENOISE_150;
 }
@@ -158,11 +165,10 @@ void decode(benchmark::State& state, bool isolated) {
     const QString& path = test_files().path(kind);
     for (auto _ : state) {
         const QByteArray bytes = read_all(path);
-        FIBITMAP* decoded =
-            isolated ? kv::image_decode::decode(bytes.constData(), std::size_t(bytes.size()), decode_format(kind),
-                                                decode_flags(kind))
-                     : kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()),
-                                                           decode_format(kind), decode_flags(kind));
+        FIBITMAP* decoded = isolated ? kv::image_decode::decode(bytes.constData(), std::size_t(bytes.size()),
+                                                                decode_format(kind), decode_flags(kind))
+                                     : kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()),
+                                                                           decode_format(kind), decode_flags(kind));
         if (decoded) FreeImage_FlipVertical(decoded);
         benchmark::DoNotOptimize(decoded);
         if (decoded) FreeImage_Unload(decoded);
@@ -170,9 +176,13 @@ void decode(benchmark::State& state, bool isolated) {
     report(state);
 }
 
-void BM_stage_decode(benchmark::State& state) { decode(state, false); }
+void BM_stage_decode(benchmark::State& state) {
+    decode(state, false);
+}
 
-void BM_stage_decode_isolated(benchmark::State& state) { decode(state, true); }
+void BM_stage_decode_isolated(benchmark::State& state) {
+    decode(state, true);
+}
 
 // The decoder's own work and nothing else: in this process, without the flip,
 // into memory that the allocator keeps between iterations, so that neither
@@ -186,7 +196,7 @@ void BM_stage_decode_warm(benchmark::State& state) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     auto once = [&] {
         FIBITMAP* decoded = kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()),
-                                                               decode_format(kind), decode_flags(kind));
+                                                                decode_format(kind), decode_flags(kind));
         benchmark::DoNotOptimize(decoded);
         if (decoded) FreeImage_Unload(decoded);
     };
@@ -324,8 +334,12 @@ void vips_run(benchmark::State& state, const char* operation) {
     report(state);
 }
 
-void BM_peer_vips_decode(benchmark::State& state) { vips_run(state, "copy"); }
-void BM_peer_vips_decode_and_turn(benchmark::State& state) { vips_run(state, "autorot"); }
+void BM_peer_vips_decode(benchmark::State& state) {
+    vips_run(state, "copy");
+}
+void BM_peer_vips_decode_and_turn(benchmark::State& state) {
+    vips_run(state, "autorot");
+}
 
 void BM_stage_raw_corrections(benchmark::State& state) {
     const bitmap source = loaded(state.range(0));
@@ -385,8 +399,12 @@ BENCHMARK(BM_helper_start)->Unit(benchmark::kMillisecond)->UseRealTime();
 PER_FILE(BM_stage_container_load);
 PER_FILE(BM_stage_profile_and_transforms);
 // Load stages on 1 and 8 workers.
-#define PER_FILE_AND_WORKERS(bm)                                                                            \
-    BENCHMARK(bm)->ArgsProduct({{0, 1, 2}, {1, 8}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
+#define PER_FILE_AND_WORKERS(bm)           \
+    BENCHMARK(bm)                          \
+        ->ArgsProduct({{0, 1, 2}, {1, 8}}) \
+        ->Unit(benchmark::kMillisecond)    \
+        ->MeasureProcessCPUTime()          \
+        ->UseRealTime()
 PER_FILE_AND_WORKERS(BM_stage_profile_conversion);
 PER_FILE_AND_WORKERS(BM_stage_orientation);
 PER_FILE(BM_stage_flip_and_convert_freeimage);

@@ -51,7 +51,9 @@ int hardware_workers() {
     const int n = static_cast<int>(std::thread::hardware_concurrency());
     return n > 0 ? n : 1;
 }
-int workers_of(int64_t arg) { return arg > 0 ? int(arg) : hardware_workers(); }
+int workers_of(int64_t arg) {
+    return arg > 0 ? int(arg) : hardware_workers();
+}
 void set_workers(int n) {
     kv::global_storage<std::string, int>::erase("custom_core_count");
     kv::global_storage<std::string, int>::set("custom_core_count", n);
@@ -126,13 +128,20 @@ enum class filter { box1, box4, box4_rows, adjacent1, adjacent4, shrink, shadow 
 
 const char* name_of(filter f) {
     switch (f) {
-        case filter::box1: return "box1";
-        case filter::box4: return "box4";
-        case filter::box4_rows: return "box4_rows";
-        case filter::adjacent1: return "adjacent1";
-        case filter::adjacent4: return "adjacent4";
-        case filter::shrink: return "shrink";
-        case filter::shadow: return "shadow";
+        case filter::box1:
+            return "box1";
+        case filter::box4:
+            return "box4";
+        case filter::box4_rows:
+            return "box4_rows";
+        case filter::adjacent1:
+            return "adjacent1";
+        case filter::adjacent4:
+            return "adjacent4";
+        case filter::shrink:
+            return "shrink";
+        case filter::shadow:
+            return "shadow";
     }
     return "";
 }
@@ -158,13 +167,27 @@ void run_filter(benchmark::State& state, filter f) {
         [&] { std::memcpy(target, source.data(), source.size()); },
         [&] {
             switch (f) {
-                case filter::box1: mask.blur_box(radius, true, true); break;
-                case filter::box4: image.blur_box(radius, true, true); break;
-                case filter::box4_rows: image.blur_box(radius, true, false); break;
-                case filter::adjacent1: mask.blur_transparent_adjacent(radius); break;
-                case filter::adjacent4: image.blur_transparent_adjacent(radius); break;
-                case filter::shrink: mask.shrink_from_transparent(radius); break;
-                case filter::shadow: image.shadow_artificial(1.5f, 0.01f, 0.005f, 0.01f, 0.005f); break;
+                case filter::box1:
+                    mask.blur_box(radius, true, true);
+                    break;
+                case filter::box4:
+                    image.blur_box(radius, true, true);
+                    break;
+                case filter::box4_rows:
+                    image.blur_box(radius, true, false);
+                    break;
+                case filter::adjacent1:
+                    mask.blur_transparent_adjacent(radius);
+                    break;
+                case filter::adjacent4:
+                    image.blur_transparent_adjacent(radius);
+                    break;
+                case filter::shrink:
+                    mask.shrink_from_transparent(radius);
+                    break;
+                case filter::shadow:
+                    image.shadow_artificial(1.5f, 0.01f, 0.005f, 0.01f, 0.005f);
+                    break;
             }
         });
     kv::choose_kernels(kv::kernel_choice::best);
@@ -183,8 +206,8 @@ void stack_blur(benchmark::State& state) {
 
 // One pass of a window filter over lines of n samples (stride apart), count
 // lines (line_step apart), channels interleaved.
-void box_pass(const unsigned char* in, unsigned char* out, int64_t n, int64_t stride, int64_t lines,
-              int64_t line_step, int channels, int r) {
+void box_pass(const unsigned char* in, unsigned char* out, int64_t n, int64_t stride, int64_t lines, int64_t line_step,
+              int channels, int r) {
     const float q = 1.0f / float(2 * r + 1);
     for (int64_t l = 0; l < lines; ++l)
         for (int c = 0; c < channels; ++c) {
@@ -222,7 +245,9 @@ void scalar_adjacent1(bytes& image, int r) {
         }
     }
     for (int64_t x = 0; x < width; ++x) {
-        auto at = [&](int64_t i) { return int32_t(temp[std::size_t(std::clamp<int64_t>(i, 0, height - 1) * width + x)]); };
+        auto at = [&](int64_t i) {
+            return int32_t(temp[std::size_t(std::clamp<int64_t>(i, 0, height - 1) * width + x)]);
+        };
         int32_t sum = 0;
         for (int64_t j = -r; j <= r; ++j) sum += at(j);
         for (int64_t y = 0; y < height; ++y) {
@@ -354,7 +379,9 @@ void stack_table(bytes& image, int r) {
              [&](int64_t x, int c, int32_t v) { planes[std::size_t((y * width + x) * 4 + c)] = v; }, width);
     for (int64_t x = 0; x < width; ++x)
         line([&](int64_t y, int c) { return planes[std::size_t((y * width + x) * 4 + c)]; },
-             [&](int64_t y, int c, int32_t v) { image[std::size_t((y * width + x) * 4 + c)] = static_cast<unsigned char>(v); },
+             [&](int64_t y, int c, int32_t v) {
+                 image[std::size_t((y * width + x) * 4 + c)] = static_cast<unsigned char>(v);
+             },
              height);
 }
 
@@ -370,13 +397,27 @@ void run_reference(benchmark::State& state, reference which, const char* name) {
         state, std::string(name) + "/r" + std::to_string(radius), [&] { image = source; },
         [&] {
             switch (which) {
-                case reference::box1: scalar_box(image, 1, radius); break;
-                case reference::box4: scalar_box(image, 4, radius); break;
-                case reference::adjacent1: scalar_adjacent1(image, radius); break;
-                case reference::adjacent4: scalar_adjacent4(image, radius); break;
-                case reference::erosion: scalar_erosion(image, radius); break;
-                case reference::shadow: scalar_shadow(image); break;
-                case reference::stack_table: stack_table(image, radius); break;
+                case reference::box1:
+                    scalar_box(image, 1, radius);
+                    break;
+                case reference::box4:
+                    scalar_box(image, 4, radius);
+                    break;
+                case reference::adjacent1:
+                    scalar_adjacent1(image, radius);
+                    break;
+                case reference::adjacent4:
+                    scalar_adjacent4(image, radius);
+                    break;
+                case reference::erosion:
+                    scalar_erosion(image, radius);
+                    break;
+                case reference::shadow:
+                    scalar_shadow(image);
+                    break;
+                case reference::stack_table:
+                    stack_table(image, radius);
+                    break;
             }
         });
 }
@@ -538,7 +579,13 @@ int main(int argc, char** argv) {
     add(filter::adjacent4, {20});
     add(filter::shrink, {20});
     add(filter::shadow, {0});
-    benchmark::RegisterBenchmark("stack", stack_blur)->ArgName("radius")->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("stack", stack_blur)
+        ->ArgName("radius")
+        ->Arg(2)
+        ->Arg(20)
+        ->Arg(200)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     auto ref = [&](reference which, const char* name, std::vector<int64_t> radii) {
         benchmark::RegisterBenchmark(name, [which, name](benchmark::State& s) { run_reference(s, which, name); })
             ->ArgName("radius")
@@ -567,8 +614,9 @@ int main(int argc, char** argv) {
     cv(opencv_op::erode, "cv_erode", {20}, workers);
     cv(opencv_op::tent4, "cv_tent", {2, 20, 200}, {1});
 #else
-    std::printf("OpenCV was not found when this was built: the comparison with cv::blur, cv::erode and "
-                "cv::sepFilter2D is left out.\n");
+    std::printf(
+        "OpenCV was not found when this was built: the comparison with cv::blur, cv::erode and "
+        "cv::sepFilter2D is left out.\n");
 #endif
 
     benchmark::Initialize(&argc, argv);

@@ -101,7 +101,8 @@ struct fixture {
                 static_cast<unsigned char>((pixels[4 * i] + pixels[4 * i + 1] + pixels[4 * i + 2]) / 3);
         qt = QImage(source_width, source_height, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < source_height; ++y)
-            std::memcpy(qt.scanLine(y), pixels.data() + std::size_t(y) * source_width * 4, std::size_t(source_width) * 4);
+            std::memcpy(qt.scanLine(y), pixels.data() + std::size_t(y) * source_width * 4,
+                        std::size_t(source_width) * 4);
         FreeImage_Initialise(FALSE);
         fi = FreeImage_Allocate(source_width, source_height, 32);
         for (int y = 0; y < source_height; ++y)
@@ -113,7 +114,8 @@ struct fixture {
 #endif
         for (int i = 0; i < 100; ++i) {
             const double a = 2.0 * M_PI * i / 100;
-            ellipse.push_back({int(std::lround(3000 + 2800 * std::cos(a))), int(std::lround(2000 + 1800 * std::sin(a)))});
+            ellipse.push_back(
+                {int(std::lround(3000 + 2800 * std::cos(a))), int(std::lround(2000 + 1800 * std::sin(a)))});
         }
         for (int i = 0; i < 1000; ++i) {
             const double a = 2.0 * M_PI * i / 1000;
@@ -151,7 +153,9 @@ void measure(benchmark::State& state, const std::string& name, int workers, int6
     state.counters["workers"] = workers;
 }
 
-std::string size_name(const size2& t) { return std::to_string(t.w) + "x" + std::to_string(t.h); }
+std::string size_name(const size2& t) {
+    return std::to_string(t.w) + "x" + std::to_string(t.h);
+}
 
 // ------------------------------------------------------------ ours
 
@@ -159,18 +163,23 @@ void register_ours() {
     for (const size2& t : targets) {
         for (bool grey : {false, true}) {
             const std::string name = std::string("scaled_bilinear ") + (grey ? "grey " : "bgra ") + size_name(t);
-            benchmark::RegisterBenchmark(name.c_str(), [name, t, grey](benchmark::State& state) {
-                fixture& f = shared();
-                const int workers = workers_of(state.range(0));
-                set_workers(workers);
-                quiet_stdout quiet;
-                measure(state, name, workers, int64_t(t.w) * t.h, [&] {
-                    if (grey)
-                        benchmark::DoNotOptimize(f.grey.scaled_bilinear(t.w, t.h));
-                    else
-                        benchmark::DoNotOptimize(f.bgra.scaled_bilinear(t.w, t.h));
-                });
-            })->ArgName("workers")->ArgsProduct({{0, 2, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [name, t, grey](benchmark::State& state) {
+                                             fixture& f = shared();
+                                             const int workers = workers_of(state.range(0));
+                                             set_workers(workers);
+                                             quiet_stdout quiet;
+                                             measure(state, name, workers, int64_t(t.w) * t.h, [&] {
+                                                 if (grey)
+                                                     benchmark::DoNotOptimize(f.grey.scaled_bilinear(t.w, t.h));
+                                                 else
+                                                     benchmark::DoNotOptimize(f.bgra.scaled_bilinear(t.w, t.h));
+                                             });
+                                         })
+                ->ArgName("workers")
+                ->ArgsProduct({{0, 2, 1}})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
     for (bool grey : {false, true})
@@ -179,35 +188,49 @@ void register_ours() {
                 if (!sse2 && !kv::use_avx2()) continue;
                 const std::string name = std::string("rotated ") + (grey ? "grey " : "bgra ") +
                                          (bilinear ? "bilinear " : "nearest ") + (sse2 ? "sse2" : "avx2");
-                benchmark::RegisterBenchmark(name.c_str(), [name, grey, bilinear, sse2](benchmark::State& state) {
-                    fixture& f = shared();
-                    const int workers = workers_of(state.range(0));
-                    set_workers(workers);
-                    kv::choose_kernels(sse2 ? kv::kernel_choice::sse2 : kv::kernel_choice::best);
-                    quiet_stdout quiet;
-                    measure(state, name, workers, int64_t(source_width) * source_height, [&] {
-                        if (grey)
-                            benchmark::DoNotOptimize(f.grey.rotated(angle, bilinear));
-                        else
-                            benchmark::DoNotOptimize(f.bgra.rotated(angle, bilinear));
-                    });
-                    kv::choose_kernels(kv::kernel_choice::best);
-                })->ArgName("workers")->ArgsProduct({{0, 2, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+                benchmark::RegisterBenchmark(
+                    name.c_str(),
+                    [name, grey, bilinear, sse2](benchmark::State& state) {
+                        fixture& f = shared();
+                        const int workers = workers_of(state.range(0));
+                        set_workers(workers);
+                        kv::choose_kernels(sse2 ? kv::kernel_choice::sse2 : kv::kernel_choice::best);
+                        quiet_stdout quiet;
+                        measure(state, name, workers, int64_t(source_width) * source_height, [&] {
+                            if (grey)
+                                benchmark::DoNotOptimize(f.grey.rotated(angle, bilinear));
+                            else
+                                benchmark::DoNotOptimize(f.bgra.rotated(angle, bilinear));
+                        });
+                        kv::choose_kernels(kv::kernel_choice::best);
+                    })
+                    ->ArgName("workers")
+                    ->ArgsProduct({{0, 2, 1}})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
             }
-    benchmark::RegisterBenchmark("draw_path", [](benchmark::State& state) {
-        fixture& f = shared();
-        bgra_image canvas = f.bgra;
-        measure(state, "draw_path", 1, int64_t(source_width) * source_height, [&] {
-            canvas.draw_path(f.ellipse, kv::pixel<4, unsigned char>{{255, 255, 255, 255}}, 12.0f, 0.5f, true);
-        });
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("draw_polygon", [](benchmark::State& state) {
-        fixture& f = shared();
-        bgra_image canvas = f.bgra;
-        measure(state, "draw_polygon", 1, int64_t(source_width) * source_height, [&] {
-            benchmark::DoNotOptimize(canvas.draw_polygon(f.star, kv::pixel<4, unsigned char>{{0, 160, 200, 255}}, false));
-        });
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "draw_path",
+        [](benchmark::State& state) {
+            fixture& f = shared();
+            bgra_image canvas = f.bgra;
+            measure(state, "draw_path", 1, int64_t(source_width) * source_height, [&] {
+                canvas.draw_path(f.ellipse, kv::pixel<4, unsigned char>{{255, 255, 255, 255}}, 12.0f, 0.5f, true);
+            });
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("draw_polygon",
+                                 [](benchmark::State& state) {
+                                     fixture& f = shared();
+                                     bgra_image canvas = f.bgra;
+                                     measure(state, "draw_polygon", 1, int64_t(source_width) * source_height, [&] {
+                                         benchmark::DoNotOptimize(canvas.draw_polygon(
+                                             f.star, kv::pixel<4, unsigned char>{{0, 160, 200, 255}}, false));
+                                     });
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 // ------------------------------------------------------- references
@@ -215,101 +238,139 @@ void register_ours() {
 void register_references() {
     for (const size2& t : targets) {
         const std::string qt_name = "qt_scaled " + size_name(t);
-        benchmark::RegisterBenchmark(qt_name.c_str(), [qt_name, t](benchmark::State& state) {
-            fixture& f = shared();
-            const int workers = workers_of(state.range(0));
-            set_workers(workers);
-            measure(state, qt_name, workers, int64_t(t.w) * t.h, [&] {
-                benchmark::DoNotOptimize(f.qt.scaled(t.w, t.h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            });
-        })->ArgName("workers")->ArgsProduct({{0, 2, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(
+            qt_name.c_str(),
+            [qt_name, t](benchmark::State& state) {
+                fixture& f = shared();
+                const int workers = workers_of(state.range(0));
+                set_workers(workers);
+                measure(state, qt_name, workers, int64_t(t.w) * t.h, [&] {
+                    benchmark::DoNotOptimize(f.qt.scaled(t.w, t.h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                });
+            })
+            ->ArgName("workers")
+            ->ArgsProduct({{0, 2, 1}})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
 
         const bool reduce = t.w <= source_width && t.h <= source_height;
         const std::string fi_name = "freeimage_rescale " + size_name(t);
-        benchmark::RegisterBenchmark(fi_name.c_str(), [fi_name, t, reduce](benchmark::State& state) {
-            fixture& f = shared();
-            measure(state, fi_name, 1, int64_t(t.w) * t.h, [&] {
-                FIBITMAP* out = FreeImage_Rescale(f.fi, t.w, t.h, reduce ? FILTER_BOX : FILTER_BILINEAR);
-                FreeImage_Unload(out);
-            });
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(fi_name.c_str(),
+                                     [fi_name, t, reduce](benchmark::State& state) {
+                                         fixture& f = shared();
+                                         measure(state, fi_name, 1, int64_t(t.w) * t.h, [&] {
+                                             FIBITMAP* out = FreeImage_Rescale(f.fi, t.w, t.h,
+                                                                               reduce ? FILTER_BOX : FILTER_BILINEAR);
+                                             FreeImage_Unload(out);
+                                         });
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
 #ifdef HUVOLA_HAVE_OPENCV
         const std::string cv_name = "opencv_resize " + size_name(t);
-        benchmark::RegisterBenchmark(cv_name.c_str(), [cv_name, t, reduce](benchmark::State& state) {
-            fixture& f = shared();
-            const int workers = workers_of(state.range(0));
-            set_workers(workers);
-            cv::Mat out;
-            measure(state, cv_name, workers, int64_t(t.w) * t.h, [&] {
-                cv::resize(f.cv_bgra, out, cv::Size(t.w, t.h), 0, 0, reduce ? cv::INTER_AREA : cv::INTER_LINEAR);
-            });
-        })->ArgName("workers")->ArgsProduct({{0, 2, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(cv_name.c_str(),
+                                     [cv_name, t, reduce](benchmark::State& state) {
+                                         fixture& f = shared();
+                                         const int workers = workers_of(state.range(0));
+                                         set_workers(workers);
+                                         cv::Mat out;
+                                         measure(state, cv_name, workers, int64_t(t.w) * t.h, [&] {
+                                             cv::resize(f.cv_bgra, out, cv::Size(t.w, t.h), 0, 0,
+                                                        reduce ? cv::INTER_AREA : cv::INTER_LINEAR);
+                                         });
+                                     })
+            ->ArgName("workers")
+            ->ArgsProduct({{0, 2, 1}})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
 #endif
     }
 
-    benchmark::RegisterBenchmark("qt_rotated bilinear", [](benchmark::State& state) {
-        fixture& f = shared();
-        const int workers = workers_of(state.range(0));
-        set_workers(workers);
-        QImage out(source_width, source_height, QImage::Format_ARGB32_Premultiplied);
-        measure(state, "qt_rotated bilinear", workers, int64_t(source_width) * source_height, [&] {
-            QPainter p(&out);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.translate(source_width / 2.0, source_height / 2.0);
-            p.rotate(angle);
-            p.translate(-source_width / 2.0, -source_height / 2.0);
-            p.drawImage(0, 0, f.qt);
-        });
-    })->ArgName("workers")->ArgsProduct({{0, 2, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("freeimage_rotate", [](benchmark::State& state) {
-        fixture& f = shared();
-        measure(state, "freeimage_rotate", 1, int64_t(source_width) * source_height, [&] {
-            FIBITMAP* out = FreeImage_Rotate(f.fi, angle, nullptr);
-            FreeImage_Unload(out);
-        });
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("qt_rotated bilinear",
+                                 [](benchmark::State& state) {
+                                     fixture& f = shared();
+                                     const int workers = workers_of(state.range(0));
+                                     set_workers(workers);
+                                     QImage out(source_width, source_height, QImage::Format_ARGB32_Premultiplied);
+                                     measure(state, "qt_rotated bilinear", workers,
+                                             int64_t(source_width) * source_height, [&] {
+                                                 QPainter p(&out);
+                                                 p.setRenderHint(QPainter::SmoothPixmapTransform);
+                                                 p.translate(source_width / 2.0, source_height / 2.0);
+                                                 p.rotate(angle);
+                                                 p.translate(-source_width / 2.0, -source_height / 2.0);
+                                                 p.drawImage(0, 0, f.qt);
+                                             });
+                                 })
+        ->ArgName("workers")
+        ->ArgsProduct({{0, 2, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("freeimage_rotate",
+                                 [](benchmark::State& state) {
+                                     fixture& f = shared();
+                                     measure(state, "freeimage_rotate", 1, int64_t(source_width) * source_height, [&] {
+                                         FIBITMAP* out = FreeImage_Rotate(f.fi, angle, nullptr);
+                                         FreeImage_Unload(out);
+                                     });
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 #ifdef HUVOLA_HAVE_OPENCV
     for (bool bilinear : {false, true}) {
         const std::string name = std::string("opencv_warp_affine ") + (bilinear ? "bilinear" : "nearest");
-        benchmark::RegisterBenchmark(name.c_str(), [name, bilinear](benchmark::State& state) {
-            fixture& f = shared();
-            const int workers = workers_of(state.range(0));
-            set_workers(workers);
-            cv::Mat out;
-            // OpenCV turns counter-clockwise for positive angles.
-            const cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(source_width / 2.0f, source_height / 2.0f), -angle, 1.0);
-            measure(state, name, workers, int64_t(source_width) * source_height, [&] {
-                cv::warpAffine(f.cv_bgra, out, m, f.cv_bgra.size(), bilinear ? cv::INTER_LINEAR : cv::INTER_NEAREST,
-                               cv::BORDER_REPLICATE);
-            });
-        })->ArgName("workers")->ArgsProduct({{0, 2, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(
+            name.c_str(),
+            [name, bilinear](benchmark::State& state) {
+                fixture& f = shared();
+                const int workers = workers_of(state.range(0));
+                set_workers(workers);
+                cv::Mat out;
+                // OpenCV turns counter-clockwise for positive angles.
+                const cv::Mat m =
+                    cv::getRotationMatrix2D(cv::Point2f(source_width / 2.0f, source_height / 2.0f), -angle, 1.0);
+                measure(state, name, workers, int64_t(source_width) * source_height, [&] {
+                    cv::warpAffine(f.cv_bgra, out, m, f.cv_bgra.size(), bilinear ? cv::INTER_LINEAR : cv::INTER_NEAREST,
+                                   cv::BORDER_REPLICATE);
+                });
+            })
+            ->ArgName("workers")
+            ->ArgsProduct({{0, 2, 1}})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
 #endif
-    benchmark::RegisterBenchmark("qt_polyline", [](benchmark::State& state) {
-        fixture& f = shared();
-        QImage canvas = f.qt.copy();
-        QPolygon line;
-        for (const kv::point_2d& p : f.ellipse) line << QPoint(p.x, p.y);
-        line << line.front();
-        measure(state, "qt_polyline", 1, int64_t(source_width) * source_height, [&] {
-            QPainter p(&canvas);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(Qt::white, 12));
-            p.drawPolyline(line);
-        });
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("qt_polygon", [](benchmark::State& state) {
-        fixture& f = shared();
-        QImage canvas = f.qt.copy();
-        QPolygon polygon;
-        for (const kv::point_2d& p : f.star) polygon << QPoint(p.x, p.y);
-        measure(state, "qt_polygon", 1, int64_t(source_width) * source_height, [&] {
-            QPainter p(&canvas);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(200, 160, 0));
-            p.drawPolygon(polygon, Qt::OddEvenFill);
-        });
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("qt_polyline",
+                                 [](benchmark::State& state) {
+                                     fixture& f = shared();
+                                     QImage canvas = f.qt.copy();
+                                     QPolygon line;
+                                     for (const kv::point_2d& p : f.ellipse) line << QPoint(p.x, p.y);
+                                     line << line.front();
+                                     measure(state, "qt_polyline", 1, int64_t(source_width) * source_height, [&] {
+                                         QPainter p(&canvas);
+                                         p.setRenderHint(QPainter::Antialiasing);
+                                         p.setPen(QPen(Qt::white, 12));
+                                         p.drawPolyline(line);
+                                     });
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("qt_polygon",
+                                 [](benchmark::State& state) {
+                                     fixture& f = shared();
+                                     QImage canvas = f.qt.copy();
+                                     QPolygon polygon;
+                                     for (const kv::point_2d& p : f.star) polygon << QPoint(p.x, p.y);
+                                     measure(state, "qt_polygon", 1, int64_t(source_width) * source_height, [&] {
+                                         QPainter p(&canvas);
+                                         p.setPen(Qt::NoPen);
+                                         p.setBrush(QColor(200, 160, 0));
+                                         p.drawPolygon(polygon, Qt::OddEvenFill);
+                                     });
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 // ---------------------------------------------------------- summary
@@ -345,10 +406,11 @@ void print_summary() {
             const double qt = get("qt_scaled " + size_name(t), w);
             const double fi = get("freeimage_rescale " + size_name(t), 1);
             const double cv = get("opencv_resize " + size_name(t), w);
-            std::printf("scale to %-10s %2d workers: bgra %s, grey %s | qt %s (x%s) | freeimage %s (x%s) | opencv %s (x%s)\n",
-                        size_name(t).c_str(), w, cell(ours, px).c_str(), cell(grey, px).c_str(), cell(qt, px).c_str(),
-                        ratio(qt, ours).c_str(), cell(fi, px).c_str(), ratio(fi, ours).c_str(), cell(cv, px).c_str(),
-                        ratio(cv, ours).c_str());
+            std::printf(
+                "scale to %-10s %2d workers: bgra %s, grey %s | qt %s (x%s) | freeimage %s (x%s) | opencv %s (x%s)\n",
+                size_name(t).c_str(), w, cell(ours, px).c_str(), cell(grey, px).c_str(), cell(qt, px).c_str(),
+                ratio(qt, ours).c_str(), cell(fi, px).c_str(), ratio(fi, ours).c_str(), cell(cv, px).c_str(),
+                ratio(cv, ours).c_str());
         }
     }
     const int64_t px = int64_t(source_width) * source_height;
@@ -357,14 +419,17 @@ void print_summary() {
             for (int w : counts) {
                 const std::string base = std::string("rotated ") + kind + " " + mode;
                 const double avx2 = get(base + " avx2", w), sse2 = get(base + " sse2", w);
-                const double qt = std::string(mode) == "bilinear" && std::string(kind) == "bgra" ? get("qt_rotated bilinear", w) : -1;
+                const double qt =
+                    std::string(mode) == "bilinear" && std::string(kind) == "bgra" ? get("qt_rotated bilinear", w) : -1;
                 const double fi = std::string(kind) == "bgra" ? get("freeimage_rotate", 1) : -1;
                 const double cv = std::string(kind) == "bgra" ? get(std::string("opencv_warp_affine ") + mode, w) : -1;
-                std::printf("rotate %s %-8s %2d workers: avx2 %s, sse2 %s (sse2/avx2 %s) | qt %s (x%s) | freeimage %s (x%s) | opencv %s (x%s)\n",
-                            kind, mode, w, cell(avx2, px).c_str(), cell(sse2, px).c_str(), ratio(sse2, avx2).c_str(),
-                            cell(qt, px).c_str(), ratio(qt, avx2 > 0 ? avx2 : sse2).c_str(), cell(fi, px).c_str(),
-                            ratio(fi, avx2 > 0 ? avx2 : sse2).c_str(), cell(cv, px).c_str(),
-                            ratio(cv, avx2 > 0 ? avx2 : sse2).c_str());
+                std::printf(
+                    "rotate %s %-8s %2d workers: avx2 %s, sse2 %s (sse2/avx2 %s) | qt %s (x%s) | freeimage %s (x%s) | "
+                    "opencv %s (x%s)\n",
+                    kind, mode, w, cell(avx2, px).c_str(), cell(sse2, px).c_str(), ratio(sse2, avx2).c_str(),
+                    cell(qt, px).c_str(), ratio(qt, avx2 > 0 ? avx2 : sse2).c_str(), cell(fi, px).c_str(),
+                    ratio(fi, avx2 > 0 ? avx2 : sse2).c_str(), cell(cv, px).c_str(),
+                    ratio(cv, avx2 > 0 ? avx2 : sse2).c_str());
             }
     std::printf("path (100 points, width 12): %.2f ms, QPainter polyline %.2f ms (x%s)\n", get("draw_path", 1) * 1e3,
                 get("qt_polyline", 1) * 1e3, ratio(get("qt_polyline", 1), get("draw_path", 1)).c_str());

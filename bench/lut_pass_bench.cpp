@@ -66,7 +66,9 @@ constexpr int source_height = 4000;
 using destination = kv::image_unified<kv::image_crossbreed>;
 using iterator = kv::unified_pixel_iterator<kv::image_crossbreed>;
 
-void set_workers(int n) { set_pass_workers(n); }
+void set_workers(int n) {
+    set_pass_workers(n);
+}
 
 // Seconds per call (mean and fastest), by name and worker count, for the
 // summary.
@@ -143,13 +145,18 @@ void pass_benchmark(benchmark::State& state, const std::string& name, bool final
     record(state, name, workers, s, int64_t(source_width) * source_height, fastest);
 }
 
-void final_pass(benchmark::State& state) { pass_benchmark(state, "final_pass", true, false); }
-void preview_pass(benchmark::State& state) { pass_benchmark(state, "preview_pass", false, true); }
+void final_pass(benchmark::State& state) {
+    pass_benchmark(state, "final_pass", true, false);
+}
+void preview_pass(benchmark::State& state) {
+    pass_benchmark(state, "preview_pass", false, true);
+}
 
 // A band at a time, over the same threads as the pass, one fixed band per
 // worker; before() runs first in each timed call.
 template <typename F, typename Before = void (*)()>
-void banded(benchmark::State& state, const std::string& name, F band, Before before = [] {}) {
+void banded(
+    benchmark::State& state, const std::string& name, F band, Before before = [] {}) {
     fixture& f = shared();
     const int workers = workers_of(state.range(0));
     set_workers(workers);
@@ -201,20 +208,23 @@ void scalar_reference(benchmark::State& state) {
     const unsigned char* src = f.source.data();
     const lut16& lut = f.lut;
     double fastest = 0.0;
-    const double s = timed(state, [&] {
-        kv::image_threaded_process<kv::image_crossbreed>(
-            d, [&](destination&, iterator b, iterator e, std::size_t offset) {
-                const unsigned char* in = src + offset;
-                for (unsigned char* out = b.current; out < e.current; out += 4, in += 4) {
-                    const auto n = lut.lookup_16bit(in[2] * 257, in[1] * 257, in[0] * 257);
-                    out[0] = static_cast<unsigned char>(n.b / 257);
-                    out[1] = static_cast<unsigned char>(n.g / 257);
-                    out[2] = static_cast<unsigned char>(n.r / 257);
-                    out[3] = in[3];
-                }
-            });
-        benchmark::ClobberMemory();
-    }, &fastest);
+    const double s = timed(
+        state,
+        [&] {
+            kv::image_threaded_process<kv::image_crossbreed>(
+                d, [&](destination&, iterator b, iterator e, std::size_t offset) {
+                    const unsigned char* in = src + offset;
+                    for (unsigned char* out = b.current; out < e.current; out += 4, in += 4) {
+                        const auto n = lut.lookup_16bit(in[2] * 257, in[1] * 257, in[0] * 257);
+                        out[0] = static_cast<unsigned char>(n.b / 257);
+                        out[1] = static_cast<unsigned char>(n.g / 257);
+                        out[2] = static_cast<unsigned char>(n.r / 257);
+                        out[3] = in[3];
+                    }
+                });
+            benchmark::ClobberMemory();
+        },
+        &fastest);
     record(state, "scalar_reference", workers, s, int64_t(source_width) * source_height, fastest);
 }
 
@@ -253,16 +263,37 @@ struct ffmpeg_files {
     }
 };
 
-QString ffmpeg_program() { return QStandardPaths::findExecutable("ffmpeg"); }
+QString ffmpeg_program() {
+    return QStandardPaths::findExecutable("ffmpeg");
+}
 
 // Seconds for one ffmpeg run over 1 + extra frames.
 double run_ffmpeg(const ffmpeg_files& files, int threads, int extra, bool lut) {
     const QString n = QString::number(threads);
     const QString filter = lut ? "lut3d=file=" + files.cube + ":interp=trilinear" : QString("null");
-    const QStringList args = {"-hide_banner", "-loglevel", "error", "-nostdin", "-threads", n, "-filter_threads", n,
-                              "-stream_loop", QString::number(extra), "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-                              QString("%1x%2").arg(source_width).arg(source_height), "-i", files.raw, "-vf", filter,
-                              "-f", "null", "-"};
+    const QStringList args = {"-hide_banner",
+                              "-loglevel",
+                              "error",
+                              "-nostdin",
+                              "-threads",
+                              n,
+                              "-filter_threads",
+                              n,
+                              "-stream_loop",
+                              QString::number(extra),
+                              "-f",
+                              "rawvideo",
+                              "-pix_fmt",
+                              "bgra",
+                              "-s",
+                              QString("%1x%2").arg(source_width).arg(source_height),
+                              "-i",
+                              files.raw,
+                              "-vf",
+                              filter,
+                              "-f",
+                              "null",
+                              "-"};
     QProcess p;
     QElapsedTimer t;
     t.start();
@@ -372,12 +403,14 @@ void print_summary() {
                              {"scalar_reference", "scalar reference"},
                              {"memory_copy", "memory copy"},
                              {"ffmpeg_lut3d", "ffmpeg lut3d"}};
-    std::printf("\nSummary, %d x %d source: ms per pass, mean / fastest\n%-20s", source_width, source_height, "workers");
+    std::printf("\nSummary, %d x %d source: ms per pass, mean / fastest\n%-20s", source_width, source_height,
+                "workers");
     for (int w : counts) std::printf("%20d", w);
     std::printf("\n");
     for (const auto& row : rows) {
         std::printf("%-20s", row[1]);
-        for (int w : counts) std::printf("%10s%10s", cell(get(row[0], w).mean, 10).c_str(), cell(get(row[0], w).fastest, 10).c_str());
+        for (int w : counts)
+            std::printf("%10s%10s", cell(get(row[0], w).mean, 10).c_str(), cell(get(row[0], w).fastest, 10).c_str());
         std::printf("\n");
     }
     std::printf("\nRatios of the fastest calls%-13s", "");
@@ -389,15 +422,24 @@ void print_summary() {
         std::printf("\n");
     };
     const auto fastest = [&](const char* name, int w) { return get(name, w).fastest; };
-    ratio_row("final pass / memory copy", [&](int w) { return ratio(fastest("final_pass", w), fastest("memory_copy", w), 10); });
-    ratio_row("preview pass / memory copy", [&](int w) { return ratio(fastest("preview_pass", w), fastest("memory_copy", w), 10); });
-    ratio_row("final pass / ffmpeg lut3d", [&](int w) { return ratio(fastest("final_pass", w), fastest("ffmpeg_lut3d", w), 10); });
-    ratio_row("fixed bands / final pass", [&](int w) { return ratio(fastest("table_fixed_bands", w), fastest("final_pass", w), 10); });
-    ratio_row("direct kernels / final pass", [&](int w) { return ratio(fastest("direct_kernels", w), fastest("final_pass", w), 10); });
-    ratio_row("scaling: final pass, 1 worker / this", [&](int w) { return ratio(fastest("final_pass", 1), fastest("final_pass", w), 10); });
-    ratio_row("scaling: fixed bands, 1 worker / this", [&](int w) { return ratio(fastest("table_fixed_bands", 1), fastest("table_fixed_bands", w), 10); });
-    ratio_row("scaling: memory copy, 1 worker / this", [&](int w) { return ratio(fastest("memory_copy", 1), fastest("memory_copy", w), 10); });
-    ratio_row("scaling: ffmpeg, 1 thread / this", [&](int w) { return ratio(fastest("ffmpeg_lut3d", 1), fastest("ffmpeg_lut3d", w), 10); });
+    ratio_row("final pass / memory copy",
+              [&](int w) { return ratio(fastest("final_pass", w), fastest("memory_copy", w), 10); });
+    ratio_row("preview pass / memory copy",
+              [&](int w) { return ratio(fastest("preview_pass", w), fastest("memory_copy", w), 10); });
+    ratio_row("final pass / ffmpeg lut3d",
+              [&](int w) { return ratio(fastest("final_pass", w), fastest("ffmpeg_lut3d", w), 10); });
+    ratio_row("fixed bands / final pass",
+              [&](int w) { return ratio(fastest("table_fixed_bands", w), fastest("final_pass", w), 10); });
+    ratio_row("direct kernels / final pass",
+              [&](int w) { return ratio(fastest("direct_kernels", w), fastest("final_pass", w), 10); });
+    ratio_row("scaling: final pass, 1 worker / this",
+              [&](int w) { return ratio(fastest("final_pass", 1), fastest("final_pass", w), 10); });
+    ratio_row("scaling: fixed bands, 1 worker / this",
+              [&](int w) { return ratio(fastest("table_fixed_bands", 1), fastest("table_fixed_bands", w), 10); });
+    ratio_row("scaling: memory copy, 1 worker / this",
+              [&](int w) { return ratio(fastest("memory_copy", 1), fastest("memory_copy", w), 10); });
+    ratio_row("scaling: ffmpeg, 1 thread / this",
+              [&](int w) { return ratio(fastest("ffmpeg_lut3d", 1), fastest("ffmpeg_lut3d", w), 10); });
     std::printf("\n");
     for (const auto& kv : r["pass_overhead"])
         std::printf("fixed cost of a pass, %d workers: %.1f us\n", kv.first, kv.second.mean * 1e6);
@@ -420,20 +462,57 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     const std::vector<int64_t> workers = {1, 2, 0};
-    benchmark::RegisterBenchmark("final_pass", final_pass)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("preview_pass", preview_pass)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("table_fixed_bands", table_fixed_bands)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("direct_kernels", direct_kernels)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("memory_copy", memory_copy)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("scalar_reference", scalar_reference)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("final_pass", final_pass)
+        ->ArgName("workers")
+        ->ArgsProduct({workers})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("preview_pass", preview_pass)
+        ->ArgName("workers")
+        ->ArgsProduct({workers})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("table_fixed_bands", table_fixed_bands)
+        ->ArgName("workers")
+        ->ArgsProduct({workers})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("direct_kernels", direct_kernels)
+        ->ArgName("workers")
+        ->ArgsProduct({workers})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("memory_copy", memory_copy)
+        ->ArgName("workers")
+        ->ArgsProduct({workers})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("scalar_reference", scalar_reference)
+        ->ArgName("workers")
+        ->ArgsProduct({workers})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     if (!ffmpeg_program().isEmpty())
-        benchmark::RegisterBenchmark("ffmpeg_lut3d", ffmpeg_lut3d)->ArgName("workers")->ArgsProduct({workers})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+        benchmark::RegisterBenchmark("ffmpeg_lut3d", ffmpeg_lut3d)
+            ->ArgName("workers")
+            ->ArgsProduct({workers})
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(2);
     else
         std::printf("ffmpeg is not installed: the comparison with its lut3d filter is left out.\n");
-    benchmark::RegisterBenchmark("pass_overhead", pass_overhead)->ArgName("workers")->ArgsProduct({{1, 2, 4, 0}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("pass_overhead", pass_overhead)
+        ->ArgName("workers")
+        ->ArgsProduct({{1, 2, 4, 0}})
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("steps_table", steps_table)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("compose_lut", compose)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("preview_update_1080p", preview_update_1080p)->ArgName("workers")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("preview_update_1080p", preview_update_1080p)
+        ->ArgName("workers")
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -172,8 +172,12 @@ void drag_step(benchmark::State& state, QSize window_size) {
     state.counters["work_ms"] = (calc + histogram + view + navigator + paint) / n * 1e3;
 }
 
-void drag_step_window(benchmark::State& state) { drag_step(state, QSize(1350, 958)); }
-void drag_step_large(benchmark::State& state) { drag_step(state, QSize(2560, 1440)); }
+void drag_step_window(benchmark::State& state) {
+    drag_step(state, QSize(1350, 958));
+}
+void drag_step_large(benchmark::State& state) {
+    drag_step(state, QSize(2560, 1440));
+}
 
 // The preview pass alone over the view's size, as the view renders it.
 void bare_pass(benchmark::State& state) {
@@ -185,8 +189,8 @@ void bare_pass(benchmark::State& state) {
     const QSize size = view->size();
     const QPointF tl = view->view->mapToScene(QPoint(0, 0));
     const QPointF br = view->view->mapToScene(QPoint(size.width(), size.height()));
-    const QRect visible = QRectF(tl, QSizeF(br.x() - tl.x(), br.y() - tl.y())).toAlignedRect() &
-                          QRect(0, 0, photo_width, photo_height);
+    const QRect visible =
+        QRectF(tl, QSizeF(br.x() - tl.x(), br.y() - tl.y())).toAlignedRect() & QRect(0, 0, photo_width, photo_height);
     preview_inputs in;
     in.x0 = visible.left();
     in.y0 = visible.top();
@@ -249,7 +253,11 @@ int main(int argc, char** argv) {
         ->ArgsProduct({workers})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("whole_load", whole_load)->ArgName("workers")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("whole_load", whole_load)
+        ->ArgName("workers")
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The window goes before the application object.

@@ -22,7 +22,9 @@
 
 namespace {
 
-PF_Pixel colour(int r, int g, int b) { return PF_Pixel{255, uint8_t(r), uint8_t(g), uint8_t(b)}; }
+PF_Pixel colour(int r, int g, int b) {
+    return PF_Pixel{255, uint8_t(r), uint8_t(g), uint8_t(b)};
+}
 
 // One loaded plug-in with one graded instance, kept for the whole run (the
 // test host allows one host per process).
@@ -40,7 +42,7 @@ struct plugin {
         entry = reinterpret_cast<PF_EntryPointFunc>(host.symbol("EntryPointFunc"));
         host.global_setup();
         inst = &host.add_instance();
-        const PF_Pixel sources[6] = {colour(200, 60, 40), colour(40, 90, 200), colour(230, 180, 150),
+        const PF_Pixel sources[6] = {colour(200, 60, 40), colour(40, 90, 200),   colour(230, 180, 150),
                                      colour(60, 160, 70), colour(120, 120, 120), colour(250, 220, 60)};
         for (int p = 0; p < 6; ++p) {
             const std::string n = " " + std::to_string(p);
@@ -166,8 +168,7 @@ void BM_LutApplyBgra8(benchmark::State& state) {
             rows(0, height);
         } else {
             std::vector<std::thread> pool;
-            for (int t = 0; t < threads; ++t)
-                pool.emplace_back(rows, height * t / threads, height * (t + 1) / threads);
+            for (int t = 0; t < threads; ++t) pool.emplace_back(rows, height * t / threads, height * (t + 1) / threads);
             for (auto& t : pool) t.join();
         }
         benchmark::DoNotOptimize(out.data());

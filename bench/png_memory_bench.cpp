@@ -236,7 +236,7 @@ kv::lut_rgba_variable lut_of_edge(uint32_t edge) {
     if (edge == 256) {
         lut.full_block.reset(static_cast<unsigned char*>(std::malloc((std::size_t(1) << 26) + 32)));
         lut.full_values = reinterpret_cast<uint32_t*>(lut.full_block.get() + 16 -
-                                                       reinterpret_cast<uintptr_t>(lut.full_block.get()) % 16);
+                                                      reinterpret_cast<uintptr_t>(lut.full_block.get()) % 16);
         lut.full_count = uint64_t(1) << 24;
         // An identity with a slight lift, as a look gives it.
         for (uint32_t i = 0; i < (1u << 24); ++i) {
@@ -288,20 +288,22 @@ void print_summary() {
     const auto get = [&](const std::string& name) { return s.count(name) ? s[name] : -1.0; };
     std::printf("\nSummary, %d x %d RGBA, one thread (ms, Mpixel/s):\n", width, height);
     for (const char* name : {"encode_crossbreed", "encode_freeimage_32", "libpng_default_encode", "qt_save",
-                             "decode_crossbreed", "decode_simple_4", "decode_codec_reused_rows", "simplified_read_ours", "simplified_read_ours_new_rows", "simplified_read_libpng",
-                             "qt_load"})
-        if (get(name) > 0) std::printf("  %-24s %9.1f ms %8.1f Mpixel/s\n", name, get(name) * 1e3, megapixels / get(name));
-    std::printf("stream sizes: ours %.2f MB, libpng defaults %.2f MB, Qt %.2f MB\n", z["ours"] / 1e6,
-                z["libpng"] / 1e6, z["qt"] / 1e6);
+                             "decode_crossbreed", "decode_simple_4", "decode_codec_reused_rows", "simplified_read_ours",
+                             "simplified_read_ours_new_rows", "simplified_read_libpng", "qt_load"})
+        if (get(name) > 0)
+            std::printf("  %-24s %9.1f ms %8.1f Mpixel/s\n", name, get(name) * 1e3, megapixels / get(name));
+    std::printf("stream sizes: ours %.2f MB, libpng defaults %.2f MB, Qt %.2f MB\n", z["ours"] / 1e6, z["libpng"] / 1e6,
+                z["qt"] / 1e6);
     if (get("encode_crossbreed") > 0 && get("libpng_default_encode") > 0 && z["libpng"] > 0)
         std::printf("encoding: %.2fx faster than libpng's defaults, stream %.2fx as large\n",
                     get("libpng_default_encode") / get("encode_crossbreed"), double(z["ours"]) / z["libpng"]);
     if (get("decode_crossbreed") > 0 && get("simplified_read_ours") > 0 && get("simplified_read_ours_new_rows") > 0) {
-        std::printf("decoding, against the simplified reader on the same stream into rows that stay:\n"
-                    "  codec alone %.2fx, image_simple<4> %.2fx, crossbreed %.2fx\n",
-                    get("decode_codec_reused_rows") / get("simplified_read_ours"),
-                    get("decode_simple_4") / get("simplified_read_ours"),
-                    get("decode_crossbreed") / get("simplified_read_ours"));
+        std::printf(
+            "decoding, against the simplified reader on the same stream into rows that stay:\n"
+            "  codec alone %.2fx, image_simple<4> %.2fx, crossbreed %.2fx\n",
+            get("decode_codec_reused_rows") / get("simplified_read_ours"),
+            get("decode_simple_4") / get("simplified_read_ours"),
+            get("decode_crossbreed") / get("simplified_read_ours"));
         std::printf("  and into a new block per run: image_simple<4> %.2fx, crossbreed %.2fx\n",
                     get("decode_simple_4") / get("simplified_read_ours_new_rows"),
                     get("decode_crossbreed") / get("simplified_read_ours_new_rows"));
@@ -311,8 +313,8 @@ void print_summary() {
         const std::string e = std::to_string(edge);
         if (get("kvlut_write " + e) > 0)
             std::printf("kvlut edge %s%s: write %.1f ms, read %.1f ms, file %.2f MB\n", e.c_str(),
-                        edge == 256 ? " (full table)" : "", get("kvlut_write " + e) * 1e3,
-                        get("kvlut_read " + e) * 1e3, z["kvlut " + e] / 1e6);
+                        edge == 256 ? " (full table)" : "", get("kvlut_write " + e) * 1e3, get("kvlut_read " + e) * 1e3,
+                        z["kvlut " + e] / 1e6);
     }
 }
 
@@ -332,8 +334,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("decode_simple_4", decode_simple_4)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark("decode_codec_reused_rows", decode_codec_reused_rows)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark("libpng_simplified_read_ours", libpng_simplified_read_ours)->Unit(ms)->UseRealTime();
-    benchmark::RegisterBenchmark("libpng_simplified_read_ours_new_rows", libpng_simplified_read_ours_new_rows)->Unit(ms)->UseRealTime();
-    benchmark::RegisterBenchmark("libpng_simplified_read_libpng", libpng_simplified_read_libpng)->Unit(ms)->UseRealTime();
+    benchmark::RegisterBenchmark("libpng_simplified_read_ours_new_rows", libpng_simplified_read_ours_new_rows)
+        ->Unit(ms)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("libpng_simplified_read_libpng", libpng_simplified_read_libpng)
+        ->Unit(ms)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("qt_load", qt_load)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark("kvlut_write", kvlut_write)->Arg(17)->Arg(256)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark("kvlut_read", kvlut_read)->Arg(17)->Arg(256)->Unit(ms)->UseRealTime();

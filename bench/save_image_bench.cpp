@@ -119,10 +119,18 @@ void write(benchmark::State& state, const char* format, bool with_tags) {
     record(state, std::string(with_tags ? "save_" : "encode_") + format, s);
 }
 
-void encode_jpg(benchmark::State& state) { write(state, "jpg", false); }
-void save_jpg(benchmark::State& state) { write(state, "jpg", true); }
-void encode_png(benchmark::State& state) { write(state, "png", false); }
-void save_png(benchmark::State& state) { write(state, "png", true); }
+void encode_jpg(benchmark::State& state) {
+    write(state, "jpg", false);
+}
+void save_jpg(benchmark::State& state) {
+    write(state, "jpg", true);
+}
+void encode_png(benchmark::State& state) {
+    write(state, "png", false);
+}
+void save_png(benchmark::State& state) {
+    write(state, "png", true);
+}
 
 void print_summary() {
     auto& r = results();

@@ -28,8 +28,9 @@ struct six_point_look {
         cone = std::make_unique<kv::huvola>(QPixmap(), nullptr);
         // Per point: the picked red, green, blue, then the red, green, blue
         // it is moved to.
-        const int points[6][6] = {{200, 120, 90, 230, 110, 70},  {60, 90, 160, 40, 110, 190}, {90, 160, 70, 70, 180, 60},
-                                  {250, 250, 240, 240, 245, 255}, {30, 30, 30, 20, 22, 35},    {180, 60, 150, 200, 40, 140}};
+        const int points[6][6] = {{200, 120, 90, 230, 110, 70}, {60, 90, 160, 40, 110, 190},
+                                  {90, 160, 70, 70, 180, 60},   {250, 250, 240, 240, 245, 255},
+                                  {30, 30, 30, 20, 22, 35},     {180, 60, 150, 200, 40, 140}};
         for (const auto& q : points) {
             auto p = std::make_shared<kv::hcl_lut_cone_item>(cone.get(), q[0], q[1], q[2]);
             p->color_modified = {static_cast<unsigned short>(q[5] * 257), static_cast<unsigned short>(q[4] * 257),

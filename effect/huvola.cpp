@@ -82,8 +82,8 @@ void huvola::init_component() {
         pp.auto_radius = std::make_shared<cparameter_boolean_v1>(self, "Auto Radius" + n, false);
         pp.radius = std::make_shared<cparameter_continuous_v1>(self, "Radius" + n, 1.0f, 256.0f, 73.0f);
         pp.fall_off = std::make_shared<huvola_mask_parameter>(self, "Fall Off" + n);
-        parameters.insert(parameters.end(), {pp.enabled, pp.mask, pp.source, pp.target, pp.auto_radius,
-                                             pp.radius, pp.fall_off});
+        parameters.insert(parameters.end(),
+                          {pp.enabled, pp.mask, pp.source, pp.target, pp.auto_radius, pp.radius, pp.fall_off});
     }
     parameters.push_back(bypass);
     protect_skin_tones = std::make_shared<cparameter_continuous_v1>(self, "Protect Skin Tones", 0.0f, 100.0f, 0.0f);
@@ -119,26 +119,26 @@ bool huvola::set_state(std::vector<uint8_t>& state, bool from_host) {
 
 void huvola::notify(event e) {
     switch (e.kind) {
-    case event_initialized: {
-        std::vector<cone_point_record> none = default_cone_points;
-        fill_lut_from_points(lut, none, falloff);
-        break;
-    }
-    case event_value_from_host:
-    case event_value_from_plugin:
-        follow_points(e.uid);
-        break;
-    case event_before_render:
-        rebuild();
-        break;
-    case event_rendered: {
-        auto ui = open_view();
-        auto picture = e.result_image.lock();
-        if (ui && picture) ui->set_preview_image(picture);
-        break;
-    }
-    default:
-        break;
+        case event_initialized: {
+            std::vector<cone_point_record> none = default_cone_points;
+            fill_lut_from_points(lut, none, falloff);
+            break;
+        }
+        case event_value_from_host:
+        case event_value_from_plugin:
+            follow_points(e.uid);
+            break;
+        case event_before_render:
+            rebuild();
+            break;
+        case event_rendered: {
+            auto ui = open_view();
+            auto picture = e.result_image.lock();
+            if (ui && picture) ui->set_preview_image(picture);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -146,8 +146,7 @@ void huvola::follow_points(uid changed) {
     if (!points[0].enabled) return;  // not initialised
     bool radii = false;
     for (point_parameters& pp : points) {
-        if (changed == pp.enabled->get_uid() || changed == pp.source->get_uid() ||
-            changed == pp.auto_radius->get_uid())
+        if (changed == pp.enabled->get_uid() || changed == pp.source->get_uid() || changed == pp.auto_radius->get_uid())
             radii = true;
         if (changed == pp.source->get_uid()) {
             // An unmoved target follows its source; a moved one stays put.
@@ -162,8 +161,7 @@ void huvola::follow_points(uid changed) {
 void huvola::update_autoradius() {
     if (!points[0].enabled) return;
     bool in_use[6];
-    for (int q = 0; q < 6; ++q)
-        in_use[q] = !(points[q].source->get_is_default() && points[q].target->get_is_default());
+    for (int q = 0; q < 6; ++q) in_use[q] = !(points[q].source->get_is_default() && points[q].target->get_is_default());
     for (int p = 0; p < 6; ++p) {
         if (!in_use[p] || !points[p].auto_radius->get_value()) continue;
         const param_argb s = points[p].source->get_value();
@@ -228,7 +226,9 @@ __attribute__((always_inline)) inline void look_up(const lut17& lut, const param
 // The host's per-pixel routines, with the lookup inlined. The refcon is the
 // component; the frame holds the component mutex, so the LUT stays as it
 // is for the whole frame.
-const huvola& of_refcon(void* refcon) { return *static_cast<const huvola*>(static_cast<icomponent_v1*>(refcon)); }
+const huvola& of_refcon(void* refcon) {
+    return *static_cast<const huvola*>(static_cast<icomponent_v1*>(refcon));
+}
 
 PF_Err pixel8_routine(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out) {
     const lut17& lut = of_refcon(refcon).current_lut();
@@ -244,10 +244,16 @@ PF_Err pixel16_routine(void* refcon, A_long, A_long, PF_Pixel16* in, PF_Pixel16*
 
 }  // namespace
 
-void huvola::lookup_color(int, int, const param_argb& in, param_argb& out) { look_up(lut, in, out); }
+void huvola::lookup_color(int, int, const param_argb& in, param_argb& out) {
+    look_up(lut, in, out);
+}
 
-PF_IteratePixel8Func huvola::pixel8() const { return pixel8_routine; }
-PF_IteratePixel16Func huvola::pixel16() const { return pixel16_routine; }
+PF_IteratePixel8Func huvola::pixel8() const {
+    return pixel8_routine;
+}
+PF_IteratePixel16Func huvola::pixel16() const {
+    return pixel16_routine;
+}
 
 bool huvola::get_lut(lut_argb_variable* out) {
     if (!out) return false;
@@ -259,6 +265,8 @@ bool huvola::get_lut(lut_argb_variable* out) {
     return true;
 }
 
-std::shared_ptr<icomponent_v1> make_effect_component() { return std::shared_ptr<icomponent_v1>(new huvola()); }
+std::shared_ptr<icomponent_v1> make_effect_component() {
+    return std::shared_ptr<icomponent_v1>(new huvola());
+}
 
 }  // namespace kv1

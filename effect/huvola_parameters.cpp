@@ -6,9 +6,13 @@ huvola_hidden_boolean_param::huvola_hidden_boolean_param(std::weak_ptr<icomponen
                                                          bool default_value)
     : cparameter_boolean_v1(std::move(component), std::move(name), default_value) {}
 
-uint32_t huvola_hidden_boolean_param::get_flags() { return 1; }
+uint32_t huvola_hidden_boolean_param::get_flags() {
+    return 1;
+}
 
-uint32_t huvola_bypass_parameter::get_flags() { return 3; }
+uint32_t huvola_bypass_parameter::get_flags() {
+    return 3;
+}
 
 huvola_mask_parameter::huvola_mask_parameter(std::weak_ptr<icomponent_v1> component, std::string name)
     : cparameter_integral_v1(std::move(component), std::move(name), 1, 3, 1) {}

@@ -19,7 +19,9 @@ using lut17 = std::array<lut17_node, lut17_size>;
 // One weight per node, in the LUT's order.
 using lut17_mask = std::array<float, lut17_size>;
 
-constexpr int lut17_index(int r, int g, int b) { return r * 289 + g * 17 + b; }
+constexpr int lut17_index(int r, int g, int b) {
+    return r * 289 + g * 17 + b;
+}
 
 // (1, r/16, g/16, b/16) for every node, as the skin-tone and global stages
 // compute it.

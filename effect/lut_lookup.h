@@ -37,7 +37,9 @@ inline cell locate(float red, float green, float blue) {
 
 // The scalar mix a + (b - a) * f on a node's four lanes at once: per lane
 // the same three operations in the same order, so the same floats.
-inline __m128 mix4(__m128 a, __m128 b, __m128 f) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f)); }
+inline __m128 mix4(__m128 a, __m128 b, __m128 f) {
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+}
 
 }  // namespace lut_lookup_detail
 

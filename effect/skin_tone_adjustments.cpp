@@ -14,9 +14,13 @@ namespace {
 
 constexpr float threshold = 0.001f;
 
-inline float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+inline float clamp01(float v) {
+    return std::min(1.0f, std::max(0.0f, v));
+}
 
-inline lut17_node clamp01(const lut17_node& n) { return {clamp01(n.a), clamp01(n.r), clamp01(n.g), clamp01(n.b)}; }
+inline lut17_node clamp01(const lut17_node& n) {
+    return {clamp01(n.a), clamp01(n.r), clamp01(n.g), clamp01(n.b)};
+}
 
 inline lut17_node operator+(const lut17_node& x, const lut17_node& y) {
     return {x.a + y.a, x.r + y.r, x.g + y.g, x.b + y.b};
@@ -24,7 +28,9 @@ inline lut17_node operator+(const lut17_node& x, const lut17_node& y) {
 inline lut17_node operator-(const lut17_node& x, const lut17_node& y) {
     return {x.a - y.a, x.r - y.r, x.g - y.g, x.b - y.b};
 }
-inline lut17_node operator*(const lut17_node& x, float f) { return {x.a * f, x.r * f, x.g * f, x.b * f}; }
+inline lut17_node operator*(const lut17_node& x, float f) {
+    return {x.a * f, x.r * f, x.g * f, x.b * f};
+}
 
 }  // namespace
 

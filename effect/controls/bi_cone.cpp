@@ -22,31 +22,28 @@ const CColor black(0, 0, 0, 255);
 const CColor magenta(255, 0, 255, 255);
 const CColor red(255, 0, 0, 255);
 
-void drawFootCross(CDrawContext* context, const CPoint& foot)
-{
+void drawFootCross(CDrawContext* context, const CPoint& foot) {
     context->drawLine(CPoint(foot.x - 8, foot.y - 5), CPoint(foot.x + 8, foot.y + 5));
     context->drawLine(CPoint(foot.x + 8, foot.y - 5), CPoint(foot.x - 8, foot.y + 5));
 }
 
 // A channel of 0..255 as a byte, truncated; anything else is held to the range.
-uint8_t channelByte(double v) { return v > 0 ? (v < 255 ? uint8_t(v) : uint8_t(255)) : uint8_t(0); }
+uint8_t channelByte(double v) {
+    return v > 0 ? (v < 255 ? uint8_t(v) : uint8_t(255)) : uint8_t(0);
+}
 
-CRect box(const CPoint& centre, double half)
-{
+CRect box(const CPoint& centre, double half) {
     return CRect(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
 }
 
 }  // namespace
 
 CBiCone::CBiCone(const CRect& size, IControlListener* listener, int32 tag, CBitmap* background)
-    : CControl(size, listener, tag, background)
-{
-}
+    : CControl(size, listener, tag, background) {}
 
 CBiCone::~CBiCone() = default;
 
-void CBiCone::project(double r, double g, double b, const CPoint& origin, CPoint& point, CPoint& foot)
-{
+void CBiCone::project(double r, double g, double b, const CPoint& origin, CPoint& point, CPoint& foot) {
     double h = 0, c = 0, l = 0;
     rgb_to_hcl_double(h, c, l, r, g, b);
     const double x = origin.x + axisX + std::sin(h) * halfWidth * c * 0.01;
@@ -56,14 +53,12 @@ void CBiCone::project(double r, double g, double b, const CPoint& origin, CPoint
     foot = CPoint(x, footY);
 }
 
-double CBiCone::radiusCirclePixels(double n)
-{
+double CBiCone::radiusCirclePixels(double n) {
     const double d = n * 510 + 2;
     return d * d / 335;
 }
 
-void CBiCone::drawCrossSection(CDrawContext* context, double r, double g, double b, const CPoint& centre)
-{
+void CBiCone::drawCrossSection(CDrawContext* context, double r, double g, double b, const CPoint& centre) {
     double h = 0, c = 0, l = 0;
     rgb_to_hcl_double(h, c, l, r, g, b);
     const int64_t lc = std::min<int64_t>(100000, std::max<int64_t>(0, int64_t(l * 1000)));
@@ -73,12 +68,10 @@ void CBiCone::drawCrossSection(CDrawContext* context, double r, double g, double
     context->drawEllipse(CRect(centre.x - w, centre.y - hh, centre.x + w, centre.y + hh), kDrawStroked);
 }
 
-void CBiCone::draw(CDrawContext* context)
-{
+void CBiCone::draw(CDrawContext* context) {
     const CRect& r = getViewSize();
     CBitmap* bg = (!getMouseEnabled() && getDisabledBackground()) ? getDisabledBackground() : getBackground();
-    if (bg)
-        bg->draw(context, r, CPoint(0, 0), 1.f);
+    if (bg) bg->draw(context, r, CPoint(0, 0), 1.f);
     context->setDrawMode(kAntiAliasing | kNonIntegralMode);
     context->setLineWidth(1.0);
     const CPoint origin = r.getTopLeft();
@@ -117,18 +110,16 @@ void CBiCone::draw(CDrawContext* context)
     int order[pointCount];
     int n = 0;
     for (int i = 0; i < pointCount; ++i)
-        if (i != sel)
-            order[n++] = i;
-    if (sel >= 0 && sel < pointCount)
-        order[n++] = sel;
+        if (i != sel) order[n++] = i;
+    if (sel >= 0 && sel < pointCount) order[n++] = sel;
     for (int k = 0; k < n; ++k) {
         const int i = order[k];
-        if (!inUse[i])
-            continue;
+        if (!inUse[i]) continue;
         CPoint t, tFoot;
         project(targetRed[i], targetGreen[i], targetBlue[i], origin, t, tFoot);
         markerCentre[i] = t;
-        context->setFillColor(CColor(channelByte(sourceRed[i]), channelByte(sourceGreen[i]), channelByte(sourceBlue[i]), 255));
+        context->setFillColor(
+            CColor(channelByte(sourceRed[i]), channelByte(sourceGreen[i]), channelByte(sourceBlue[i]), 255));
         context->setLineWidth(1.0);
         context->setFrameColor(black);
         const CRect disc = box(t, 6);
@@ -154,8 +145,7 @@ void CBiCone::draw(CDrawContext* context)
     setDirty(false);
 }
 
-void CBiCone::select(int32 point)
-{
+void CBiCone::select(int32 point) {
     beginEdit();
     selectedPoint = point;
     valueChanged();
@@ -163,22 +153,17 @@ void CBiCone::select(int32 point)
     setDirty(true);
 }
 
-CMouseEventResult CBiCone::onMouseDown(CPoint& where, const CButtonState& buttons)
-{
-    if (!buttons.isLeftButton())
-        return kMouseEventNotImplemented;
+CMouseEventResult CBiCone::onMouseDown(CPoint& where, const CButtonState& buttons) {
+    if (!buttons.isLeftButton()) return kMouseEventNotImplemented;
     for (int i = 0; i < pointCount; ++i) {
-        if (!inUse[i])
-            continue;
+        if (!inUse[i]) continue;
         const CPoint& m = markerCentre[i];
         if (m.x - 6 <= where.x && where.x < m.x + 6 && m.y - 6 <= where.y && where.y < m.y + 6) {
-            if (i != selectedPoint)
-                select(i);
+            if (i != selectedPoint) select(i);
             return kMouseEventHandled;
         }
     }
-    if (selectedPoint != -1)
-        select(-1);
+    if (selectedPoint != -1) select(-1);
     return kMouseEventHandled;
 }
 

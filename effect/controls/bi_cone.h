@@ -39,8 +39,7 @@ public:
     double targetRed[pointCount] = {}, targetGreen[pointCount] = {}, targetBlue[pointCount] = {};
 
 private:
-    void drawCrossSection(VSTGUI::CDrawContext* context, double r, double g, double b,
-                          const VSTGUI::CPoint& centre);
+    void drawCrossSection(VSTGUI::CDrawContext* context, double r, double g, double b, const VSTGUI::CPoint& centre);
     void select(VSTGUI::int32 point);
 };
 

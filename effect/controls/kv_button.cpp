@@ -8,8 +8,7 @@ using namespace VSTGUI;
 
 CKVButton::CKVButton(const CRect& size, IControlListener* listener, int32 tag, CTextButton::Style style,
                      const char* backgroundFile)
-    : CTextButton(size, listener, tag, "", style)
-{
+    : CTextButton(size, listener, tag, "", style) {
     if (backgroundFile) {
         auto bitmap = owned(new CBitmap(CResourceDescription(backgroundFile)));
         setBackground(bitmap);
@@ -18,12 +17,10 @@ CKVButton::CKVButton(const CRect& size, IControlListener* listener, int32 tag, C
 
 CKVButton::~CKVButton() = default;
 
-void CKVButton::draw(CDrawContext* context)
-{
+void CKVButton::draw(CDrawContext* context) {
     bounceValue();
     CBitmap* bg = (!getMouseEnabled() && getDisabledBackground()) ? getDisabledBackground() : getBackground();
-    if (bg)
-        bg->draw(context, getViewSize(), CPoint(0, pressed ? bg->getHeight() * 0.5 : 0), 1.f);
+    if (bg) bg->draw(context, getViewSize(), CPoint(0, pressed ? bg->getHeight() * 0.5 : 0), 1.f);
     if (CBitmap* ic = getIcon()) {
         const CCoord iw = ic->getWidth(), ih = ic->getHeight();
         const CPoint c = getViewSize().getCenter();
@@ -34,10 +31,8 @@ void CKVButton::draw(CDrawContext* context)
     setDirty(false);
 }
 
-CMouseEventResult CKVButton::onMouseDown(CPoint& where, const CButtonState& buttons)
-{
-    if (!buttons.isLeftButton())
-        return kMouseEventNotHandled;
+CMouseEventResult CKVButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
+    if (!buttons.isLeftButton()) return kMouseEventNotHandled;
     fEntryState = getValue();
     beginEdit();
     const CMouseEventResult result = CTextButton::onMouseMoved(where, buttons);
@@ -48,8 +43,7 @@ CMouseEventResult CKVButton::onMouseDown(CPoint& where, const CButtonState& butt
     return result;
 }
 
-CMouseEventResult CKVButton::onMouseUp(CPoint& where, const CButtonState& buttons)
-{
+CMouseEventResult CKVButton::onMouseUp(CPoint& where, const CButtonState& buttons) {
     if (isEditing()) {
         if (getValue() != fEntryState) {
             valueChanged();
@@ -57,51 +51,43 @@ CMouseEventResult CKVButton::onMouseUp(CPoint& where, const CButtonState& button
                 value = getMin();
                 valueChanged();
             }
-            if (isDirty())
-                invalid();
+            if (isDirty()) invalid();
         }
         endEdit();
     }
     return finishPress();
 }
 
-CMouseEventResult CKVButton::finishPress()
-{
+CMouseEventResult CKVButton::finishPress() {
     pressed = false;
     on = getValue() > 0.5f;
     setDirty(true);
     return kMouseEventHandled;
 }
 
-CMouseEventResult CKVButton::onMouseCancel()
-{
+CMouseEventResult CKVButton::onMouseCancel() {
     if (isEditing()) {
         value = fEntryState;
-        if (isDirty())
-            invalid();
+        if (isDirty()) invalid();
         endEdit();
     }
     return finishPress();
 }
 
-CMouseEventResult CKVButton::onMouseEntered(CPoint&, const CButtonState&)
-{
+CMouseEventResult CKVButton::onMouseEntered(CPoint&, const CButtonState&) {
     hovered = true;
     setDirty(true);
     return kMouseEventHandled;
 }
 
-CMouseEventResult CKVButton::onMouseExited(CPoint&, const CButtonState&)
-{
+CMouseEventResult CKVButton::onMouseExited(CPoint&, const CButtonState&) {
     hovered = false;
     setDirty(true);
     return kMouseEventHandled;
 }
 
-void CKVButton::setValue(float v)
-{
-    if (v == getValue())
-        return;
+void CKVButton::setValue(float v) {
+    if (v == getValue()) return;
     value = v;
     on = v > 0.5f;
     setDirty(true);

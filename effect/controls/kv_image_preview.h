@@ -34,11 +34,8 @@ template <class T>
 class CKVImagePreview : public VSTGUI::CView, public CKVScrollViewContentView {
 public:
     CKVImagePreview(const VSTGUI::CRect& size, std::weak_ptr<icomponent_v1> component)
-        : CView(size), component(std::move(component))
-    {
-    }
-    CKVImagePreview(const CKVImagePreview& other) : CView(other), CKVScrollViewContentView(other)
-    {
+        : CView(size), component(std::move(component)) {}
+    CKVImagePreview(const CKVImagePreview& other) : CView(other), CKVScrollViewContentView(other) {
         monitor_conversion = other.monitor_conversion;
         component = other.component;
         if (other.image.format <= 3) {
@@ -46,68 +43,55 @@ public:
             needs_update = true;
         }
     }
-    ~CKVImagePreview() override
-    {
+    ~CKVImagePreview() override {
         component.reset();
         preview_detail::releaseImage(image);
     }
 
     VSTGUI::CView* newCopy() const override { return new CKVImagePreview(*this); }
 
-    void draw(VSTGUI::CDrawContext* context) override
-    {
+    void draw(VSTGUI::CDrawContext* context) override {
         setDirty(false);
         VSTGUI::CBitmap* bitmap = getBackground();
-        if (!bitmap)
-            return;
+        if (!bitmap) return;
         const VSTGUI::CPoint c = getViewSize().getCenter();
         const VSTGUI::CCoord w = bitmap->getWidth(), h = bitmap->getHeight();
         const VSTGUI::CRect dest(c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h);
         bitmap->draw(context, dest, VSTGUI::CPoint(0, 0), 1.f);
     }
 
-    void setViewSize(const VSTGUI::CRect& rect, bool invalid = true) override
-    {
-        if (VSTGUI::CBitmap* bitmap = getBackground())
-            rescale(bitmap, rect);
+    void setViewSize(const VSTGUI::CRect& rect, bool invalid = true) override {
+        if (VSTGUI::CBitmap* bitmap = getBackground()) rescale(bitmap, rect);
         CView::setViewSize(rect, invalid);
     }
 
-    VSTGUI::CRect getContentRect() override
-    {
-        if (image.format > 3)
-            return VSTGUI::CRect();
+    VSTGUI::CRect getContentRect() override {
+        if (image.format > 3) return VSTGUI::CRect();
         return VSTGUI::CRect(0, 0, double(image.width), double(image.height));
     }
 
-    virtual void set_image(const kv1::image& picture)
-    {
-        if (!preview_detail::acceptable(picture))
-            return;
+    virtual void set_image(const kv1::image& picture) {
+        if (!preview_detail::acceptable(picture)) return;
         preview_detail::copyImage(picture, image);
         VSTGUI::CView* parent = getParentView();
         if (auto* scroll = dynamic_cast<CKVScrollView*>(parent ? parent->getParentView() : nullptr)) {
             if (scroll->zoom <= 0) {
-                scroll->zoom = 0.91 * preview_detail::fitFactor(getViewSize(), double(image.width),
-                                                                double(image.height));
+                scroll->zoom =
+                    0.91 * preview_detail::fitFactor(getViewSize(), double(image.width), double(image.height));
                 scroll->applyZoom();
             }
         }
         needs_update = true;
     }
 
-    virtual void idle()
-    {
-        if (!needs_update)
-            return;
+    virtual void idle() {
+        if (!needs_update) return;
         needs_update = false;
         std::shared_ptr<icomponent_v1> locked = component.lock();
-        if (!locked || image.format > 3 || !isAttached() || !isVisible())
-            return;
+        if (!locked || image.format > 3 || !isAttached() || !isVisible()) return;
         if (monitor_conversion) {
             std::shared_ptr<ihost_v1> host = locked->get_host();
-            if (host && host->has_working_color_profile())
-                host->convert_to_monitor_color_profile(image);
+            if (host && host->has_working_color_profile()) host->convert_to_monitor_color_profile(image);
         }
         // The shown bitmap takes the next frame of its size in place when the
         // view alone holds it (no copy of the view shares it): a new bitmap of
@@ -116,8 +100,7 @@ public:
         VSTGUI::IPlatformBitmap* shown = bitmap ? bitmap->getPlatformBitmap() : nullptr;
         const bool reuse = shown && bitmap->getNbReference() == 2 && shown->getNbReference() == 1 &&
                            shown->getSize() == VSTGUI::CPoint(double(image.width), double(image.height));
-        if (!reuse)
-            bitmap = VSTGUI::owned(new VSTGUI::CBitmap(double(image.width), double(image.height)));
+        if (!reuse) bitmap = VSTGUI::owned(new VSTGUI::CBitmap(double(image.width), double(image.height)));
         if (auto* access = VSTGUI::CBitmapPixelAccess::create(bitmap, true)) {
             preview_detail::convertImage(image, access->getAddress(), access->getBytesPerRow(),
                                          access->getPixelFormat());
@@ -128,10 +111,8 @@ public:
         setDirty(true);
     }
 
-    void setContentFlag(bool on) override
-    {
-        if (on == monitor_conversion)
-            return;
+    void setContentFlag(bool on) override {
+        if (on == monitor_conversion) return;
         monitor_conversion = on;
         setDirty(true);
     }
@@ -142,15 +123,12 @@ public:
     std::weak_ptr<icomponent_v1> component;
 
 private:
-    static void rescale(VSTGUI::CBitmap* bitmap, const VSTGUI::CRect& rect)
-    {
+    static void rescale(VSTGUI::CBitmap* bitmap, const VSTGUI::CRect& rect) {
         VSTGUI::IPlatformBitmap* platform = bitmap->getPlatformBitmap();
-        if (!platform)
-            return;
+        if (!platform) return;
         const VSTGUI::CPoint pixels = platform->getSize();
         const double f = preview_detail::fitFactor(rect, pixels.x, pixels.y);
-        if (f > 0)
-            platform->setScaleFactor(1.0 / f);
+        if (f > 0) platform->setScaleFactor(1.0 / f);
     }
 };
 

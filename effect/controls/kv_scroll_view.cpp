@@ -11,31 +11,33 @@ namespace {
 
 constexpr int32 hideScrollbarsWhileFitting = 0x40;
 
-bool onlyLeftButton(const CButtonState& buttons) { return buttons.getButtonState() == kLButton; }
+bool onlyLeftButton(const CButtonState& buttons) {
+    return buttons.getButtonState() == kLButton;
+}
 
-float barValue(CScrollbar* bar) { return bar ? bar->getValue() : 0.f; }
+float barValue(CScrollbar* bar) {
+    return bar ? bar->getValue() : 0.f;
+}
 
 }  // namespace
 
 CKVScrollView::CKVScrollView(const CRect& size, const CRect& containerSize, int32 style, CCoord scrollbarWidth,
                              CBitmap* background)
-    : CScrollView(size, containerSize, style, scrollbarWidth, background)
-{
-    for (CColor& c : sampleColors)
-        c = CColor(255, 255, 255, 255);
+    : CScrollView(size, containerSize, style, scrollbarWidth, background) {
+    for (CColor& c : sampleColors) c = CColor(255, 255, 255, 255);
 }
 
 CKVScrollView::~CKVScrollView() = default;
 
-CView* CKVScrollView::contentView() const { return getNbViews() > 0 ? getView(0) : nullptr; }
+CView* CKVScrollView::contentView() const {
+    return getNbViews() > 0 ? getView(0) : nullptr;
+}
 
-CKVScrollViewContentView* CKVScrollView::content() const
-{
+CKVScrollViewContentView* CKVScrollView::content() const {
     return dynamic_cast<CKVScrollViewContentView*>(contentView());
 }
 
-void CKVScrollView::remakeOffscreen(CFrame* f, const CRect& rect)
-{
+void CKVScrollView::remakeOffscreen(CFrame* f, const CRect& rect) {
     IPlatformFrame* platform = f ? f->getPlatformFrame() : nullptr;
     SharedPointer<COffscreenContext> made;
     if (platform && rect.getWidth() >= 1 && rect.getHeight() >= 1)
@@ -43,8 +45,7 @@ void CKVScrollView::remakeOffscreen(CFrame* f, const CRect& rect)
     offscreen = made;
 }
 
-void CKVScrollView::drawRect(CDrawContext* context, const CRect& updateRect)
-{
+void CKVScrollView::drawRect(CDrawContext* context, const CRect& updateRect) {
     const CRect& r = getViewSize();
     if (magnifierEnabled && offscreen) {
         offscreen->beginDraw();
@@ -61,8 +62,7 @@ void CKVScrollView::drawRect(CDrawContext* context, const CRect& updateRect)
         m = CPoint(std::abs(previousMagnifierPosition.x - magnifierPosition.x) + 1,
                    std::abs(previousMagnifierPosition.y - magnifierPosition.y) + 1);
 
-    for (CColor& c : sampleColors)
-        c = CColor(255, 255, 255, 255);
+    for (CColor& c : sampleColors) c = CColor(255, 255, 255, 255);
     if (offscreen) {
         if (auto* access = CBitmapPixelAccess::create(offscreen->getBitmap(), true)) {
             const SharedPointer<CBitmapPixelAccess> held = owned(access);
@@ -127,49 +127,40 @@ void CKVScrollView::drawRect(CDrawContext* context, const CRect& updateRect)
     setDirty(false);
 }
 
-CMouseEventResult CKVScrollView::onMouseDown(CPoint& where, const CButtonState& buttons)
-{
+CMouseEventResult CKVScrollView::onMouseDown(CPoint& where, const CButtonState& buttons) {
     const CMouseEventResult result = CScrollView::onMouseDown(where, buttons);
     const CRect& r = getViewSize();
     const CCoord sw = getScrollbarWidth();
     const bool inside = r.left <= where.x && where.x < r.right - sw && r.top <= where.y && where.y < r.bottom - sw;
-    if (!inside || !onlyLeftButton(buttons))
-        return result;
+    if (!inside || !onlyLeftButton(buttons)) return result;
     dragStart = where;
     dragStartHorizontal = barValue(getHorizontalScrollbar());
     dragStartVertical = barValue(getVerticalScrollbar());
     return onMouseMoved(where, buttons);
 }
 
-void CKVScrollView::moveBar(CScrollbar* bar, float v)
-{
+void CKVScrollView::moveBar(CScrollbar* bar, float v) {
     bar->setValue(v);
     bar->onVisualChange();
     bar->valueChanged();
     bar->setDirty(true);
 }
 
-CMouseEventResult CKVScrollView::onMouseMoved(CPoint& where, const CButtonState& buttons)
-{
-    if (!onlyLeftButton(buttons))
-        return CScrollView::onMouseMoved(where, buttons);
+CMouseEventResult CKVScrollView::onMouseMoved(CPoint& where, const CButtonState& buttons) {
+    if (!onlyLeftButton(buttons)) return CScrollView::onMouseMoved(where, buttons);
     CView* c = contentView();
-    if (!c)
-        return kMouseEventHandled;
+    if (!c) return kMouseEventHandled;
     const CCoord dx = where.x - dragStart.x, dy = where.y - dragStart.y;
     const CCoord overW = c->getWidth() - getWidth(), overH = c->getHeight() - getHeight();
     CScrollbar* h = getHorizontalScrollbar();
-    if (h && h->isVisible() && dx != 0 && overW > 0)
-        moveBar(h, float(dragStartHorizontal - dx / overW));
+    if (h && h->isVisible() && dx != 0 && overW > 0) moveBar(h, float(dragStartHorizontal - dx / overW));
     CScrollbar* v = getVerticalScrollbar();
-    if (v && v->isVisible() && dy != 0 && overH > 0)
-        moveBar(v, float(dragStartVertical - dy / overH));
+    if (v && v->isVisible() && dy != 0 && overH > 0) moveBar(v, float(dragStartVertical - dy / overH));
     return kMouseEventHandled;
 }
 
 bool CKVScrollView::onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,
-                            const CButtonState& buttons)
-{
+                            const CButtonState& buttons) {
     const double z0 = zoom;
     const double f = (buttons.state & kShift) ? 1.05 : 1.09;
     if (distance > 0)
@@ -177,8 +168,7 @@ bool CKVScrollView::onWheel(const CPoint& where, const CMouseWheelAxis&, const f
     else if (distance < 0)
         zoom = std::max(0.1, z0 / f);
     CView* c = contentView();
-    if (!c || zoom == z0)
-        return true;
+    if (!c || zoom == z0) return true;
     CScrollbar* hb = getHorizontalScrollbar();
     CScrollbar* vb = getVerticalScrollbar();
     const float hv = barValue(hb), vv = barValue(vb);
@@ -186,69 +176,62 @@ bool CKVScrollView::onWheel(const CPoint& where, const CMouseWheelAxis&, const f
     applyZoom();
     const double k = z0 / zoom - 1;
     const CCoord overW = c->getWidth() - getWidth(), overH = c->getHeight() - getHeight();
-    if (hb && overW > 0)
-        moveBar(hb, float(hv - (where.x - (old.left + old.getWidth() * hv)) * k / overW));
-    if (vb && overH > 0)
-        moveBar(vb, float(vv - (where.y - (old.top + old.getHeight() * vv)) * k / overH));
+    if (hb && overW > 0) moveBar(hb, float(hv - (where.x - (old.left + old.getWidth() * hv)) * k / overW));
+    if (vb && overH > 0) moveBar(vb, float(vv - (where.y - (old.top + old.getHeight() * vv)) * k / overH));
     return true;
 }
 
-int32 CKVScrollView::onKeyDown(const VstKeyCode& code, CFrame*)
-{
-    if (!(code.modifier & MODIFIER_CONTROL))
-        return -1;
+int32 CKVScrollView::onKeyDown(const VstKeyCode& code, CFrame*) {
+    if (!(code.modifier & MODIFIER_CONTROL)) return -1;
     const double before = zoom;
     const double f = (code.modifier & MODIFIER_SHIFT) ? 1.01 : 1.1;
     switch (code.character) {
-    case '+':
-        zoom = std::min(10.0, zoom * f);
-        break;
-    case '-':
-        zoom = std::max(0.1, zoom / f);
-        break;
-    case '0':
-        if (code.modifier & MODIFIER_ALTERNATE) {
-            zoom = 1.0;
+        case '+':
+            zoom = std::min(10.0, zoom * f);
             break;
-        }
-        if (CKVScrollViewContentView* cv = content()) {
-            const CRect natural = cv->getContentRect();
-            const double cw = natural.getWidth(), ch = natural.getHeight();
-            // Nothing to fit before the first image.
-            if (cw > 0 && ch > 0) {
-                const double vw = getWidth(), vh = getHeight();
-                double s;
-                if (!(cw > ch)) {
-                    s = vh / ch;
-                    if (cw * s > vw)
-                        s = vw / cw;
-                } else {
-                    s = vw / cw;
-                    if (ch * s > vh)
-                        s = vh / ch;
-                }
-                zoom = s * 0.91;
-                applyZoom();
-                return 1;
+        case '-':
+            zoom = std::max(0.1, zoom / f);
+            break;
+        case '0':
+            if (code.modifier & MODIFIER_ALTERNATE) {
+                zoom = 1.0;
+                break;
             }
-        }
-        return 1;
-    default:
-        return -1;
+            if (CKVScrollViewContentView* cv = content()) {
+                const CRect natural = cv->getContentRect();
+                const double cw = natural.getWidth(), ch = natural.getHeight();
+                // Nothing to fit before the first image.
+                if (cw > 0 && ch > 0) {
+                    const double vw = getWidth(), vh = getHeight();
+                    double s;
+                    if (!(cw > ch)) {
+                        s = vh / ch;
+                        if (cw * s > vw) s = vw / cw;
+                    } else {
+                        s = vw / cw;
+                        if (ch * s > vh) s = vh / ch;
+                    }
+                    zoom = s * 0.91;
+                    applyZoom();
+                    return 1;
+                }
+            }
+            return 1;
+        default:
+            return -1;
     }
-    if (zoom != before)
-        applyZoom();
+    if (zoom != before) applyZoom();
     return 1;
 }
 
-int32 CKVScrollView::onKeyUp(const VstKeyCode&, CFrame*) { return -1; }
+int32 CKVScrollView::onKeyUp(const VstKeyCode&, CFrame*) {
+    return -1;
+}
 
-void CKVScrollView::applyZoom()
-{
+void CKVScrollView::applyZoom() {
     CKVScrollViewContentView* cv = content();
     CView* c = contentView();
-    if (!cv)
-        return;
+    if (!cv) return;
     const CRect old = c->getViewSize();
     const CRect natural = cv->getContentRect();
     const double W = natural.getWidth() * zoom, H = natural.getHeight() * zoom;
@@ -256,28 +239,23 @@ void CKVScrollView::applyZoom()
     CScrollbar* vb = getVerticalScrollbar();
     const float hv = barValue(hb), vv = barValue(vb);
     const double viewW = getWidth(), viewH = getHeight();
-    if (old.getWidth() > viewW)
-        savedHorizontalValue = hv;
-    if (old.getHeight() > viewH)
-        savedVerticalValue = vv;
+    if (old.getWidth() > viewW) savedHorizontalValue = hv;
+    if (old.getHeight() > viewH) savedVerticalValue = vv;
     const double sx = (getActiveScrollbars() & kVerticalScrollbarActive) ? getScrollbarWidth() : 0;
     const double sy = (getActiveScrollbars() & kHorizontalScrollbarActive) ? getScrollbarWidth() : 0;
     const double left = W < viewW ? (viewW - W) * 0.5 : -hv * (old.getWidth() - viewW + sx);
     const double top = H < viewH ? (viewH - H) * 0.5 : -vv * (old.getHeight() - viewH + sy);
     c->setViewSize(CRect(left, top, left + W, top + H), true);
     c->setMouseableArea(c->getViewSize());
-    if (W > viewW && hb)
-        hb->setValue(savedHorizontalValue);
-    if (H > viewH && vb)
-        vb->setValue(savedVerticalValue);
+    if (W > viewW && hb) hb->setValue(savedHorizontalValue);
+    if (H > viewH && vb) vb->setValue(savedVerticalValue);
     // The bars follow the zoomed content's size; that places the content for
     // the bars' values.
     setContainerSize(CRect(0, 0, W, H));
     setDirty(true);
 }
 
-void CKVScrollView::applyScrollbarValues()
-{
+void CKVScrollView::applyScrollbarValues() {
     CView* c = contentView();
     if (!c || !content()) {
         CScrollView::applyScrollbarValues();
@@ -290,10 +268,10 @@ void CKVScrollView::applyScrollbarValues()
     CScrollbar* vb = getVerticalScrollbar();
     const bool hActive = hb && (getActiveScrollbars() & kHorizontalScrollbarActive);
     const bool vActive = vb && (getActiveScrollbars() & kVerticalScrollbarActive);
-    const double left = W < viewW ? (viewW - W) * 0.5
-                                  : -(hActive ? hb->getValue() : 0.0) * std::max(0.0, W - visible.getWidth());
-    const double top = H < viewH ? (viewH - H) * 0.5
-                                 : -(vActive ? vb->getValue() : 0.0) * std::max(0.0, H - visible.getHeight());
+    const double left =
+        W < viewW ? (viewW - W) * 0.5 : -(hActive ? hb->getValue() : 0.0) * std::max(0.0, W - visible.getWidth());
+    const double top =
+        H < viewH ? (viewH - H) * 0.5 : -(vActive ? vb->getValue() : 0.0) * std::max(0.0, H - visible.getHeight());
     const CRect placed(left, top, left + W, top + H);
     if (placed != c->getViewSize()) {
         c->setViewSize(placed, true);
@@ -301,10 +279,8 @@ void CKVScrollView::applyScrollbarValues()
     }
 }
 
-void CKVScrollView::setViewSize(const CRect& rect, bool inval)
-{
-    if (getFrame())
-        remakeOffscreen(getFrame(), rect);
+void CKVScrollView::setViewSize(const CRect& rect, bool inval) {
+    if (getFrame()) remakeOffscreen(getFrame(), rect);
     const int32 style = getStyle();
     setStyle(style & ~hideScrollbarsWhileFitting);
     CScrollView::setViewSize(rect, inval);
@@ -312,8 +288,7 @@ void CKVScrollView::setViewSize(const CRect& rect, bool inval)
     setContainerSize(getContainerSize(), true);
 }
 
-bool CKVScrollView::attached(CView* parent)
-{
+bool CKVScrollView::attached(CView* parent) {
     if (auto* f = dynamic_cast<CFrame*>(parent)) {
         remakeOffscreen(f, getViewSize());
         f->registerKeyboardHook(this);
@@ -321,36 +296,28 @@ bool CKVScrollView::attached(CView* parent)
     return CScrollView::attached(parent);
 }
 
-bool CKVScrollView::removed(CView* parent)
-{
-    if (auto* f = dynamic_cast<CFrame*>(parent))
-        f->unregisterKeyboardHook(this);
+bool CKVScrollView::removed(CView* parent) {
+    if (auto* f = dynamic_cast<CFrame*>(parent)) f->unregisterKeyboardHook(this);
     return CScrollView::removed(parent);
 }
 
-void CKVScrollView::setMagnifierEnabled(bool on)
-{
-    if (magnifierEnabled == on)
-        return;
+void CKVScrollView::setMagnifierEnabled(bool on) {
+    if (magnifierEnabled == on) return;
     if (CFrame* f = getFrame())
         if (IPlatformFrame* platform = f->getPlatformFrame())
             platform->setMouseCursor(on ? kCursorCopy : kCursorDefault);
-    if (CKVScrollViewContentView* cv = content())
-        cv->setContentFlag(!on);
+    if (CKVScrollViewContentView* cv = content()) cv->setContentFlag(!on);
     magnifierEnabled = on;
-    if (on)
-        invalid();
+    if (on) invalid();
 }
 
-void CKVScrollView::setMagnifierPosition(const CPoint& p)
-{
+void CKVScrollView::setMagnifierPosition(const CPoint& p) {
     if (p != magnifierPosition) {
         previousMagnifierPosition = magnifierPosition;
         magnifierPosition = p;
         invalid();
     }
-    if (p == CPoint(-1, -1))
-        previousMagnifierPosition = CPoint(-1, -1);
+    if (p == CPoint(-1, -1)) previousMagnifierPosition = CPoint(-1, -1);
 }
 
 }  // namespace kv1

@@ -17,17 +17,19 @@ constexpr double two_pi = 6.283185307179586;
 constexpr double pi = 3.141592653589793;
 
 // Left button with the kit's control modifier (Command on macOS).
-bool commandDrag(const CButtonState& buttons)
-{
+bool commandDrag(const CButtonState& buttons) {
     return buttons.isLeftButton() && (buttons.state & kControl) != 0;
 }
 
-int64_t clamp100000(int64_t v) { return std::min<int64_t>(100000, std::max<int64_t>(0, v)); }
+int64_t clamp100000(int64_t v) {
+    return std::min<int64_t>(100000, std::max<int64_t>(0, v));
+}
 
-int64_t thousandthsOfDegree(double hue) { return int64_t(hue * 180000 / pi); }
+int64_t thousandthsOfDegree(double hue) {
+    return int64_t(hue * 180000 / pi);
+}
 
-CColor columnByte(const rgb_double& rgb, bool ceiling)
-{
+CColor columnByte(const rgb_double& rgb, bool ceiling) {
     const auto byte = [ceiling](double v) {
         v = std::min(255.0, v);
         return uint8_t(ceiling ? std::ceil(v) : v);
@@ -41,27 +43,22 @@ CColor columnByte(const rgb_double& rgb, bool ceiling)
 
 CSimpleSlider::CSimpleSlider(const CRect& size, IControlListener* listener, int32 tag, int32 iMinPos, int32 iMaxPos,
                              CBitmap* handle, CBitmap* background, const CPoint& offset, int32 style)
-    : CHorizontalSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style)
-{
-}
+    : CHorizontalSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style) {}
 
 CSimpleSlider::~CSimpleSlider() = default;
 
-CRect CSimpleSlider::trackRect() const
-{
+CRect CSimpleSlider::trackRect() const {
     const CRect& r = getViewSize();
     return CRect(r.left + 8, r.top + 5, r.right - 8, r.bottom - 5);
 }
 
-void CSimpleSlider::drawBlackTrack(CDrawContext* context, const CRect& track)
-{
+void CSimpleSlider::drawBlackTrack(CDrawContext* context, const CRect& track) {
     context->setDrawMode(kAliasing);
     context->setFillColor(CColor(0, 0, 0, 255));
     context->drawRect(track, kDrawFilled);
 }
 
-void CSimpleSlider::draw(CDrawContext* context)
-{
+void CSimpleSlider::draw(CDrawContext* context) {
     const CRect& r = getViewSize();
     if (drawCentreMark) {
         context->setFrameColor(CColor(85, 85, 85, 255));
@@ -74,8 +71,7 @@ void CSimpleSlider::draw(CDrawContext* context)
     drawKitSlider(context);
 }
 
-CMouseEventResult CSimpleSlider::onMouseDown(CPoint& where, const CButtonState& buttons)
-{
+CMouseEventResult CSimpleSlider::onMouseDown(CPoint& where, const CButtonState& buttons) {
     const CMouseEventResult result = CHorizontalSlider::onMouseDown(where, buttons);
     if (commandDrag(buttons) && twinSlider) {
         twinSlider->beginEdit();
@@ -88,8 +84,7 @@ CMouseEventResult CSimpleSlider::onMouseDown(CPoint& where, const CButtonState& 
     return result;
 }
 
-CMouseEventResult CSimpleSlider::onMouseMoved(CPoint& where, const CButtonState& buttons)
-{
+CMouseEventResult CSimpleSlider::onMouseMoved(CPoint& where, const CButtonState& buttons) {
     const float before = getValue();
     const CMouseEventResult result = CHorizontalSlider::onMouseMoved(where, buttons);
     if (commandDrag(buttons) && twinSlider) {
@@ -100,22 +95,18 @@ CMouseEventResult CSimpleSlider::onMouseMoved(CPoint& where, const CButtonState&
     return result;
 }
 
-CMouseEventResult CSimpleSlider::onMouseUp(CPoint& where, const CButtonState& buttons)
-{
+CMouseEventResult CSimpleSlider::onMouseUp(CPoint& where, const CButtonState& buttons) {
     if (isEditing()) {
         clearMouseEditingState();
         endEdit();
     }
-    if (commandDrag(buttons) && twinSlider && twinSlider->isEditing())
-        twinSlider->endEdit();
+    if (commandDrag(buttons) && twinSlider && twinSlider->isEditing()) twinSlider->endEdit();
     return kMouseEventHandled;
 }
 
 bool CSimpleSlider::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
-                            const CButtonState& buttons)
-{
-    if (!wheelEnabled)
-        return false;
+                            const CButtonState& buttons) {
+    if (!wheelEnabled) return false;
     return CHorizontalSlider::onWheel(where, axis, distance, buttons);
 }
 
@@ -127,33 +118,33 @@ CSkintoneSlider::~CSkintoneSlider() = default;
 CColorComponentSlider::CColorComponentSlider(Component c, const CRect& size, IControlListener* listener, int32 tag,
                                              int32 iMinPos, int32 iMaxPos, CBitmap* handle, CBitmap* background,
                                              const CPoint& offset, int32 style)
-    : CSimpleSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style), component(c)
-{
-}
+    : CSimpleSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style), component(c) {}
 
 CColorComponentSlider::~CColorComponentSlider() = default;
 
-double CColorComponentSlider::ownComponent() const
-{
+double CColorComponentSlider::ownComponent() const {
     switch (component) {
-    case Component::hue: return hue;
-    case Component::chroma: return chroma;
-    case Component::luma: return luma;
+        case Component::hue:
+            return hue;
+        case Component::chroma:
+            return chroma;
+        case Component::luma:
+            return luma;
     }
     return 0;
 }
 
-void CColorComponentSlider::storeRgb(double r, double g, double b)
-{
+void CColorComponentSlider::storeRgb(double r, double g, double b) {
     red = std::min(255.0, r);
     green = std::min(255.0, g);
     blue = std::min(255.0, b);
 }
 
-void CColorComponentSlider::reconvert() { rgb_to_hcl_double(hue, chroma, luma, red, green, blue); }
+void CColorComponentSlider::reconvert() {
+    rgb_to_hcl_double(hue, chroma, luma, red, green, blue);
+}
 
-void CColorComponentSlider::draw(CDrawContext* context)
-{
+void CColorComponentSlider::draw(CDrawContext* context) {
     context->setDrawMode(kAliasing);
     context->setLineStyle(kLineSolid);
     context->setLineWidth(1.0);
@@ -167,8 +158,7 @@ void CColorComponentSlider::draw(CDrawContext* context)
     drawKitSlider(context);
 }
 
-CMouseEventResult CColorComponentSlider::onMouseDown(CPoint& where, const CButtonState& buttons)
-{
+CMouseEventResult CColorComponentSlider::onMouseDown(CPoint& where, const CButtonState& buttons) {
     if (buttons.isRightButton() && twinSlider) {
         beginEdit();
         setValue(twinSlider->getValue());
@@ -179,14 +169,12 @@ CMouseEventResult CColorComponentSlider::onMouseDown(CPoint& where, const CButto
     return CSimpleSlider::onMouseDown(where, buttons);
 }
 
-CMouseEventResult CColorComponentSlider::onMouseUp(CPoint& where, const CButtonState& buttons)
-{
+CMouseEventResult CColorComponentSlider::onMouseUp(CPoint& where, const CButtonState& buttons) {
     savedValue = ownComponent();
     return CSimpleSlider::onMouseUp(where, buttons);
 }
 
-void CColorComponentSlider::setTag(int32 t)
-{
+void CColorComponentSlider::setTag(int32 t) {
     savedValue = -1.0;
     CSimpleSlider::setTag(t);
 }
@@ -195,15 +183,13 @@ CHueSlider::~CHueSlider() = default;
 CChromaSlider::~CChromaSlider() = default;
 CLumaSlider::~CLumaSlider() = default;
 
-void CHueSlider::setTag(int32 t)
-{
+void CHueSlider::setTag(int32 t) {
     savedValue = -1.0;
     hue = 0;
     CSimpleSlider::setTag(t);
 }
 
-void CHueSlider::valueChanged()
-{
+void CHueSlider::valueChanged() {
     const double keptChroma = chroma, keptLuma = luma;
     reconvert();
     hue = getValue() * two_pi;
@@ -215,20 +201,16 @@ void CHueSlider::valueChanged()
     if (chroma == 0 || luma == 0 || luma == 100) {
         // Grey, black or white: the hue changes nothing the editor shows, so
         // it refreshes every control from the parameters.
-        if (auto* view = dynamic_cast<cview_v1*>(getListener()))
-            view->update_controls(false);
+        if (auto* view = dynamic_cast<cview_v1*>(getListener())) view->update_controls(false);
     }
 }
 
-void CChromaSlider::valueChanged()
-{
+void CChromaSlider::valueChanged() {
     reconvert();
     // A sibling value below 0 means none: the converted value stays.
-    if (firstSibling && firstSibling->savedValue >= 0)
-        hue = firstSibling->savedValue;
+    if (firstSibling && firstSibling->savedValue >= 0) hue = firstSibling->savedValue;
     chroma = getValue() * 100;
-    if (secondSibling && secondSibling->savedValue >= 0)
-        luma = secondSibling->savedValue;
+    if (secondSibling && secondSibling->savedValue >= 0) luma = secondSibling->savedValue;
     double L = std::min(100000.0, std::max(0.0, luma * 1000));
     const double C = std::min(100000.0, std::max(0.0, chroma * 1000));
     if (2 * std::trunc(std::abs(L - 50000)) + C > 100000) {
@@ -242,13 +224,10 @@ void CChromaSlider::valueChanged()
     notifyListeners();
 }
 
-void CLumaSlider::valueChanged()
-{
+void CLumaSlider::valueChanged() {
     reconvert();
-    if (firstSibling && firstSibling->savedValue >= 0)
-        hue = firstSibling->savedValue;
-    if (secondSibling && secondSibling->savedValue >= 0)
-        chroma = secondSibling->savedValue;
+    if (firstSibling && firstSibling->savedValue >= 0) hue = firstSibling->savedValue;
+    if (secondSibling && secondSibling->savedValue >= 0) chroma = secondSibling->savedValue;
     luma = getValue() * 100;
     const rgb_double rgb = hcl_to_rgb_double(hue, chroma, luma);
     storeRgb(rgb.r, rgb.g, rgb.b);
@@ -256,22 +235,19 @@ void CLumaSlider::valueChanged()
     notifyListeners();
 }
 
-CColor CHueSlider::columnColor(int x, double width) const
-{
+CColor CHueSlider::columnColor(int x, double width) const {
     const int64_t h = int64_t(x * two_pi / width * 180000 / pi);
     return columnByte(hcl_to_rgb_fixed(h, 100000, 50000), true);
 }
 
-CColor CChromaSlider::columnColor(int x, double width) const
-{
+CColor CChromaSlider::columnColor(int x, double width) const {
     // The first sibling of a chroma slider is its hue slider.
     const double h = firstSibling ? static_cast<CColorComponentSlider*>(firstSibling)->getValue() * two_pi : hue;
     const int64_t c = clamp100000(int64_t(x * 100 / width * 1000));
     return columnByte(hcl_to_rgb_fixed(thousandthsOfDegree(h), c, 50000), false);
 }
 
-CColor CLumaSlider::columnColor(int x, double width) const
-{
+CColor CLumaSlider::columnColor(int x, double width) const {
     const int64_t l = clamp100000(int64_t(x * 100 / width * 1000));
     int64_t c = clamp100000(int64_t(chroma * 1000));
     c = std::min<int64_t>(c, 100000 - 2 * std::abs(l - 50000));

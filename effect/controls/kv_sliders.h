@@ -99,13 +99,13 @@ protected:
     Component component;
 };
 
-#define KV1_COLOR_SLIDER_CONSTRUCTOR(Name, Kind)                                                               \
-    Name(const VSTGUI::CRect& size, VSTGUI::IControlListener* listener, VSTGUI::int32 tag, VSTGUI::int32 iMinPos, \
-         VSTGUI::int32 iMaxPos, VSTGUI::CBitmap* handle, VSTGUI::CBitmap* background,                          \
-         const VSTGUI::CPoint& offset = VSTGUI::CPoint(0, 0),                                                  \
-         VSTGUI::int32 style = VSTGUI::CSlider::kLeft | VSTGUI::CSlider::kHorizontal)                          \
-        : CColorComponentSlider(Component::Kind, size, listener, tag, iMinPos, iMaxPos, handle, background,    \
-                                offset, style) {}
+#define KV1_COLOR_SLIDER_CONSTRUCTOR(Name, Kind)                                                                    \
+    Name(const VSTGUI::CRect& size, VSTGUI::IControlListener* listener, VSTGUI::int32 tag, VSTGUI::int32 iMinPos,   \
+         VSTGUI::int32 iMaxPos, VSTGUI::CBitmap* handle, VSTGUI::CBitmap* background,                               \
+         const VSTGUI::CPoint& offset = VSTGUI::CPoint(0, 0),                                                       \
+         VSTGUI::int32 style = VSTGUI::CSlider::kLeft | VSTGUI::CSlider::kHorizontal)                               \
+        : CColorComponentSlider(Component::Kind, size, listener, tag, iMinPos, iMaxPos, handle, background, offset, \
+                                style) {}
 
 class CHueSlider : public CColorComponentSlider {
 public:

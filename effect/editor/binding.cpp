@@ -16,38 +16,29 @@ namespace {
 constexpr double two_pi = 6.283185307179586;
 
 template <class T>
-void take_if_different(CView* v, T& stored, const T& value)
-{
-    if (stored == value)
-        return;
+void take_if_different(CView* v, T& stored, const T& value) {
+    if (stored == value) return;
     stored = value;
     v->setDirty(true);
 }
 
-void set_control(CControl* control, float value)
-{
-    if (control->getValue() == value)
-        return;
+void set_control(CControl* control, float value) {
+    if (control->getValue() == value) return;
     control->setValue(value);
     control->setDirty(true);
 }
 
-void set_field_text(CTextEdit* field, const std::string& text)
-{
-    if (field->getText() == text)
-        return;
+void set_field_text(CTextEdit* field, const std::string& text) {
+    if (field->getText() == text) return;
     field->setText(text);
     field->setDirty(true);
 }
 
-bool colour_in_use(const std::shared_ptr<icomponent_v1>& c, int p)
-{
-    if (!c)
-        return false;
+bool colour_in_use(const std::shared_ptr<icomponent_v1>& c, int p) {
+    if (!c) return false;
     auto differs = [&](const char* side) {
         auto param = c->get_parameter(uid(std::string(side) + " Color " + std::to_string(p)));
-        if (!param)
-            return false;
+        if (!param) return false;
         const param_value v = param->get_param_value();
         const param_argb& a = v.value.argb;
         const param_argb& d = v.default_value.argb;
@@ -58,8 +49,7 @@ bool colour_in_use(const std::shared_ptr<icomponent_v1>& c, int p)
 
 }  // namespace
 
-void huvola_ui::show_colour(int s, double r, double g, double b, bool from_host, CView* focus)
-{
+void huvola_ui::show_colour(int s, double r, double g, double b, bool from_host, CView* focus) {
     if (cone && cone->selectedPoint >= 0 && cone->selectedPoint < 6) {
         const int p = cone->selectedPoint;
         double* red = s == 0 ? cone->sourceRed : cone->targetRed;
@@ -76,8 +66,7 @@ void huvola_ui::show_colour(int s, double r, double g, double b, bool from_host,
     CKVTextEdit* fields[3] = {hue_field[s], chroma_field[s], luma_field[s]};
     for (int k = 0; k < 3; ++k) {
         CColorComponentSlider* slider = sliders[k];
-        if (fields[k] == focus)
-            continue;
+        if (fields[k] == focus) continue;
         if (!slider->isEditing() && (slider->red != r || slider->green != g || slider->blue != b)) {
             const bool sibling_busy = sliders[(k + 1) % 3]->isEditing() || sliders[(k + 2) % 3]->isEditing();
             const double h0 = slider->hue;
@@ -88,8 +77,7 @@ void huvola_ui::show_colour(int s, double r, double g, double b, bool from_host,
             if (!sibling_busy) {
                 const double fresh[3] = {slider->hue, slider->chroma, slider->luma};
                 for (int j = 0; j < 3; ++j)
-                    if (sliders[j]->savedValue < 0 || from_host)
-                        sliders[j]->savedValue = fresh[j];
+                    if (sliders[j]->savedValue < 0 || from_host) sliders[j]->savedValue = fresh[j];
             }
             float value;
             if (k == 0) {
@@ -108,11 +96,9 @@ void huvola_ui::show_colour(int s, double r, double g, double b, bool from_host,
     }
 }
 
-void huvola_ui::set_control_from_parameter(std::shared_ptr<iparameter_v1> parameter, bool from_host)
-{
+void huvola_ui::set_control_from_parameter(std::shared_ptr<iparameter_v1> parameter, bool from_host) {
     cview_v1::set_control_from_parameter(parameter, from_host);
-    if (!frame || !cone || !parameter)
-        return;
+    if (!frame || !cone || !parameter) return;
     std::shared_ptr<icomponent_v1> c = component.lock();
 
     const param_value value = parameter->get_param_value();
@@ -125,20 +111,17 @@ void huvola_ui::set_control_from_parameter(std::shared_ptr<iparameter_v1> parame
     CView* focus = frame->getFocusView();
 
     for (int s = 0; s < 2; ++s)
-        if (id == hue_slider[s]->getTag())
-            show_colour(s, r, g, b, from_host, focus);
+        if (id == hue_slider[s]->getTag()) show_colour(s, r, g, b, from_host, focus);
 
     for (int p = 0; p < 6; ++p) {
         const std::string n = std::to_string(p);
         if (id == tag_of(uid("Enabled " + n))) {
-            if (enabled_button->getTag() == id)
-                enabled_button->setValue(fv);
+            if (enabled_button->getTag() == id) enabled_button->setValue(fv);
             take_if_different(cone, cone->enabled[p], bv);
             return;
         }
         if (id == tag_of(uid("Mask " + n))) {
-            if (mask_button->getTag() == id)
-                mask_button->setValue(fv);
+            if (mask_button->getTag() == id) mask_button->setValue(fv);
             take_if_different(cone, cone->masked[p], bv);
             return;
         }
@@ -155,16 +138,14 @@ void huvola_ui::set_control_from_parameter(std::shared_ptr<iparameter_v1> parame
             return;
         }
         for (int s = 0; s < 2; ++s) {
-            if (id != tag_of(uid(std::string(s == 0 ? "Source" : "Target") + " Color " + n)))
-                continue;
+            if (id != tag_of(uid(std::string(s == 0 ? "Source" : "Target") + " Color " + n))) continue;
             if (from_host && cone->selectedPoint != p) {
                 cone->beginEdit();
                 cone->selectedPoint = p;
                 cone->valueChanged();
                 cone->endEdit();
                 cone->setDirty(true);
-                if (!frame || !cone)
-                    return;
+                if (!frame || !cone) return;
             }
             take_if_different(cone, cone->inUse[p], colour_in_use(c, p));
             take_if_different(cone, (s == 0 ? cone->sourceRed : cone->targetRed)[p], r);
@@ -185,30 +166,27 @@ void huvola_ui::set_control_from_parameter(std::shared_ptr<iparameter_v1> parame
     };
 
     if (fall_off_switch->getTag() == id) {
-        if (!fall_off_switch->isEditing())
-            set_control(fall_off_switch, normalized());
+        if (!fall_off_switch->isEditing()) set_control(fall_off_switch, normalized());
         return;
     }
     const struct {
         CSimpleSlider* slider;
         CKVTextEdit* field;
-    } pairs[7] = {{radius_slider, radius_field},   {protect_slider, protect_field},
-                  {boost_slider, boost_field},     {skin_hue_slider, skin_hue_field},
-                  {contrast_slider, contrast_field}, {global_chroma_slider, global_chroma_field},
+    } pairs[7] = {{radius_slider, radius_field},
+                  {protect_slider, protect_field},
+                  {boost_slider, boost_field},
+                  {skin_hue_slider, skin_hue_field},
+                  {contrast_slider, contrast_field},
+                  {global_chroma_slider, global_chroma_field},
                   {global_luminance_slider, global_luminance_field}};
     for (const auto& pair : pairs) {
-        if (pair.slider->getTag() != id)
-            continue;
-        if (pair.field == focus)
-            return;
+        if (pair.slider->getTag() != id) continue;
+        if (pair.field == focus) return;
         const float n = normalized();
-        if (!pair.slider->isEditing())
-            set_control(pair.slider, n);
+        if (!pair.slider->isEditing()) set_control(pair.slider, n);
         std::string text;
-        if (parameter->get_string_from_value(value, text, 3))
-            set_field_text(pair.field, text);
-        if (pair.slider == radius_slider)
-            take_if_different(cone, cone->selectedRadius, double(n));
+        if (parameter->get_string_from_value(value, text, 3)) set_field_text(pair.field, text);
+        if (pair.slider == radius_slider) take_if_different(cone, cone->selectedRadius, double(n));
         return;
     }
     for (CCheckBox* box : {contrast_x8_box, global_chroma_x8_box, global_luminance_x8_box})

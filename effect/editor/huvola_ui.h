@@ -31,8 +31,12 @@ inline const VSTGUI::int32 undo = VSTGUI::int32(fnv1a("Undo"));
 inline const VSTGUI::int32 redo = VSTGUI::int32(fnv1a("Redo"));
 }  // namespace action_tag
 
-inline VSTGUI::int32 tag_of(uid id) { return VSTGUI::int32(id.value); }
-inline uid uid_of_tag(VSTGUI::int32 tag) { return uid(uint32_t(tag)); }
+inline VSTGUI::int32 tag_of(uid id) {
+    return VSTGUI::int32(id.value);
+}
+inline uid uid_of_tag(VSTGUI::int32 tag) {
+    return uid(uint32_t(tag));
+}
 
 // One position of the editor's own history, beside the component's undo ring.
 struct ui_state {

@@ -28,32 +28,26 @@ struct builder {
 
     std::string text(const char* bilingual) const { return translate_text(language, bilingual); }
 
-    void tooltip(CView* v, const char* bilingual) const
-    {
-        if (bilingual)
-            v->setTooltipText(text(bilingual).c_str());
+    void tooltip(CView* v, const char* bilingual) const {
+        if (bilingual) v->setTooltipText(text(bilingual).c_str());
     }
 
-    void label(const CRect& r, const std::string& title, bool left = false) const
-    {
+    void label(const CRect& r, const std::string& title, bool left = false) const {
         auto* l = new CTextLabel(r, title, nullptr, 0);
         l->setAntialias(true);
         l->setFont(kNormalFont);
         l->setBackColor(transparent);
         l->setFontColor(text_colour);
         l->setFrameColor(transparent);
-        if (left)
-            l->setHoriAlign(kLeftText);
+        if (left) l->setHoriAlign(kLeftText);
         panel->addView(l);
     }
 
     CKVButton* button(const CRect& r, int32 tag, CTextButton::Style style, const char* background, const char* icon,
-                      bool hidden, const char* tip) const
-    {
+                      bool hidden, const char* tip) const {
         auto* b = new CKVButton(r, &view, tag, style, background);
         b->setIcon(owned(new CBitmap(CResourceDescription(icon))));
-        if (hidden)
-            b->setVisible(false);
+        if (hidden) b->setVisible(false);
         b->setWantsFocus(false);
         tooltip(b, tip);
         panel->addView(b);
@@ -61,16 +55,14 @@ struct builder {
     }
 
     template <class Slider>
-    Slider* slider(const CRect& r, int32 tag) const
-    {
+    Slider* slider(const CRect& r, int32 tag) const {
         const int32 max_pos = int32(r.right - (handle ? handle->getWidth() : 0));
         auto* s = new Slider(r, &view, tag, int32(r.left), max_pos, handle, nullptr, CPoint(0, 0),
                              CSlider::kLeft | CSlider::kHorizontal);
         return s;
     }
 
-    CKVTextEdit* field(double right, double top, int32 tag) const
-    {
+    CKVTextEdit* field(double right, double top, int32 tag) const {
         auto* f = new CKVTextEdit(layout::field_rect(right, top), &view, tag);
         return f;
     }
@@ -78,8 +70,7 @@ struct builder {
 
 }  // namespace
 
-void huvola_ui::init_view()
-{
+void huvola_ui::init_view() {
     CControl::kDefaultValueModifier = kAlt;
     iutils* utils = iutils::get_instance();
     const double scale = utils->get_dpi_scale();
@@ -96,23 +87,19 @@ void huvola_ui::init_view()
         frame = nullptr;
         return;
     }
-    if (frame->getBackgroundColor() != editor_grey)
-        frame->setBackgroundColor(editor_grey);
-    if (!frame->tooltipsEnabled())
-        frame->enableTooltips(true, 4000);
+    if (frame->getBackgroundColor() != editor_grey) frame->setBackgroundColor(editor_grey);
+    if (!frame->tooltipsEnabled()) frame->enableTooltips(true, 4000);
     frame->setZoom(scale);
 
     preview = new CKVImagePreview<huvola_ui>(CRect(0, 0, W - column_width, H), component);
     preview->setWantsFocus(false);
-    preview_scroll = new CKVScrollView(CRect(0, 0, W - column_width, H), CRect(0, 0, W - column_width, H),
-                                       CScrollView::kHorizontalScrollbar | CScrollView::kVerticalScrollbar |
-                                           CScrollView::kAutoHideScrollbars,
-                                       16);
+    preview_scroll = new CKVScrollView(
+        CRect(0, 0, W - column_width, H), CRect(0, 0, W - column_width, H),
+        CScrollView::kHorizontalScrollbar | CScrollView::kVerticalScrollbar | CScrollView::kAutoHideScrollbars, 16);
     preview_scroll->setBackgroundColor(black);
     preview_scroll->setScrollbarWidth(12);
     for (CScrollbar* bar : {preview_scroll->getHorizontalScrollbar(), preview_scroll->getVerticalScrollbar()}) {
-        if (!bar)
-            continue;
+        if (!bar) continue;
         bar->setBackgroundColor(black);
         bar->setFrameColor(black);
         bar->setScrollerColor(editor_grey);
@@ -124,11 +111,10 @@ void huvola_ui::init_view()
     std::shared_ptr<icomponent_v1> c = component.lock();
     uint32_t language = 0;
     if (c)
-        if (auto host = c->get_host())
-            language = host->get_language();
+        if (auto host = c->get_host()) language = host->get_language();
 
-    auto panel_source = owned(new CNinePartTiledBitmap(CResourceDescription("panel.png"),
-                                                       CNinePartTiledDescription(3, 3, 3, 3)));
+    auto panel_source =
+        owned(new CNinePartTiledBitmap(CResourceDescription("panel.png"), CNinePartTiledDescription(3, 3, 3, 3)));
     auto panel_bitmap = owned(new CCachedNinePartTiledBitmap(panel_source));
     panel_background = panel_bitmap;
 
@@ -183,8 +169,7 @@ namespace {
 
 // The uids of the parameters that tag the fixed controls, read from the
 // component; a missing one leaves its controls with the invalid uid.
-std::map<std::string, int32> parameter_tags(const std::shared_ptr<icomponent_v1>& c)
-{
+std::map<std::string, int32> parameter_tags(const std::shared_ptr<icomponent_v1>& c) {
     std::map<std::string, int32> tags;
     for (const char* name : layout::tagged_parameters) {
         std::shared_ptr<iparameter_v1> p = c ? c->get_parameter(std::string(name)) : nullptr;
@@ -195,8 +180,7 @@ std::map<std::string, int32> parameter_tags(const std::shared_ptr<icomponent_v1>
 
 }  // namespace
 
-void huvola_ui::build_point_panel(uint32_t language, CBitmap* handle)
-{
+void huvola_ui::build_point_panel(uint32_t language, CBitmap* handle) {
     const builder b{*this, point_panel, language, handle};
     const auto tags = parameter_tags(component.lock());
     auto cone_image = owned(new CBitmap(CResourceDescription("cone.png")));
@@ -217,8 +201,7 @@ void huvola_ui::build_point_panel(uint32_t language, CBitmap* handle)
         const double left = row.left.at(x0);
         CKVButton* button = b.button(CRect(left, yt, left + row.width, yt + 22), tag, row.style, row.background,
                                      row.icon, row.hidden, row.tooltip);
-        if (row.member)
-            this->*row.member = button;
+        if (row.member) this->*row.member = button;
     }
 
     const char* colour_names[2] = {"Source Color 0", "Target Color 0"};
@@ -254,8 +237,7 @@ void huvola_ui::build_point_panel(uint32_t language, CBitmap* handle)
         color_panel[i]->setVisible(false);
         point_panel->addView(color_panel[i]);
         b.label(CRect(L + 6, 393, L + 48, 407), b.text(layout::side_titles[i]));
-        for (int k = 0; k < 3; ++k)
-            b.label(CRect(L - 16, rows[k].top, L, rows[k].top + 16), layout::hcl_letters[k]);
+        for (int k = 0; k < 3; ++k) b.label(CRect(L - 16, rows[k].top, L, rows[k].top + 16), layout::hcl_letters[k]);
     }
     hue_slider[0]->twinSlider = hue_slider[1];
     hue_slider[1]->twinSlider = hue_slider[0];
@@ -267,8 +249,8 @@ void huvola_ui::build_point_panel(uint32_t language, CBitmap* handle)
     auto falloff = owned(new CBitmap(CResourceDescription("falloff.png")));
     const double wf = falloff->getWidth(), hs = falloff->getHeight() / 3;
     b.label(CRect(x0 + 5, 483 + (hs - 12) / 2, x0 + 47, 495 + (hs - 12) / 2), "Radius:");
-    fall_off_switch = new CHorizontalSwitch(CRect(x0 + 52, 483, x0 + 52 + wf, 483 + hs), this, tags.at("Fall Off 0"),
-                                            3, hs, 3, falloff, CPoint(0, 0));
+    fall_off_switch = new CHorizontalSwitch(CRect(x0 + 52, 483, x0 + 52 + wf, 483 + hs), this, tags.at("Fall Off 0"), 3,
+                                            hs, 3, falloff, CPoint(0, 0));
     fall_off_switch->setVisible(false);
     b.tooltip(fall_off_switch, layout::fall_off_tooltip);
     point_panel->addView(fall_off_switch);
@@ -284,8 +266,7 @@ void huvola_ui::build_point_panel(uint32_t language, CBitmap* handle)
     point_panel->addView(radius_blocker);
 }
 
-void huvola_ui::build_skin_panel(uint32_t language, CBitmap* handle)
-{
+void huvola_ui::build_skin_panel(uint32_t language, CBitmap* handle) {
     const builder b{*this, skin_panel, language, handle};
     const auto tags = parameter_tags(component.lock());
     auto make_slider = [&](const layout::skin_row& row) {
@@ -312,12 +293,10 @@ void huvola_ui::build_skin_panel(uint32_t language, CBitmap* handle)
     make_field(layout::skin_rows[2]);
 }
 
-void huvola_ui::build_global_panel(uint32_t language, CBitmap* handle)
-{
+void huvola_ui::build_global_panel(uint32_t language, CBitmap* handle) {
     const builder b{*this, global_panel, language, handle};
     const auto tags = parameter_tags(component.lock());
-    for (const layout::label_row& l : layout::global_labels)
-        b.label(l.rect, b.text(l.text), l.left_aligned);
+    for (const layout::label_row& l : layout::global_labels) b.label(l.rect, b.text(l.text), l.left_aligned);
     auto box_image = owned(new CBitmap(CResourceDescription("checkbox.png")));
     for (const layout::global_row& row : layout::global_rows) {
         const CRect r(95, row.top, 271, row.top + 16);
@@ -329,8 +308,8 @@ void huvola_ui::build_global_panel(uint32_t language, CBitmap* handle)
         CKVTextEdit* f = b.field(r.right, r.top, tags.at(row.parameter));
         this->*row.field_member = f;
         global_panel->addView(f);
-        auto* box = new CCheckBox(CRect(314, row.top, 364, row.top + 16), this, tags.at(row.x8_parameter), "x8",
-                                  box_image, 0);
+        auto* box =
+            new CCheckBox(CRect(314, row.top, 364, row.top + 16), this, tags.at(row.x8_parameter), "x8", box_image, 0);
         box->setWantsFocus(false);
         this->*row.box_member = box;
         global_panel->addView(box);

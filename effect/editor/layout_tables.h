@@ -76,7 +76,9 @@ extern const label_row global_labels[3];
 extern const global_row global_rows[3];
 
 // The value field beside a slider that ends at right edge r with top t.
-inline VSTGUI::CRect field_rect(double r, double t) { return VSTGUI::CRect(r, t - 2, r + 36, t + 18); }
+inline VSTGUI::CRect field_rect(double r, double t) {
+    return VSTGUI::CRect(r, t - 2, r + 36, t + 18);
+}
 
 // The names of the parameters whose uids tag the fixed and point controls.
 extern const char* const tagged_parameters[16];

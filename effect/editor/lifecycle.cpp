@@ -10,21 +10,17 @@ using namespace VSTGUI;
 
 huvola_ui::huvola_ui(std::weak_ptr<icomponent_v1> owner) : cview_v1(std::move(owner)) {}
 
-huvola_ui::~huvola_ui()
-{
+huvola_ui::~huvola_ui() {
     // A view destroyed while still open takes its frame down with it, so
     // that no frame outlives the hooks it points at.
     drop_frame();
 }
 
-void huvola_ui::drop_frame()
-{
-    if (!frame)
-        return;
+void huvola_ui::drop_frame() {
+    if (!frame) return;
     frame->unregisterMouseObserver(this);
     frame->unregisterKeyboardHook(this);
-    if (frame->isOpen())
-        frame->close();
+    if (frame->isOpen()) frame->close();
     frame = nullptr;
     // The closed frame released every control: none may be reached again.
     cone = nullptr;
@@ -54,10 +50,11 @@ void huvola_ui::drop_frame()
     panel_background = nullptr;
 }
 
-void* huvola_ui::native_window() const { return window ? window->ns_window : nullptr; }
+void* huvola_ui::native_window() const {
+    return window ? window->ns_window : nullptr;
+}
 
-void huvola_ui::close()
-{
+void huvola_ui::close() {
     std::shared_ptr<icomponent_v1> c = component.lock();
     if (c) {
         for (int p = 0; p < 6; ++p)
@@ -68,37 +65,27 @@ void huvola_ui::close()
             bypass->set_value(false, false);
     }
     if (frame) {
-        if (pick_tag != invalid_uid)
-            frame->unregisterMouseObserver(this);
+        if (pick_tag != invalid_uid) frame->unregisterMouseObserver(this);
         pick_tag = invalid_uid;
     }
     drop_frame();
     listeners.clear();
-    if (window && window->is_open())
-        window->close();
+    if (window && window->is_open()) window->close();
 }
 
-bool huvola_ui::idle()
-{
-    if (window)
-        window->pop_pending_messages();
-    if (preview && frame)
-        preview->idle();
-    if (frame && !CView::kDirtyCallAlwaysOnMainThread)
-        frame->invalidateDirtyViews();
+bool huvola_ui::idle() {
+    if (window) window->pop_pending_messages();
+    if (preview && frame) preview->idle();
+    if (frame && !CView::kDirtyCallAlwaysOnMainThread) frame->invalidateDirtyViews();
     return true;
 }
 
-void huvola_ui::set_preview_image(image& picture)
-{
-    if (preview && frame)
-        preview->set_image(picture);
+void huvola_ui::set_preview_image(image& picture) {
+    if (preview && frame) preview->set_image(picture);
 }
 
-void huvola_ui::set_preview_image(const std::shared_ptr<image>& picture)
-{
-    if (picture)
-        set_preview_image(*picture);
+void huvola_ui::set_preview_image(const std::shared_ptr<image>& picture) {
+    if (picture) set_preview_image(*picture);
 }
 
 }  // namespace kv1

@@ -10,41 +10,38 @@ using namespace VSTGUI;
 
 namespace {
 
-SharedPointer<CKVBitmap> bar_bitmap(const char* name, double scale = 2)
-{
+SharedPointer<CKVBitmap> bar_bitmap(const char* name, double scale = 2) {
     return owned(new CKVBitmap(CResourceDescription(name), scale));
 }
 
-SharedPointer<CCachedNinePartTiledBitmap> panel_bitmap(const char* name)
-{
+SharedPointer<CCachedNinePartTiledBitmap> panel_bitmap(const char* name) {
     auto plain = owned(new CBitmap(CResourceDescription(name)));
     auto nine = owned(new CNinePartTiledBitmap(plain->getPlatformBitmap(), CNinePartTiledDescription(3, 3, 3, 3)));
     return owned(new CCachedNinePartTiledBitmap(nine));
 }
 
-CFontDesc* bar_font()
-{
+CFontDesc* bar_font() {
     static CFontDesc* font = new CFontDesc("Arial", 12, kBoldFace);
     return font;
 }
 
 }  // namespace
 
-GenericOptionMenuTheme& CKVPluginToolbar::theme()
-{
+GenericOptionMenuTheme& CKVPluginToolbar::theme() {
     static GenericOptionMenuTheme* record = new GenericOptionMenuTheme;
     return *record;
 }
 
 CKVPluginToolbar::CKVPluginToolbar(const CRect& size, CFrame* editor_frame, std::weak_ptr<icomponent_v1> owner,
                                    std::weak_ptr<kv1::window> editor_window)
-    : CAutoLayoutContainerView(size), preset_manager(owner), frame(editor_frame), component(std::move(owner)),
-      window(std::move(editor_window))
-{
+    : CAutoLayoutContainerView(size),
+      preset_manager(owner),
+      frame(editor_frame),
+      component(std::move(owner)),
+      window(std::move(editor_window)) {
     std::shared_ptr<icomponent_v1> c = component.lock();
     if (c)
-        if (auto host = c->get_host())
-            language = host->get_language();
+        if (auto host = c->get_host()) language = host->get_language();
     auto tip = [&](CView* v, const char* bilingual) { v->setTooltipText(translate_text(language, bilingual).c_str()); };
     auto button = [&](const CRect& r, CTextButton::Style style, const char* background, CBitmap* icon,
                       const char* bilingual) {
@@ -88,8 +85,7 @@ CKVPluginToolbar::CKVPluginToolbar(const CRect& size, CFrame* editor_frame, std:
     t.inset = CPoint(6, 6);
     t.menuAnimationTime = 240;
     if (frame)
-        if (IPlatformFrame* platform = frame->getPlatformFrame())
-            platform->setupGenericOptionMenu(true, &t);
+        if (IPlatformFrame* platform = frame->getPlatformFrame()) platform->setupGenericOptionMenu(true, &t);
 
     auto menu_bitmap = bar_bitmap("preset_menu.png");
     auto menu_clicked = bar_bitmap("preset_menu_clicked.png");
@@ -132,8 +128,8 @@ CKVPluginToolbar::CKVPluginToolbar(const CRect& size, CFrame* editor_frame, std:
     redo_button->setVisible(false);
     close_button = button(small, CTextButton::kKickStyle, "button.png", bar_bitmap("close.png"),
                           "{en:Reset and close GUI}{de:Zurücksetzen und GUI-Fenster schließen}");
-    reset_button = button(small, CTextButton::kKickStyle, "button.png", bar_bitmap("reset.png"),
-                          "{en:Reset}{de:Zurücksetzen}");
+    reset_button =
+        button(small, CTextButton::kKickStyle, "button.png", bar_bitmap("reset.png"), "{en:Reset}{de:Zurücksetzen}");
     if (c && c->has_bypass())
         bypass_button = button(small, CTextButton::kOnOffStyle, "button.png", bar_bitmap("bypass.png"),
                                "{en:Bypass effect}{de:Effekt ausschalten}");
@@ -148,31 +144,43 @@ CKVPluginToolbar::CKVPluginToolbar(const CRect& size, CFrame* editor_frame, std:
 }
 
 CKVPluginToolbar::CKVPluginToolbar(const CKVPluginToolbar& other)
-    : CAutoLayoutContainerView(other), IControlListener(other), preset_manager(other),
-      iparameter_change_listener_v1(other), in_timer_callback(other.in_timer_callback), language(other.language),
-      top_panel(other.top_panel), preset_panel(other.preset_panel), logo(other.logo),
-      manual_button(other.manual_button), delete_icon(other.delete_icon),
-      delete_icon_disabled(other.delete_icon_disabled), preset_menu(other.preset_menu),
-      preset_name(other.preset_name), save_button(other.save_button), delete_button(other.delete_button),
-      export_button(other.export_button), undo_button(other.undo_button), redo_button(other.redo_button),
-      close_button(other.close_button), reset_button(other.reset_button), bypass_button(other.bypass_button),
-      frame(other.frame), timer(other.timer), component(other.component), window(other.window),
-      export_requested(other.export_requested)
-{
-}
+    : CAutoLayoutContainerView(other),
+      IControlListener(other),
+      preset_manager(other),
+      iparameter_change_listener_v1(other),
+      in_timer_callback(other.in_timer_callback),
+      language(other.language),
+      top_panel(other.top_panel),
+      preset_panel(other.preset_panel),
+      logo(other.logo),
+      manual_button(other.manual_button),
+      delete_icon(other.delete_icon),
+      delete_icon_disabled(other.delete_icon_disabled),
+      preset_menu(other.preset_menu),
+      preset_name(other.preset_name),
+      save_button(other.save_button),
+      delete_button(other.delete_button),
+      export_button(other.export_button),
+      undo_button(other.undo_button),
+      redo_button(other.redo_button),
+      close_button(other.close_button),
+      reset_button(other.reset_button),
+      bypass_button(other.bypass_button),
+      frame(other.frame),
+      timer(other.timer),
+      component(other.component),
+      window(other.window),
+      export_requested(other.export_requested) {}
 
-CKVPluginToolbar::~CKVPluginToolbar()
-{
+CKVPluginToolbar::~CKVPluginToolbar() {
     window.reset();
     component.reset();
-    if (timer)
-        timer->stop();
+    if (timer) timer->stop();
     timer = nullptr;
     frame = nullptr;
 }
 
-void CKVPluginToolbar::layoutViews()
-{
+void CKVPluginToolbar::layoutViews() {
     const CViewContainer* panels[2] = {top_panel, preset_panel};
     for (const CViewContainer* panel : panels)
         if (panel)
@@ -183,17 +191,13 @@ void CKVPluginToolbar::layoutViews()
         CRect r = v->getViewSize();
         r.moveTo(left, (panel->getHeight() - r.getHeight()) / 2);
         v->setViewSize(r);
-        if (mouseable)
-            v->setMouseableArea(r);
+        if (mouseable) v->setMouseableArea(r);
     };
     if (top_panel) {
-        if (logo)
-            centred(logo, top_panel, 20, false);
-        if (manual_button)
-            centred(manual_button, top_panel, top_panel->getWidth() - 20 - manual_button->getWidth());
+        if (logo) centred(logo, top_panel, 20, false);
+        if (manual_button) centred(manual_button, top_panel, top_panel->getWidth() - 20 - manual_button->getWidth());
     }
-    if (!preset_panel)
-        return;
+    if (!preset_panel) return;
     double cursor = 20;
     if (preset_menu && preset_name) {
         centred(preset_menu, preset_panel, cursor);
@@ -210,8 +214,8 @@ void CKVPluginToolbar::layoutViews()
             cursor += b->getWidth() + 4;
         }
     cursor = preset_panel->getWidth() - 20;
-    for (CKVButton* b : {bypass_button.get(), reset_button.get(), close_button.get(), redo_button.get(),
-                         undo_button.get()})
+    for (CKVButton* b :
+         {bypass_button.get(), reset_button.get(), close_button.get(), redo_button.get(), undo_button.get()})
         if (b) {
             centred(b, preset_panel, cursor - b->getWidth());
             cursor -= b->getWidth() + 4;

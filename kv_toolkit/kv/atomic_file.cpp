@@ -51,8 +51,7 @@ QString create_temporary_beside(const QString& target) {
     struct stat existing {};
     const bool target_exists = ::stat(QFile::encodeName(target).constData(), &existing) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = "." + info.fileName() + "~" +
-                       QString::number(QRandomGenerator::global()->generate(), 16);
+        QString name = "." + info.fileName() + "~" + QString::number(QRandomGenerator::global()->generate(), 16);
         if (!suffix.isEmpty()) name += "." + suffix;
         const QString path = folder + "/" + name;
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

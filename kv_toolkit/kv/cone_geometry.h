@@ -27,9 +27,9 @@ constexpr int image_width = 440;
 constexpr int image_height = 338;
 constexpr float centre_x = 220.0f;
 constexpr float centre_y = 172.0f;
-constexpr float half_width = 215.0f;    // of the middle level
-constexpr float half_height = 41.0f;    // of the middle level
-constexpr float half_axis = 165.0f;     // middle level to white or black
+constexpr float half_width = 215.0f;  // of the middle level
+constexpr float half_height = 41.0f;  // of the middle level
+constexpr float half_axis = 165.0f;   // middle level to white or black
 constexpr double pi = 3.14159265358979323846;
 
 }  // namespace cone_geometry
@@ -96,7 +96,9 @@ inline QRect cone_cross_section(int l) {
 
 // The radius in pixels of the circle that shows a point's radius of
 // influence (a distance in the 16-bit RGB cube).
-inline int cone_influence_radius(int radius) { return radius / 335; }
+inline int cone_influence_radius(int radius) {
+    return radius / 335;
+}
 
 // ---- dragging ----
 
@@ -113,7 +115,9 @@ inline cone_drag cone_drag_for(bool control, bool alt) {
 }
 
 // The factor from pointer pixels to drag units: Shift drags ten times finer.
-inline float cone_drag_factor(bool shift) { return shift ? 0.05f : 0.5f; }
+inline float cone_drag_factor(bool shift) {
+    return shift ? 0.05f : 0.5f;
+}
 
 struct cone_hcl {
     int h = 0;
@@ -142,6 +146,8 @@ inline cone_hcl cone_drag_top_view(int h, int c, int l, float dx, float dy) {
 
 // A luminance drag by dy drag units (down is darker): 445 units per unit,
 // 222.5 per pointer pixel, 22.25 with Shift.
-inline int cone_drag_luminance(int l, float dy) { return int(dy * -445.0f + float(l)); }
+inline int cone_drag_luminance(int l, float dy) {
+    return int(dy * -445.0f + float(l));
+}
 
 }  // namespace kv

@@ -97,6 +97,8 @@ void huvola::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QW
     }
 }
 
-void huvola::wheelEvent(QGraphicsSceneWheelEvent* event) { event->ignore(); }
+void huvola::wheelEvent(QGraphicsSceneWheelEvent* event) {
+    event->ignore();
+}
 
 }  // namespace kv

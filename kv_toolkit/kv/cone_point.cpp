@@ -8,7 +8,9 @@ namespace {
 
 // The channel holds only the low 16 bits of v * 257, so an out-of-range
 // value wraps instead of saturating.
-unsigned short widen(int v) { return static_cast<unsigned short>(static_cast<unsigned int>(v) * 257u); }
+unsigned short widen(int v) {
+    return static_cast<unsigned short>(static_cast<unsigned int>(v) * 257u);
+}
 
 }  // namespace
 
@@ -30,7 +32,9 @@ hcl_lut_cone_item::~hcl_lut_cone_item() {
     on_change = nullptr;
 }
 
-QRectF hcl_lut_cone_item::boundingRect() const { return QRectF(-10, -10, 20, 20); }
+QRectF hcl_lut_cone_item::boundingRect() const {
+    return QRectF(-10, -10, 20, 20);
+}
 
 hcl_lut_cone_item_original_point::hcl_lut_cone_item_original_point(hcl_lut_cone_item* point_) : point(point_) {
     setFlags(hcl_lut_cone_item::item_flags);
@@ -44,6 +48,8 @@ hcl_lut_cone_item_original_point::~hcl_lut_cone_item_original_point() {
     if (point && point->original_point == this) point->original_point = nullptr;
 }
 
-QRectF hcl_lut_cone_item_original_point::boundingRect() const { return QRectF(-10, -10, 20, 20); }
+QRectF hcl_lut_cone_item_original_point::boundingRect() const {
+    return QRectF(-10, -10, 20, 20);
+}
 
 }  // namespace kv

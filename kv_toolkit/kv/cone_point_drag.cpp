@@ -72,8 +72,8 @@ bool point_under(const QGraphicsSceneMouseEvent* event, const QGraphicsItem* poi
     QTransform device;
     if (QWidget* viewport = event->widget())
         if (auto* view = qobject_cast<QGraphicsView*>(viewport->parentWidget())) device = view->transform();
-    return s->items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder, device).contains(
-        const_cast<QGraphicsItem*>(point));
+    return s->items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder, device)
+        .contains(const_cast<QGraphicsItem*>(point));
 }
 
 }  // namespace
@@ -139,7 +139,9 @@ void hcl_lut_cone_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 
 // ---- the source marker ----
 
-void hcl_lut_cone_item_original_point::focusOutEvent(QFocusEvent*) { repaint_views(this); }
+void hcl_lut_cone_item_original_point::focusOutEvent(QFocusEvent*) {
+    repaint_views(this);
+}
 
 void hcl_lut_cone_item_original_point::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     if (!point) return;

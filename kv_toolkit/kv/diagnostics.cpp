@@ -5,8 +5,7 @@
 
 namespace kv {
 
-void check_assertion(bool condition, const char* file, int line, const char* function,
-                     const char* expression) {
+void check_assertion(bool condition, const char* file, int line, const char* function, const char* expression) {
     if (condition) return;
     std::string text = "assert \"";
     text += expression;
@@ -26,7 +25,9 @@ exception::exception(const std::string& message) : message_(message) {
 
 exception::~exception() = default;
 
-const char* exception::what() const noexcept { return message_.c_str(); }
+const char* exception::what() const noexcept {
+    return message_.c_str();
+}
 
 namespace {
 std::atomic<scoped_timer::clock_source> g_clock_source{nullptr};
@@ -42,7 +43,9 @@ double gigabytes_per_second(double bytes, double seconds) {
 }
 }  // namespace
 
-void scoped_timer::set_clock_for_testing(clock_source source) { g_clock_source.store(source); }
+void scoped_timer::set_clock_for_testing(clock_source source) {
+    g_clock_source.store(source);
+}
 
 scoped_timer::clock::time_point scoped_timer::now() {
     const clock_source source = g_clock_source.load();

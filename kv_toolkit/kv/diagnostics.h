@@ -40,8 +40,7 @@ namespace kv {
 
 // Throws a std::string naming the failed expression, the place and the
 // function when condition is false. Callers use KV_ASSERT.
-void check_assertion(bool condition, const char* file, int line, const char* function,
-                     const char* expression);
+void check_assertion(bool condition, const char* file, int line, const char* function, const char* expression);
 
 // One line (ending in a line feed) for a caught exception of any kind:
 // `context`, then ": " and the message of a std::exception or a failed check's

@@ -111,14 +111,14 @@ bool exiftool::write_tags(const QString& path, const exif_tag_map& tags) {
     QByteArray command = "\n" + *file + "-overwrite_original_in_place\n-m\n";
     for (const auto& [name, value] : tags) {
         switch (exiftool_arguments::check_tag(name, value)) {
-        case exiftool_arguments::tag_check::skip:
-            continue;
-        case exiftool_arguments::tag_check::bad_name:
-            QMessageLogger().warning("%s: Not writing '%s' to '%s': not a tag name.", Q_FUNC_INFO,
-                                     qUtf8Printable(name), qUtf8Printable(path));
-            continue;
-        case exiftool_arguments::tag_check::write:
-            break;
+            case exiftool_arguments::tag_check::skip:
+                continue;
+            case exiftool_arguments::tag_check::bad_name:
+                QMessageLogger().warning("%s: Not writing '%s' to '%s': not a tag name.", Q_FUNC_INFO,
+                                         qUtf8Printable(name), qUtf8Printable(path));
+                continue;
+            case exiftool_arguments::tag_check::write:
+                break;
         }
         const std::optional<QByteArray> line = exiftool_arguments::encode_assignment(name, value, &error);
         if (!line) {
@@ -139,8 +139,7 @@ bool exiftool::write_tags(const QString& path, const exif_tag_map& tags) {
 }
 
 void exiftool::set_application_info(exif_tag_map& tags) {
-    const QString v =
-        QString("%1 - %2").arg(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    const QString v = QString("%1 - %2").arg(QCoreApplication::organizationName(), QCoreApplication::applicationName());
     tags["Software"] = v;
     tags["CreatorTool"] = v;
 }
@@ -210,8 +209,8 @@ void exiftool::shutdown() {
     if (!thread) return;
 
     bool closed = false;
-    if (!worker || !QMetaObject::invokeMethod(worker, "shutdown", Qt::BlockingQueuedConnection,
-                                              Q_RETURN_ARG(bool, closed)))
+    if (!worker ||
+        !QMetaObject::invokeMethod(worker, "shutdown", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, closed)))
         QMessageLogger().warning("Failed to call shutdown method on exiftool worker");
     QMessageLogger().info("%s: Worker shutdown: %s", Q_FUNC_INFO, closed ? "Ok" : "Failed");
 
@@ -233,8 +232,12 @@ void exiftool::do_ping(bool value) {
     if (exiftool_worker* worker = exiftool_worker_instance()) worker->do_ping(value);
 }
 
-void exiftool::set_answer_deadline(int milliseconds) { deadline_ms.store(milliseconds); }
+void exiftool::set_answer_deadline(int milliseconds) {
+    deadline_ms.store(milliseconds);
+}
 
-int exiftool::answer_deadline() { return deadline_ms.load(); }
+int exiftool::answer_deadline() {
+    return deadline_ms.load();
+}
 
 }  // namespace kv

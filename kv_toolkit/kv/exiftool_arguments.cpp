@@ -11,13 +11,17 @@ namespace kv::exiftool_arguments {
 namespace {
 
 // What Perl's \s matches in ExifTool's reader (bytes, no locale).
-bool is_perl_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_perl_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 bool is_word(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+bool is_control(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
 
 // ExifTool's reader drops blanks before an assignment's "=" and one blank
 // after it (s/^(-[-:\w]+#?)\s*([-+<]?=) ?/$1$2/); true when that would
@@ -54,14 +58,22 @@ std::optional<QByteArray> refuse(QString* error, const QString& reason) {
 // The escapes ExifTool's "#[CSTR]" lines understand.
 char escape_letter(char c) {
     switch (c) {
-    case '\a': return 'a';
-    case '\b': return 'b';
-    case '\f': return 'f';
-    case '\n': return 'n';
-    case '\r': return 'r';
-    case '\t': return 't';
-    case '\\': return '\\';
-    default: return 0;
+        case '\a':
+            return 'a';
+        case '\b':
+            return 'b';
+        case '\f':
+            return 'f';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        case '\\':
+            return '\\';
+        default:
+            return 0;
     }
 }
 
@@ -124,9 +136,9 @@ tag_check check_tag(const QString& name, const QString& value) {
     static const std::array<const char*, 25> never_written = {
         // Pseudo-tags that rename, move, link or change the ownership and
         // permissions of files, or set file-system attributes.
-        "filename", "directory", "testname", "hardlink", "symlink", "filepermissions", "fileuserid",
-        "filegroupid", "zoneidentifier", "mditemfindercomment", "mditemfscreationdate", "mditemfslabel",
-        "mditemusertags", "xattrquarantine",
+        "filename", "directory", "testname", "hardlink", "symlink", "filepermissions", "fileuserid", "filegroupid",
+        "zoneidentifier", "mditemfindercomment", "mditemfscreationdate", "mditemfslabel", "mditemusertags",
+        "xattrquarantine",
         // Pseudo-tags that read track logs or force a rewrite.
         "geotag", "geosync", "geotime", "forcewrite",
         // Names ExifTool takes as options that read other files, or as all tags.

@@ -51,18 +51,26 @@ void exif_response::mark_error(exif_error e) {
     emit finished();
 }
 
-bool exif_response::is_ready() const { return ready_.load(std::memory_order_acquire) && !aborted_.load(); }
+bool exif_response::is_ready() const {
+    return ready_.load(std::memory_order_acquire) && !aborted_.load();
+}
 
-bool exif_response::has_failed() const { return error_.load() >= 0; }
+bool exif_response::has_failed() const {
+    return error_.load() >= 0;
+}
 
-exif_error exif_response::failure() const { return static_cast<exif_error>(std::max(0, error_.load())); }
+exif_error exif_response::failure() const {
+    return static_cast<exif_error>(std::max(0, error_.load()));
+}
 
 QByteArray exif_response::get_data() const {
     QMutexLocker guard(&answer_lock_);
     return answer_;
 }
 
-void exif_response::abort() { aborted_.store(true); }
+void exif_response::abort() {
+    aborted_.store(true);
+}
 
 void exif_response::deliver(const QByteArray& answer) {
     {

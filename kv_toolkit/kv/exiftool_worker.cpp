@@ -66,13 +66,17 @@ exiftool_worker::exiftool_worker() : process_(new child_process(this)) {
     });
 }
 
-exiftool_worker::~exiftool_worker() { shutdown(); }
+exiftool_worker::~exiftool_worker() {
+    shutdown();
+}
 
 QByteArray exiftool_worker::gen_execute(int number) const {
     return QString("\n-execute%1\n").arg(number).toUtf8();
 }
 
-QByteArray exiftool_worker::gen_marker(int number) const { return QString("{ready%1}\n").arg(number).toUtf8(); }
+QByteArray exiftool_worker::gen_marker(int number) const {
+    return QString("{ready%1}\n").arg(number).toUtf8();
+}
 
 bool exiftool_worker::write(const QString& text) {
     if (process_->state() != QProcess::Running) {
@@ -173,9 +177,13 @@ void exiftool_worker::add_task(exif_response_ptr response, QByteArray data) {
     execute_task();
 }
 
-void exiftool_worker::verbose(bool value) { verbose_.store(value); }
+void exiftool_worker::verbose(bool value) {
+    verbose_.store(value);
+}
 
-void exiftool_worker::do_ping(bool value) { ping_.store(value); }
+void exiftool_worker::do_ping(bool value) {
+    ping_.store(value);
+}
 
 void exiftool_worker::execute_task() {
     if (busy_ || failed_ || queue_.isEmpty()) return;
@@ -229,10 +237,10 @@ void exiftool_worker::process_finished(int exit_code, QProcess::ExitStatus statu
     if (closing_) return;
     failed_ = true;  // nothing more is written to it
     read_output();   // what ExifTool printed before it stopped still counts
-    fail(Q_FUNC_INFO, status == QProcess::CrashExit
-                          ? QString("exiftool crashed; image metadata will not be read or written.")
-                          : QString("exiftool stopped (exit code %1); image metadata will not be read or written.")
-                                .arg(exit_code));
+    fail(Q_FUNC_INFO,
+         status == QProcess::CrashExit
+             ? QString("exiftool crashed; image metadata will not be read or written.")
+             : QString("exiftool stopped (exit code %1); image metadata will not be read or written.").arg(exit_code));
 }
 
 void exiftool_worker::fail(const char* reporter, const QString& reason) {
@@ -265,14 +273,18 @@ void exiftool_worker_init() {
     QMessageLogger().info("%s: Worker started: %s", Q_FUNC_INFO, started ? "Ok" : "Failed");
 
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [] { exiftool::shutdown(); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, thread, [] { exiftool::shutdown(); }, Qt::DirectConnection);
     }
 }
 
-exiftool_worker* exiftool_worker_instance() { return worker_instance.load(); }
+exiftool_worker* exiftool_worker_instance() {
+    return worker_instance.load();
+}
 
-QThread* exiftool_worker_thread() { return worker_thread.load(); }
+QThread* exiftool_worker_thread() {
+    return worker_thread.load();
+}
 
 void exiftool_worker_detach(exiftool_worker*& worker, QThread*& thread) {
     worker = worker_instance.exchange(nullptr);

@@ -16,9 +16,13 @@ const std::map<std::string, std::string>& table() {
 }
 }  // namespace
 
-std::string version() { return HUVOLA_REVISION_APPLICATION; }
+std::string version() {
+    return HUVOLA_REVISION_APPLICATION;
+}
 
-std::map<std::string, std::string> versions() { return table(); }
+std::map<std::string, std::string> versions() {
+    return table();
+}
 
 std::string versions_formatted() {
     std::string out;

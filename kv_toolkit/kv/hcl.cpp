@@ -49,7 +49,9 @@ void rgb_to_hcl_any(int64_t r, int64_t g, int64_t b, int64_t full, int& h, int& 
     l = static_cast<int>(s * 100000 / (2 * full));
 }
 
-int clamp_unit(int v) { return v < 0 ? 0 : (v > 100000 ? 100000 : v); }
+int clamp_unit(int v) {
+    return v < 0 ? 0 : (v > 100000 ? 100000 : v);
+}
 
 int reduce_hue(int h) {
     int r = h % 360000;
@@ -70,8 +72,7 @@ void hcl_to_rgb_scaled(int h, int c, int l, int64_t scale, int64_t cap, T& r, T&
     h = reduce_hue(h);
     const int64_t sector = h / 60000;
     const int64_t f = h % 60000;
-    const int64_t mid = sector % 2 == 0 ? (lo * (60000 - f) + hi * f) / 60000
-                                        : (hi * (60000 - f) + lo * f) / 60000;
+    const int64_t mid = sector % 2 == 0 ? (lo * (60000 - f) + hi * f) / 60000 : (hi * (60000 - f) + lo * f) / 60000;
 
     auto scaled = [&](int64_t v) {
         const int64_t s = v * scale / 100000;
@@ -131,7 +132,9 @@ pixel<4, unsigned char> make_pixel<pixel<4, unsigned char>>(unsigned char r, uns
     return pixel<4, unsigned char>{{b, g, r, 0}};
 }
 
-unsigned char round_to_byte(float v) { return static_cast<unsigned char>(std::lround(v)); }
+unsigned char round_to_byte(float v) {
+    return static_cast<unsigned char>(std::lround(v));
+}
 
 }  // namespace
 
@@ -195,12 +198,18 @@ P pixel_hsv(int h, int s, int v) {
     const int t = sector % 2 == 1 ? f : 60 - f;
     const int q = (255 - (t * S) / 60) * V / 255;
     switch (sector) {
-    case 0: return make_pixel<P>(V, q, p);
-    case 1: return make_pixel<P>(q, V, p);
-    case 2: return make_pixel<P>(p, V, q);
-    case 3: return make_pixel<P>(p, q, V);
-    case 4: return make_pixel<P>(q, p, V);
-    default: return make_pixel<P>(V, p, q);
+        case 0:
+            return make_pixel<P>(V, q, p);
+        case 1:
+            return make_pixel<P>(q, V, p);
+        case 2:
+            return make_pixel<P>(p, V, q);
+        case 3:
+            return make_pixel<P>(p, q, V);
+        case 4:
+            return make_pixel<P>(q, p, V);
+        default:
+            return make_pixel<P>(V, p, q);
     }
 }
 
@@ -221,12 +230,18 @@ P pixel_hsv_float(float h, float s, float v) {
     const float q = (255.0f - S * t / 60.0f) * V / 255.0f;
     const unsigned char bv = round_to_byte(V), bp = round_to_byte(p), bq = round_to_byte(q);
     switch (sector) {
-    case 0: return make_pixel<P>(bv, bq, bp);
-    case 1: return make_pixel<P>(bq, bv, bp);
-    case 2: return make_pixel<P>(bp, bv, bq);
-    case 3: return make_pixel<P>(bp, bq, bv);
-    case 4: return make_pixel<P>(bq, bp, bv);
-    default: return make_pixel<P>(bv, bp, bq);
+        case 0:
+            return make_pixel<P>(bv, bq, bp);
+        case 1:
+            return make_pixel<P>(bq, bv, bp);
+        case 2:
+            return make_pixel<P>(bp, bv, bq);
+        case 3:
+            return make_pixel<P>(bp, bq, bv);
+        case 4:
+            return make_pixel<P>(bq, bp, bv);
+        default:
+            return make_pixel<P>(bv, bp, bq);
     }
 }
 

@@ -36,14 +36,12 @@ template <typename T>
 void hcl_to_rgb_16_adapt_luminance(int h, int c, int l, T& r, T& g, T& b);
 
 extern template void hcl_to_rgb_8<int>(int, int, int, int&, int&, int&);
-extern template void hcl_to_rgb_8<unsigned char>(int, int, int, unsigned char&, unsigned char&,
-                                                 unsigned char&);
-extern template void hcl_to_rgb_16<unsigned short>(int, int, int, unsigned short&, unsigned short&,
-                                                   unsigned short&);
+extern template void hcl_to_rgb_8<unsigned char>(int, int, int, unsigned char&, unsigned char&, unsigned char&);
+extern template void hcl_to_rgb_16<unsigned short>(int, int, int, unsigned short&, unsigned short&, unsigned short&);
 extern template void hcl_to_rgb_16<int>(int, int, int, int&, int&, int&);
 extern template void hcl_to_rgb_16<float>(int, int, int, float&, float&, float&);
-extern template void hcl_to_rgb_16_adapt_luminance<unsigned short>(int, int, int, unsigned short&,
-                                                                   unsigned short&, unsigned short&);
+extern template void hcl_to_rgb_16_adapt_luminance<unsigned short>(int, int, int, unsigned short&, unsigned short&,
+                                                                   unsigned short&);
 
 // HSV in single precision. h in degrees, s and v 0..100 (truncated).
 void rgb_to_hsv(unsigned char r, unsigned char g, unsigned char b, int& h, int& s, int& v);

@@ -13,7 +13,8 @@ void apply_icc_profile(image_unified<image_simple<4, unsigned char>>& image, cms
     check_assertion(image.image.bytes_per_pixel() == 4, __FILE__, __LINE__, __PRETTY_FUNCTION__,
                     "bytes_per_pixel()==4");
     if (!transform) {
-        std::cerr << "apply_icc_profile" << " No icc_profile_transform" << std::endl;
+        std::cerr << "apply_icc_profile"
+                  << " No icc_profile_transform" << std::endl;
         return;
     }
     const int width = image.image.width();

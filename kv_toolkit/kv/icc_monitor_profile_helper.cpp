@@ -56,7 +56,8 @@ cmsHPROFILE monitor_profile_helper::get_display_profile(QWidget* widget, bool* f
     if (!widget) return nullptr;
     // A window's frame-less place on the desktop; a child widget's place
     // mapped onto the desktop the same way.
-    const QRect rect = widget->isWindow() ? widget->geometry() : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QRect rect =
+        widget->isWindow() ? widget->geometry() : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     qDebug() << "Rect is" << rect;
 
     QList<QRect> screens;
@@ -73,7 +74,9 @@ cmsHPROFILE monitor_profile_helper::get_display_profile(QWidget* widget, bool* f
     return open_screen_profile(screen, found);
 }
 
-cmsHPROFILE monitor_profile_helper::get_display_profile(QWidget* widget) { return get_display_profile(widget, nullptr); }
+cmsHPROFILE monitor_profile_helper::get_display_profile(QWidget* widget) {
+    return get_display_profile(widget, nullptr);
+}
 
 void monitor_profile_helper::window_moved(QWidget* window) {
     if (!window || !QGuiApplication::instance()) return;
@@ -104,7 +107,9 @@ QString monitor_profile_helper::get_profile_manufacturer(void* profile) {
     return get_profile_info(profile, cmsInfoManufacturer);
 }
 
-QString monitor_profile_helper::get_profile_model(void* profile) { return get_profile_info(profile, cmsInfoModel); }
+QString monitor_profile_helper::get_profile_model(void* profile) {
+    return get_profile_info(profile, cmsInfoModel);
+}
 
 QString monitor_profile_helper::get_profile_copyright(void* profile) {
     return get_profile_info(profile, cmsInfoCopyright);

@@ -13,7 +13,9 @@
 // Q_INIT_RESOURCE declares the collection's initialiser, which lives in the
 // global namespace; the toolkit is a static library, so without this call the
 // linker would drop the collection.
-static void register_toolkit_data() { Q_INIT_RESOURCE(toolkit_data); }
+static void register_toolkit_data() {
+    Q_INIT_RESOURCE(toolkit_data);
+}
 
 namespace kv {
 
@@ -36,10 +38,14 @@ cmsHPROFILE load_adobe_rgb_profile() {
 namespace {
 cmsTagSignature info_tag(cmsInfoType kind) {
     switch (kind) {
-        case cmsInfoDescription: return cmsSigProfileDescriptionTag;
-        case cmsInfoManufacturer: return cmsSigDeviceMfgDescTag;
-        case cmsInfoModel: return cmsSigDeviceModelDescTag;
-        case cmsInfoCopyright: return cmsSigCopyrightTag;
+        case cmsInfoDescription:
+            return cmsSigProfileDescriptionTag;
+        case cmsInfoManufacturer:
+            return cmsSigDeviceMfgDescTag;
+        case cmsInfoModel:
+            return cmsSigDeviceModelDescTag;
+        case cmsInfoCopyright:
+            return cmsSigCopyrightTag;
     }
     return cmsSigProfileDescriptionTag;
 }
@@ -90,7 +96,9 @@ double cms15Fixed16toDouble(int value) {
     return (value < 0 ? -1.0 : 1.0) * (whole + fraction);
 }
 
-int cmsDoubleTo15Fixed16(double value) { return int(std::floor(value * 65536.0 + 0.5)); }
+int cmsDoubleTo15Fixed16(double value) {
+    return int(std::floor(value * 65536.0 + 0.5));
+}
 
 // Null-safe, as a std::shared_ptr calls its deleter for null too.
 void cms_profile_closer::operator()(void* profile) const {

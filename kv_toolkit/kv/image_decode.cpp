@@ -34,8 +34,8 @@ extern char** environ;
 // Exported by FreeImage but missing from its public header (FreeImage's
 // plug-in interface); the RAW loader declares it the same way.
 extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderT(BOOL header_only, FREE_IMAGE_TYPE type, int width,
-                                                            int height, int bpp, unsigned red_mask,
-                                                            unsigned green_mask, unsigned blue_mask);
+                                                            int height, int bpp, unsigned red_mask, unsigned green_mask,
+                                                            unsigned blue_mask);
 
 namespace kv::image_decode {
 
@@ -87,45 +87,63 @@ struct tag_header {
     uint32_t reserved;
 };
 
-constexpr int metadata_models[] = {FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_EXIF_EXIF, FIMD_EXIF_GPS,
-                                   FIMD_EXIF_MAKERNOTE, FIMD_EXIF_INTEROP, FIMD_IPTC, FIMD_XMP,
-                                   FIMD_GEOTIFF, FIMD_ANIMATION, FIMD_CUSTOM, FIMD_EXIF_RAW};
+constexpr int metadata_models[] = {FIMD_COMMENTS,       FIMD_EXIF_MAIN,    FIMD_EXIF_EXIF, FIMD_EXIF_GPS,
+                                   FIMD_EXIF_MAKERNOTE, FIMD_EXIF_INTEROP, FIMD_IPTC,      FIMD_XMP,
+                                   FIMD_GEOTIFF,        FIMD_ANIMATION,    FIMD_CUSTOM,    FIMD_EXIF_RAW};
 
 // Bytes per value of each tag type, as FreeImage counts them; 0 for none.
 uint32_t tag_type_width(uint32_t type) {
     switch (type) {
-    case FIDT_BYTE: case FIDT_ASCII: case FIDT_SBYTE: case FIDT_UNDEFINED:
-        return 1;
-    case FIDT_SHORT: case FIDT_SSHORT:
-        return 2;
-    case FIDT_LONG: case FIDT_SLONG: case FIDT_FLOAT: case FIDT_IFD: case FIDT_PALETTE:
-        return 4;
-    case FIDT_RATIONAL: case FIDT_SRATIONAL: case FIDT_DOUBLE: case FIDT_LONG8: case FIDT_SLONG8: case FIDT_IFD8:
-        return 8;
-    default:
-        return 0;
+        case FIDT_BYTE:
+        case FIDT_ASCII:
+        case FIDT_SBYTE:
+        case FIDT_UNDEFINED:
+            return 1;
+        case FIDT_SHORT:
+        case FIDT_SSHORT:
+            return 2;
+        case FIDT_LONG:
+        case FIDT_SLONG:
+        case FIDT_FLOAT:
+        case FIDT_IFD:
+        case FIDT_PALETTE:
+            return 4;
+        case FIDT_RATIONAL:
+        case FIDT_SRATIONAL:
+        case FIDT_DOUBLE:
+        case FIDT_LONG8:
+        case FIDT_SLONG8:
+        case FIDT_IFD8:
+            return 8;
+        default:
+            return 0;
     }
 }
 
 // The pixel types and depths FreeImage can allocate.
 bool valid_type_depth(uint32_t type, uint32_t bits) {
     switch (type) {
-    case FIT_BITMAP:
-        return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    case FIT_UINT16: case FIT_INT16:
-        return bits == 16;
-    case FIT_UINT32: case FIT_INT32: case FIT_FLOAT:
-        return bits == 32;
-    case FIT_DOUBLE: case FIT_RGBA16:
-        return bits == 64;
-    case FIT_RGB16:
-        return bits == 48;
-    case FIT_RGBF:
-        return bits == 96;
-    case FIT_COMPLEX: case FIT_RGBAF:
-        return bits == 128;
-    default:
-        return false;
+        case FIT_BITMAP:
+            return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        case FIT_UINT16:
+        case FIT_INT16:
+            return bits == 16;
+        case FIT_UINT32:
+        case FIT_INT32:
+        case FIT_FLOAT:
+            return bits == 32;
+        case FIT_DOUBLE:
+        case FIT_RGBA16:
+            return bits == 64;
+        case FIT_RGB16:
+            return bits == 48;
+        case FIT_RGBF:
+            return bits == 96;
+        case FIT_COMPLEX:
+        case FIT_RGBAF:
+            return bits == 128;
+        default:
+            return false;
     }
 }
 
@@ -236,8 +254,7 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
     }
     fd_owner done_read(high_descriptor(done_pipe[0]));
     fd_owner done_write(high_descriptor(done_pipe[1]));
-    if (done_read.fd < 0 || done_write.fd < 0 ||
-        !write_all(in.fd, static_cast<const unsigned char*>(bytes), size) ||
+    if (done_read.fd < 0 || done_write.fd < 0 || !write_all(in.fd, static_cast<const unsigned char*>(bytes), size) ||
         ::fcntl(in.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         std::cerr << "Can't prepare the image decoder: " << std::strerror(errno) << std::endl;
         return {};
@@ -249,12 +266,9 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
     const std::string flags_text = std::to_string(flags);
     const std::string parent_text = std::to_string(::getpid());
     const std::string limit_text = std::to_string(helper_memory_limit_mb);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()),
-                               const_cast<char*>(format_text.c_str()),
-                               const_cast<char*>(flags_text.c_str()),
-                               const_cast<char*>(parent_text.c_str()),
-                               const_cast<char*>(limit_text.c_str()),
-                               nullptr};
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()),    const_cast<char*>(format_text.c_str()),
+                               const_cast<char*>(flags_text.c_str()), const_cast<char*>(parent_text.c_str()),
+                               const_cast<char*>(limit_text.c_str()), nullptr};
     std::vector<std::string> environment = helper_environment();
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
@@ -281,8 +295,8 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_for(format));
     bool ended = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                  std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd wait_for{done_read.fd, POLLIN, 0};
         const int ready = ::poll(&wait_for, 1, int(std::min<int64_t>(left.count(), 1000)));
@@ -361,8 +375,8 @@ std::shared_ptr<unsigned char> read_memory_file(int fd, uint64_t& size) {
     if (!buffer) return nullptr;
     uint64_t done = 0;
     while (done < wanted) {
-        const ssize_t n = ::pread(fd, buffer.get() + done, std::min<uint64_t>(wanted - done, uint64_t(1) << 30),
-                                  off_t(done));
+        const ssize_t n =
+            ::pread(fd, buffer.get() + done, std::min<uint64_t>(wanted - done, uint64_t(1) << 30), off_t(done));
         if (n < 0 && errno == EINTR) continue;
         // A file that shrank under us is no answer.
         if (n <= 0) return nullptr;
@@ -401,9 +415,13 @@ FIBITMAP* owned_copy(FIBITMAP* bitmap) {
     return bitmap ? FreeImage_Clone(bitmap) : nullptr;
 }
 
-void set_isolated(bool value) { isolation.store(value); }
+void set_isolated(bool value) {
+    isolation.store(value);
+}
 
-bool isolated() { return isolation.load(); }
+bool isolated() {
+    return isolation.load();
+}
 
 void set_helper_path(const std::string& path) {
     std::lock_guard<std::mutex> guard(helper_lock);
@@ -418,7 +436,9 @@ std::string helper_path() {
     return default_helper_path();
 }
 
-void set_deadline_ms(int64_t milliseconds) { deadline_override_ms.store(std::max<int64_t>(0, milliseconds)); }
+void set_deadline_ms(int64_t milliseconds) {
+    deadline_override_ms.store(std::max<int64_t>(0, milliseconds));
+}
 
 bool write_answer(int fd, FIBITMAP* bitmap) {
     if (!bitmap) return false;
@@ -440,8 +460,7 @@ bool write_answer(int fd, FIBITMAP* bitmap) {
 
     std::vector<unsigned char> body;
     if (header.palette_count) append(body, FreeImage_GetPalette(bitmap), header.palette_count * sizeof(RGBQUAD));
-    if (header.transparency_count)
-        append(body, FreeImage_GetTransparencyTable(bitmap), header.transparency_count);
+    if (header.transparency_count) append(body, FreeImage_GetTransparencyTable(bitmap), header.transparency_count);
 
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap);
     if (profile && profile->data && profile->size > 0) {
@@ -528,15 +547,14 @@ FIBITMAP* read_answer_into(const unsigned char* data, uint64_t size, bool wrap) 
 
     // The pixels' start is 64-byte aligned in the answer; the mapping is page aligned.
     const bool over_answer = wrap && pixels_size > 0 && header.pixels_offset % 64 == 0;
-    bitmap_ptr bitmap(
-        over_answer
-            ? FreeImage_ConvertFromRawBitsEx(FALSE, const_cast<BYTE*>(data + header.pixels_offset),
-                                             FREE_IMAGE_TYPE(header.type), int(header.width), int(header.height),
-                                             int(header.pitch), header.bits_per_pixel, header.red_mask,
-                                             header.green_mask, header.blue_mask, FALSE)
-            : FreeImage_AllocateHeaderT(header.has_pixels == 0, FREE_IMAGE_TYPE(header.type), int(header.width),
-                                        int(header.height), int(header.bits_per_pixel), header.red_mask,
-                                        header.green_mask, header.blue_mask));
+    bitmap_ptr bitmap(over_answer
+                          ? FreeImage_ConvertFromRawBitsEx(FALSE, const_cast<BYTE*>(data + header.pixels_offset),
+                                                           FREE_IMAGE_TYPE(header.type), int(header.width),
+                                                           int(header.height), int(header.pitch), header.bits_per_pixel,
+                                                           header.red_mask, header.green_mask, header.blue_mask, FALSE)
+                          : FreeImage_AllocateHeaderT(header.has_pixels == 0, FREE_IMAGE_TYPE(header.type),
+                                                      int(header.width), int(header.height), int(header.bits_per_pixel),
+                                                      header.red_mask, header.green_mask, header.blue_mask));
     if (!bitmap || FreeImage_GetPitch(bitmap.get()) != header.pitch) return nullptr;
     if (header.palette_count) {
         RGBQUAD* target = FreeImage_GetPalette(bitmap.get());
@@ -547,8 +565,8 @@ FIBITMAP* read_answer_into(const unsigned char* data, uint64_t size, bool wrap) 
         FreeImage_SetTransparencyTable(bitmap.get(), const_cast<BYTE*>(transparency), int(header.transparency_count));
     FreeImage_SetDotsPerMeterX(bitmap.get(), header.dots_per_meter_x);
     FreeImage_SetDotsPerMeterY(bitmap.get(), header.dots_per_meter_y);
-    if (header.icc_size && !FreeImage_CreateICCProfile(bitmap.get(), const_cast<unsigned char*>(icc),
-                                                       long(header.icc_size)))
+    if (header.icc_size &&
+        !FreeImage_CreateICCProfile(bitmap.get(), const_cast<unsigned char*>(icc), long(header.icc_size)))
         return nullptr;
 
     reader tags(data + tags_start, header.tags_size);
@@ -557,8 +575,8 @@ FIBITMAP* read_answer_into(const unsigned char* data, uint64_t size, bool wrap) 
         if (!t_bytes) return nullptr;
         tag_header t;
         std::memcpy(&t, t_bytes, sizeof t);
-        const bool known_model = std::find(std::begin(metadata_models), std::end(metadata_models), t.model) !=
-                                 std::end(metadata_models);
+        const bool known_model =
+            std::find(std::begin(metadata_models), std::end(metadata_models), t.model) != std::end(metadata_models);
         const uint32_t width = tag_type_width(t.type);
         if (!known_model || t.id > 0xFFFF || t.key_size == 0 || t.key_size > 4096 || t.description_size > 4096 ||
             (t.length != 0 && (width == 0 || uint64_t(t.count) * width != t.length)))
@@ -589,8 +607,12 @@ FIBITMAP* read_answer_into(const unsigned char* data, uint64_t size, bool wrap) 
 
 }  // namespace
 
-FIBITMAP* read_answer(const unsigned char* data, uint64_t size) { return read_answer_into(data, size, false); }
+FIBITMAP* read_answer(const unsigned char* data, uint64_t size) {
+    return read_answer_into(data, size, false);
+}
 
-FIBITMAP* read_answer_over(unsigned char* data, uint64_t size) { return read_answer_into(data, size, true); }
+FIBITMAP* read_answer_over(unsigned char* data, uint64_t size) {
+    return read_answer_into(data, size, true);
+}
 
 }  // namespace kv::image_decode

@@ -31,9 +31,9 @@ FIBITMAP* decode(const void* bytes, std::size_t size, int format, int flags);
 
 // A decode's result. After a decode in the helper the bitmap's pixels may
 // still lie in the buffer its answer was read into: `pixels` then holds that
-// buffer, and every use of the bitmap's pixels must end before it is let go. Whoever takes the bitmap frees it with FreeImage_Unload (which
-// leaves mapped pixels alone); owned_copy() gives a bitmap with pixels of its
-// own. Saves a copy of the whole picture when the caller converts it anyway.
+// buffer, and every use of the bitmap's pixels must end before it is let go. Whoever takes the bitmap frees it with
+// FreeImage_Unload (which leaves mapped pixels alone); owned_copy() gives a bitmap with pixels of its own. Saves a copy
+// of the whole picture when the caller converts it anyway.
 struct decoded {
     FIBITMAP* bitmap = nullptr;
     std::shared_ptr<void> pixels;

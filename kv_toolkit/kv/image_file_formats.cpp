@@ -16,9 +16,9 @@ namespace kv {
 const QStringList& raw_file_patterns() {
     static const QStringList patterns = {
         "*.3fr", "*.arw", "*.bay", "*.bmq", "*.cap", "*.cine", "*.cr2", "*.crw", "*.cs1", "*.dc2", "*.dcr",
-        "*.dng", "*.drf", "*.dsc", "*.erf", "*.fff", "*.hdr", "*.ia",  "*.iiq", "*.k25", "*.kc2", "*.kdc",
-        "*.mdc", "*.mef", "*.mos", "*.mrw", "*.nef", "*.nrw", "*.orf", "*.pef", "*.ptx", "*.pxn", "*.qtk",
-        "*.raf", "*.raw", "*.rdc", "*.rw2", "*.rwz", "*.sr2", "*.srf", "*.sti", "*.x3f"};
+        "*.dng", "*.drf", "*.dsc", "*.erf", "*.fff", "*.hdr",  "*.ia",  "*.iiq", "*.k25", "*.kc2", "*.kdc",
+        "*.mdc", "*.mef", "*.mos", "*.mrw", "*.nef", "*.nrw",  "*.orf", "*.pef", "*.ptx", "*.pxn", "*.qtk",
+        "*.raf", "*.raw", "*.rdc", "*.rw2", "*.rwz", "*.sr2",  "*.srf", "*.sti", "*.x3f"};
     return patterns;
 }
 
@@ -89,7 +89,10 @@ int FreeImage_get_file_type(const QString& path) {
 
     const int dot = lowered.lastIndexOf('.');
     const QString extension = dot >= 0 ? lowered.mid(dot + 1) : lowered;
-    std::cout << "ending" << ": " << extension << " " << "(int)ret" << ": " << signature << " " << std::endl;
+    std::cout << "ending"
+              << ": " << extension << " "
+              << "(int)ret"
+              << ": " << signature << " " << std::endl;
     for (const format_extensions& entry : extension_table)
         if (QString::fromLatin1(entry.extensions).split(',').contains(extension)) return entry.format;
     return signature;
@@ -116,16 +119,16 @@ int orientation_code_from_tag(const QString& orientation) {
 
 int freeimage_save_flags(int format, int quality) {
     switch (format) {
-    case FIF_JPEG:
-        return (quality == -1 ? 100 : std::clamp(quality, 0, 100)) | JPEG_SUBSAMPLING_422;
-    case FIF_TIFF:
-        return TIFF_LZW;
-    case FIF_PNG: {
-        const int v = quality == -1 ? 11 : std::clamp(quality, 0, 99);
-        return v >= 10 ? v / 10 : PNG_Z_NO_COMPRESSION;
-    }
-    default:
-        return 0;
+        case FIF_JPEG:
+            return (quality == -1 ? 100 : std::clamp(quality, 0, 100)) | JPEG_SUBSAMPLING_422;
+        case FIF_TIFF:
+            return TIFF_LZW;
+        case FIF_PNG: {
+            const int v = quality == -1 ? 11 : std::clamp(quality, 0, 99);
+            return v >= 10 ? v / 10 : PNG_Z_NO_COMPRESSION;
+        }
+        default:
+            return 0;
     }
 }
 
@@ -133,8 +136,8 @@ namespace freeimage_file_extensions {
 
 const std::vector<save_format>& save_formats() {
     static const std::vector<save_format> formats = {
-        {"JPEG", {"*.jpg", "*.jpeg"}}, {"PNG", {"*.png"}},     {"TIFF", {"*.tif", "*.tiff"}},
-        {"Bitmap", {"*.bmp"}},         {"Tagra", {"*.tga", "*.tagra"}},
+        {"JPEG", {"*.jpg", "*.jpeg"}},   {"PNG", {"*.png"}}, {"TIFF", {"*.tif", "*.tiff"}}, {"Bitmap", {"*.bmp"}},
+        {"Tagra", {"*.tga", "*.tagra"}},
     };
     return formats;
 }

@@ -47,7 +47,9 @@ void copy_attached_profile(FIBITMAP* from, FIBITMAP* to) {
 
 }  // namespace
 
-image_freeimage::image_freeimage() { init(); }
+image_freeimage::image_freeimage() {
+    init();
+}
 
 image_freeimage::image_freeimage(int width, int height, bool) {
     init();
@@ -125,23 +127,35 @@ void image_freeimage::reset_bitmap(FIBITMAP* replacement, mapped_pixels memory) 
     pixel_memory = std::move(memory);
 }
 
-int image_freeimage::width() const { return bitmap ? int(FreeImage_GetWidth(bitmap)) : 0; }
-int image_freeimage::height() const { return bitmap ? int(FreeImage_GetHeight(bitmap)) : 0; }
-int image_freeimage::bytes_per_pixel() const { return bitmap ? int(FreeImage_GetBPP(bitmap) / 8) : 0; }
-int64_t image_freeimage::bytes_per_line() const { return bitmap ? int64_t(FreeImage_GetPitch(bitmap)) : 0; }
+int image_freeimage::width() const {
+    return bitmap ? int(FreeImage_GetWidth(bitmap)) : 0;
+}
+int image_freeimage::height() const {
+    return bitmap ? int(FreeImage_GetHeight(bitmap)) : 0;
+}
+int image_freeimage::bytes_per_pixel() const {
+    return bitmap ? int(FreeImage_GetBPP(bitmap) / 8) : 0;
+}
+int64_t image_freeimage::bytes_per_line() const {
+    return bitmap ? int64_t(FreeImage_GetPitch(bitmap)) : 0;
+}
 
 int image_freeimage::number_of_bitplanes() const {
     const BITMAPINFOHEADER* header = bitmap ? FreeImage_GetInfoHeader(bitmap) : nullptr;
     return header ? header->biPlanes : 0;
 }
 
-int64_t image_freeimage::size() const { return int64_t(width()) * height() * bytes_per_pixel(); }
+int64_t image_freeimage::size() const {
+    return int64_t(width()) * height() * bytes_per_pixel();
+}
 
 unsigned char* image_freeimage::data_row(int y) const {
     return bitmap ? FreeImage_GetScanLine(bitmap, y) : nullptr;
 }
 
-image_freeimage::operator bool() const { return bitmap && FreeImage_GetBPP(bitmap) >= 8; }
+image_freeimage::operator bool() const {
+    return bitmap && FreeImage_GetBPP(bitmap) >= 8;
+}
 
 pixel_argb& image_freeimage::get(int x, int y) const {
     const int bpp_ = bytes_per_pixel();
@@ -161,9 +175,13 @@ unsigned char* image_freeimage::get_byte(int x, int y) const {
     return data_row(y) + x;
 }
 
-FIICCPROFILE* image_freeimage::get_icc_profile() const { return bitmap ? FreeImage_GetICCProfile(bitmap) : nullptr; }
+FIICCPROFILE* image_freeimage::get_icc_profile() const {
+    return bitmap ? FreeImage_GetICCProfile(bitmap) : nullptr;
+}
 
-void image_freeimage::copy_impl_details(const image_freeimage& other) { set_icc_profile(other.get_icc_profile()); }
+void image_freeimage::copy_impl_details(const image_freeimage& other) {
+    set_icc_profile(other.get_icc_profile());
+}
 
 void image_freeimage::convert_to_8_bits() {
     const int bits = bitmap ? int(FreeImage_GetBPP(bitmap)) : 0;
@@ -180,7 +198,8 @@ void image_freeimage::convert_to_8_bits() {
             const unsigned char* src = data_row(y);
             unsigned char* dst = FreeImage_GetScanLine(grey, y);
             if (bpp == 4) {
-                for (int x = 0; x < w; ++x, src += 4) dst[x] = static_cast<unsigned char>((src[0] + src[1] + src[2]) / 3);
+                for (int x = 0; x < w; ++x, src += 4)
+                    dst[x] = static_cast<unsigned char>((src[0] + src[1] + src[2]) / 3);
             } else {
                 const auto* words = reinterpret_cast<const uint16_t*>(src);
                 for (int x = 0; x < w; ++x, words += 4)
@@ -209,13 +228,26 @@ void image_freeimage::set_bytes_per_pixel(int n) {
     if (!bitmap) return;
     FIBITMAP* converted = nullptr;
     switch (n) {
-        case 1: converted = FreeImage_ConvertTo8Bits(bitmap); break;
-        case 2: converted = FreeImage_ConvertToUINT16(bitmap); break;
-        case 3: converted = FreeImage_ConvertTo24Bits(bitmap); break;
-        case 4: converted = FreeImage_ConvertTo32Bits(bitmap); break;
-        case 6: converted = FreeImage_ConvertToRGB16(bitmap); break;
-        case 8: converted = FreeImage_ConvertToRGBA16(bitmap); break;
-        default: return;
+        case 1:
+            converted = FreeImage_ConvertTo8Bits(bitmap);
+            break;
+        case 2:
+            converted = FreeImage_ConvertToUINT16(bitmap);
+            break;
+        case 3:
+            converted = FreeImage_ConvertTo24Bits(bitmap);
+            break;
+        case 4:
+            converted = FreeImage_ConvertTo32Bits(bitmap);
+            break;
+        case 6:
+            converted = FreeImage_ConvertToRGB16(bitmap);
+            break;
+        case 8:
+            converted = FreeImage_ConvertToRGBA16(bitmap);
+            break;
+        default:
+            return;
     }
     reset_bitmap(converted);
 }

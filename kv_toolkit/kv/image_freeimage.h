@@ -121,8 +121,8 @@ public:
     // A bitmap of zeroed pixels with FreeImage's row layout; large ones in
     // mapped memory (kv/pixel_memory.h), which `memory` takes and which must
     // outlive the bitmap. Null when it cannot be made.
-    static FIBITMAP* allocate_zeroed(int type, int width, int height, int bits, unsigned red_mask,
-                                     unsigned green_mask, unsigned blue_mask, mapped_pixels& memory);
+    static FIBITMAP* allocate_zeroed(int type, int width, int height, int bits, unsigned red_mask, unsigned green_mask,
+                                     unsigned blue_mask, mapped_pixels& memory);
     // Exchanges the bitmaps alone: the opened profile and the transforms stay
     // with their objects.
     void swap_bitmap(image_freeimage& other) noexcept;

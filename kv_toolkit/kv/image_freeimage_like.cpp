@@ -16,9 +16,9 @@ FIBITMAP* image_freeimage::allocate_zeroed(int type, int width, int height, int 
     if (size >= mapped_pixels::smallest) {
         mapped_pixels mapped(size);
         if (mapped) {
-            FIBITMAP* result = FreeImage_ConvertFromRawBitsEx(FALSE, mapped.data(), FREE_IMAGE_TYPE(type), width, height,
-                                                              int(pitch), unsigned(bits), red_mask, green_mask,
-                                                              blue_mask, FALSE);
+            FIBITMAP* result =
+                FreeImage_ConvertFromRawBitsEx(FALSE, mapped.data(), FREE_IMAGE_TYPE(type), width, height, int(pitch),
+                                               unsigned(bits), red_mask, green_mask, blue_mask, FALSE);
             if (result) {
                 memory = std::move(mapped);
                 return result;

@@ -39,10 +39,17 @@ int load_flags(int format) {
 
 bool accepted_depth(unsigned bits_per_pixel) {
     switch (bits_per_pixel / 8) {
-    case 1: case 2: case 3: case 4: case 6: case 8: case 12: case 16:
-        return true;
-    default:
-        return false;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 8:
+        case 12:
+        case 16:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -75,27 +82,27 @@ FIBITMAP* float_to_rgba16(FIBITMAP* source) {
             FIRGBA16& pixel = to[x];
             pixel.alpha = 65535;
             switch (type) {
-            case FIT_RGBF: {
-                const FIRGBF& p = reinterpret_cast<const FIRGBF*>(from)[x];
-                pixel.red = to_16_bits(p.red);
-                pixel.green = to_16_bits(p.green);
-                pixel.blue = to_16_bits(p.blue);
-                break;
-            }
-            case FIT_RGBAF: {
-                const FIRGBAF& p = reinterpret_cast<const FIRGBAF*>(from)[x];
-                pixel.red = to_16_bits(p.red);
-                pixel.green = to_16_bits(p.green);
-                pixel.blue = to_16_bits(p.blue);
-                pixel.alpha = to_16_bits(p.alpha);
-                break;
-            }
-            case FIT_FLOAT:
-                pixel.red = pixel.green = pixel.blue = to_16_bits(reinterpret_cast<const float*>(from)[x]);
-                break;
-            default:  // FIT_DOUBLE
-                pixel.red = pixel.green = pixel.blue = to_16_bits(reinterpret_cast<const double*>(from)[x]);
-                break;
+                case FIT_RGBF: {
+                    const FIRGBF& p = reinterpret_cast<const FIRGBF*>(from)[x];
+                    pixel.red = to_16_bits(p.red);
+                    pixel.green = to_16_bits(p.green);
+                    pixel.blue = to_16_bits(p.blue);
+                    break;
+                }
+                case FIT_RGBAF: {
+                    const FIRGBAF& p = reinterpret_cast<const FIRGBAF*>(from)[x];
+                    pixel.red = to_16_bits(p.red);
+                    pixel.green = to_16_bits(p.green);
+                    pixel.blue = to_16_bits(p.blue);
+                    pixel.alpha = to_16_bits(p.alpha);
+                    break;
+                }
+                case FIT_FLOAT:
+                    pixel.red = pixel.green = pixel.blue = to_16_bits(reinterpret_cast<const float*>(from)[x]);
+                    break;
+                default:  // FIT_DOUBLE
+                    pixel.red = pixel.green = pixel.blue = to_16_bits(reinterpret_cast<const double*>(from)[x]);
+                    break;
             }
         }
     }
@@ -106,26 +113,26 @@ FIBITMAP* float_to_rgba16(FIBITMAP* source) {
 // R, G, B, A; null when it already is in one or the conversion failed.
 FIBITMAP* to_working_form(FIBITMAP* bitmap) {
     switch (FreeImage_GetImageType(bitmap)) {
-    case FIT_BITMAP:
-        return FreeImage_GetBPP(bitmap) == 32 ? nullptr : FreeImage_ConvertTo32Bits(bitmap);
-    case FIT_UINT32: {
-        FIBITMAP* grey = FreeImage_ConvertToStandardType(bitmap, TRUE);
-        if (!grey) return nullptr;
-        FIBITMAP* result = FreeImage_ConvertTo32Bits(grey);
-        FreeImage_Unload(grey);
-        return result;
-    }
-    // 16-bit grey keeps its values, in all three colour channels.
-    case FIT_UINT16:
-    case FIT_RGB16:
-        return FreeImage_ConvertToRGBA16(bitmap);
-    case FIT_FLOAT:
-    case FIT_DOUBLE:
-    case FIT_RGBF:
-    case FIT_RGBAF:
-        return float_to_rgba16(bitmap);
-    default:
-        return nullptr;
+        case FIT_BITMAP:
+            return FreeImage_GetBPP(bitmap) == 32 ? nullptr : FreeImage_ConvertTo32Bits(bitmap);
+        case FIT_UINT32: {
+            FIBITMAP* grey = FreeImage_ConvertToStandardType(bitmap, TRUE);
+            if (!grey) return nullptr;
+            FIBITMAP* result = FreeImage_ConvertTo32Bits(grey);
+            FreeImage_Unload(grey);
+            return result;
+        }
+        // 16-bit grey keeps its values, in all three colour channels.
+        case FIT_UINT16:
+        case FIT_RGB16:
+            return FreeImage_ConvertToRGBA16(bitmap);
+        case FIT_FLOAT:
+        case FIT_DOUBLE:
+        case FIT_RGBF:
+        case FIT_RGBAF:
+            return float_to_rgba16(bitmap);
+        default:
+            return nullptr;
     }
 }
 
@@ -164,10 +171,10 @@ FIBITMAP* upright_working_form(FIBITMAP* decoded, mapped_pixels& memory) {
     if (!(type == FIT_BITMAP && bits == 24) && !(words && bits == 48)) return nullptr;
     const unsigned width = FreeImage_GetWidth(decoded);
     const unsigned height = FreeImage_GetHeight(decoded);
-    FIBITMAP* result =
-        words ? image_freeimage::allocate_zeroed(FIT_RGBA16, int(width), int(height), 64, 0, 0, 0, memory)
-              : image_freeimage::allocate_zeroed(FIT_BITMAP, int(width), int(height), 32, FI_RGBA_RED_MASK,
-                                                 FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, memory);
+    FIBITMAP* result = words
+                           ? image_freeimage::allocate_zeroed(FIT_RGBA16, int(width), int(height), 64, 0, 0, 0, memory)
+                           : image_freeimage::allocate_zeroed(FIT_BITMAP, int(width), int(height), 32, FI_RGBA_RED_MASK,
+                                                              FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, memory);
     if (!result) return nullptr;
     unsigned char* first = FreeImage_GetScanLine(result, 0);
     const int64_t pitch = FreeImage_GetPitch(result);
@@ -230,8 +237,8 @@ void image_freeimage::load(const QString& path, const exif_tag_map& tags) {
         clear();
         return;
     }
-    FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
-                                            DWORD(bytes.size()));
+    FIMEMORY* stream =
+        FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
     int format = stream ? int(FreeImage_GetFileTypeFromMemory(stream, 0)) : int(FIF_UNKNOWN);
     if (stream) FreeImage_CloseMemory(stream);
     if (format == FIF_UNKNOWN) format = int(FreeImage_GetFIFFromFilename(path.toUtf8().constData()));
@@ -244,8 +251,8 @@ void image_freeimage::loadFromData(const QByteArray& bytes, const exif_tag_map& 
         clear();
         return;
     }
-    FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
-                                            DWORD(bytes.size()));
+    FIMEMORY* stream =
+        FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
     const int format = stream ? int(FreeImage_GetFileTypeFromMemory(stream, 0)) : int(FIF_UNKNOWN);
     if (stream) FreeImage_CloseMemory(stream);
     if (format == FIF_UNKNOWN) {
@@ -356,18 +363,18 @@ void image_freeimage::convert_to_fallback_profile() {
     std::cout << "Profile does NOT have a D50 illuminant. ";
     cms_profile_ptr fallback;
     switch (non_d50_profile_fallback) {
-    case 1:
-        fallback.reset(load_adobe_rgb_profile());
-        std::cout << "Converting to AdobeRGB." << std::endl;
-        break;
-    case 0:
-        fallback.reset(cmsCreate_sRGBProfile());
-        std::cout << "Converting to sRGB." << std::endl;
-        break;
-    default:
-        std::cerr << "Unknown fallback profile selected. Fallback to sRGB!!!" << std::endl;
-        fallback.reset(cmsCreate_sRGBProfile());
-        break;
+        case 1:
+            fallback.reset(load_adobe_rgb_profile());
+            std::cout << "Converting to AdobeRGB." << std::endl;
+            break;
+        case 0:
+            fallback.reset(cmsCreate_sRGBProfile());
+            std::cout << "Converting to sRGB." << std::endl;
+            break;
+        default:
+            std::cerr << "Unknown fallback profile selected. Fallback to sRGB!!!" << std::endl;
+            fallback.reset(cmsCreate_sRGBProfile());
+            break;
     }
     if (!fallback) return;
 

@@ -23,11 +23,13 @@ void image_freeimage::destroy_transforms() {
 void image_freeimage::create_transform(cms_handle from_profile, cms_handle to_profile, unsigned flags) {
     destroy_transforms();
     if (!from_profile) {
-        std::cerr << "create_transform" << " from_profile is nullptr. Can't create transform!" << std::endl;
+        std::cerr << "create_transform"
+                  << " from_profile is nullptr. Can't create transform!" << std::endl;
         return;
     }
     if (!to_profile) {
-        std::cerr << "create_transform" << " to_profile is nullptr. Can't create transform!" << std::endl;
+        std::cerr << "create_transform"
+                  << " to_profile is nullptr. Can't create transform!" << std::endl;
         return;
     }
     // Up to 32 bits per pixel: B, G, R, A bytes. Above: the 16-bit words of
@@ -38,18 +40,23 @@ void image_freeimage::create_transform(cms_handle from_profile, cms_handle to_pr
     // would lose alpha whenever a transform writes to another buffer.
     flags |= cmsFLAGS_COPY_ALPHA;
     icc_profile_transform.reset(cmsCreateTransform(from_profile, format, to_profile, format, INTENT_PERCEPTUAL, flags));
-    if (!icc_profile_transform) std::cerr << "create_transform" << " failed to create icc_profile_transform!" << std::endl;
+    if (!icc_profile_transform)
+        std::cerr << "create_transform"
+                  << " failed to create icc_profile_transform!" << std::endl;
     icc_profile_transform_reverse.reset(
         cmsCreateTransform(to_profile, format, from_profile, format, INTENT_PERCEPTUAL, flags));
     if (!icc_profile_transform_reverse)
-        std::cerr << "create_transform" << " failed to create icc_profile_transform_reverse!" << std::endl;
+        std::cerr << "create_transform"
+                  << " failed to create icc_profile_transform_reverse!" << std::endl;
 }
 
 void image_freeimage::create_transform(cms_handle target_profile) {
     create_transform(icc_profile.get(), target_profile, 0);
 }
 
-void image_freeimage::create_dummy_transform() { create_transform(icc_profile.get(), icc_profile.get(), cmsFLAGS_NULLTRANSFORM); }
+void image_freeimage::create_dummy_transform() {
+    create_transform(icc_profile.get(), icc_profile.get(), cmsFLAGS_NULLTRANSFORM);
+}
 
 void image_freeimage::set_icc_profile(const FIICCPROFILE* record) {
     if (!record || !record->data || record->size == 0) {

@@ -15,8 +15,9 @@
 namespace kv {
 namespace detail {
 
-
-int pass_worker_count(int mode) { return mode == 1 ? 1 : worker_count(); }
+int pass_worker_count(int mode) {
+    return mode == 1 ? 1 : worker_count();
+}
 
 void run_rectangle_pass(thread_pool<void>& pool, int stripes, const QRect& rect, bool split_columns,
                         const std::function<void(const QRect&)>& stripe_fn) {
@@ -88,8 +89,7 @@ void run_on_new_threads(int n, const std::function<void(int)>& work) {
     for (int i = 0; i < n; ++i) threads.push_back(std::make_unique<kv::thread>());
     std::exception_ptr start_error;
     try {
-        for (int i = 0; i < n; ++i)
-            threads[static_cast<std::size_t>(i)]->start([fn = work, i](kv::thread&) { fn(i); });
+        for (int i = 0; i < n; ++i) threads[static_cast<std::size_t>(i)]->start([fn = work, i](kv::thread&) { fn(i); });
     } catch (...) {
         start_error = std::current_exception();
     }

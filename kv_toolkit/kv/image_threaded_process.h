@@ -96,8 +96,8 @@ std::function<void(unsigned char*, unsigned char*)> pixel_range_band(image_unifi
 }
 
 template <typename T>
-using pixel_range_fn = std::function<void(image_unified<T>&, unified_pixel_iterator<T>, unified_pixel_iterator<T>,
-                                          std::size_t)>;
+using pixel_range_fn =
+    std::function<void(image_unified<T>&, unified_pixel_iterator<T>, unified_pixel_iterator<T>, std::size_t)>;
 
 }  // namespace detail
 

@@ -34,14 +34,12 @@ image_unified<image_simple<4, unsigned char>>::image_unified(int width, int heig
 }
 
 template <>
-image_unified<image_simple<3, unsigned char>>::image_unified(int width, int height, bool zero)
-    : image(width, height) {
+image_unified<image_simple<3, unsigned char>>::image_unified(int width, int height, bool zero) : image(width, height) {
     if (zero && image.count()) std::memset(image.data(), 0, std::size_t(image.count()) * 3);
 }
 
 template <>
-image_unified<image_simple<1, unsigned char>>::image_unified(int width, int height, bool zero)
-    : image(width, height) {
+image_unified<image_simple<1, unsigned char>>::image_unified(int width, int height, bool zero) : image(width, height) {
     if (zero && image.count()) std::memset(image.data(), 0, std::size_t(image.count()));
 }
 

@@ -130,8 +130,7 @@ public:
     // x0, y * step + y0), 0 where that lies outside the source. The centring
     // flag is used by kv::image_freeimage only. Same containers as
     // scaled_fast.
-    image_unified scaled_and_translated_fast(int x0, int y0, int width, int height, float step,
-                                             bool center) const;
+    image_unified scaled_and_translated_fast(int x0, int y0, int width, int height, float step, bool center) const;
 
     // Geometry: quality resize (kv/op_scaled_bilinear.h), free rotation
     // (kv/op_rotated.h) and drawing in place (kv/draw.h).
@@ -162,8 +161,7 @@ public:
     void shrink_from_transparent(int radius);
     // A soft dark shadow from the alpha channel of a 4-byte image; the radii
     // and the shift are fractions of the longer side.
-    void shadow_artificial(float strength, float shadow_blur, float mask_blur, float mask_shift,
-                           float mask_row_blur);
+    void shadow_artificial(float strength, float shadow_blur, float mask_blur, float mask_shift, float mask_row_blur);
 
     // In-memory PNG. Streams carry true R, G, B (, A): 8-bit grey for
     // kv::image_simple<1> and 8-bit bitmaps, RGB for kv::image_simple<3> and

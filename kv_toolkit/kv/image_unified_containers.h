@@ -25,18 +25,18 @@ using simple_4 = image_simple<4, unsigned char>;
 }  // namespace kv::containers
 
 // All five containers.
-#define KV_IMAGE_CONTAINERS(X)         \
-    X(::kv::containers::simple_1)      \
-    X(::kv::containers::simple_3)      \
-    X(::kv::containers::simple_4)      \
-    X(::kv::image_crossbreed)          \
+#define KV_IMAGE_CONTAINERS(X)    \
+    X(::kv::containers::simple_1) \
+    X(::kv::containers::simple_3) \
+    X(::kv::containers::simple_4) \
+    X(::kv::image_crossbreed)     \
     X(::kv::image_freeimage)
 
 // The containers of the operations that have no 3-byte form: kv::image_simple<3>
 // is left out (a FreeImage bitmap of any depth still is in, and refuses at
 // run time).
-#define KV_IMAGE_CONTAINERS_1_OR_4(X)  \
-    X(::kv::containers::simple_1)      \
-    X(::kv::containers::simple_4)      \
-    X(::kv::image_crossbreed)          \
+#define KV_IMAGE_CONTAINERS_1_OR_4(X) \
+    X(::kv::containers::simple_1)     \
+    X(::kv::containers::simple_4)     \
+    X(::kv::image_crossbreed)         \
     X(::kv::image_freeimage)

@@ -35,8 +35,12 @@ image_simple<N, unsigned char> load_pixels(image_simple<N, unsigned char>*, cons
     return image_simple<N, unsigned char>(path, passed_on, tags);
 }
 
-bool has_pixels(const image_freeimage& image) { return bool(image); }
-bool has_pixels(const image_crossbreed& image) { return !image.isNull(); }
+bool has_pixels(const image_freeimage& image) {
+    return bool(image);
+}
+bool has_pixels(const image_crossbreed& image) {
+    return !image.isNull();
+}
 template <int N>
 bool has_pixels(const image_simple<N, unsigned char>& image) {
     return image.count() > 0;
@@ -46,7 +50,9 @@ bool has_pixels(const image_simple<N, unsigned char>& image) {
 template <typename Impl>
 constexpr bool orientation_for_tiff = std::is_same_v<Impl, image_freeimage>;
 
-const char* format_name(const std::string& format) { return format.empty() ? nullptr : format.c_str(); }
+const char* format_name(const std::string& format) {
+    return format.empty() ? nullptr : format.c_str();
+}
 
 // Each writer writes a complete file at the path it is given.
 
@@ -159,9 +165,9 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
     return true;
 }
 
-#define KV_FILES(Impl)                                                                                         \
-    template bool image_unified<Impl>::load(const QString&, bool, bool, bool);                                   \
-    template bool image_unified<Impl>::save(const QString&, std::string, int, save_libraries, bool, bool, bool,  \
+#define KV_FILES(Impl)                                                                                          \
+    template bool image_unified<Impl>::load(const QString&, bool, bool, bool);                                  \
+    template bool image_unified<Impl>::save(const QString&, std::string, int, save_libraries, bool, bool, bool, \
                                             tag_write_result*) const;
 KV_IMAGE_CONTAINERS(KV_FILES)
 #undef KV_FILES

@@ -77,8 +77,12 @@ bool decode_rows(const memory_plain<char>& stream, int desired_channels, bool bl
 }
 
 void print_header(const stream_info& info) {
-    std::cout << "w" << ": " << info.width << " " << "h" << ": " << info.height << " " << "channels" << ": "
-              << info.channels << " " << std::endl;
+    std::cout << "w"
+              << ": " << info.width << " "
+              << "h"
+              << ": " << info.height << " "
+              << "channels"
+              << ": " << info.channels << " " << std::endl;
 }
 
 // Each decoder fills a new container and takes it over only when the whole
@@ -135,7 +139,7 @@ bool image_unified<Impl>::load_from_memory_fpng(const memory_plain<char>& stream
     return decode_pixels(image, stream);
 }
 
-#define KV_PNG_MEMORY(Impl)                                                        \
+#define KV_PNG_MEMORY(Impl)                                                       \
     template memory_plain<char> image_unified<Impl>::save_to_memory_fpng() const; \
     template bool image_unified<Impl>::load_from_memory_fpng(const memory_plain<char>&);
 KV_IMAGE_CONTAINERS(KV_PNG_MEMORY)

@@ -17,13 +17,24 @@ value::value() noexcept : integer(0), tag(type::null) {}
 
 value::value(type kind) : integer(0), tag(kind) {
     switch (kind) {
-    case type::object: new (&members) std::vector<member>(); break;
-    case type::string: new (&string) std::string(); break;
-    case type::array: new (&elements) std::vector<value>(); break;
-    case type::floating: floating = 0.0; break;
-    case type::boolean: boolean = false; break;
-    case type::null:
-    case type::integer: break;
+        case type::object:
+            new (&members) std::vector<member>();
+            break;
+        case type::string:
+            new (&string) std::string();
+            break;
+        case type::array:
+            new (&elements) std::vector<value>();
+            break;
+        case type::floating:
+            floating = 0.0;
+            break;
+        case type::boolean:
+            boolean = false;
+            break;
+        case type::null:
+        case type::integer:
+            break;
     }
 }
 
@@ -33,8 +44,12 @@ value::value(bool flag) noexcept : boolean(flag), tag(type::boolean) {}
 value::value(const char* text) : string(text ? text : ""), tag(type::string) {}
 value::value(std::string text) : string(std::move(text)), tag(type::string) {}
 
-value::value(const value& other) : integer(0), tag(type::null) { construct_from(other); }
-value::value(value&& other) noexcept : integer(0), tag(type::null) { construct_from(std::move(other)); }
+value::value(const value& other) : integer(0), tag(type::null) {
+    construct_from(other);
+}
+value::value(value&& other) noexcept : integer(0), tag(type::null) {
+    construct_from(std::move(other));
+}
 
 value& value::operator=(const value& other) {
     value copy(other);
@@ -51,58 +66,86 @@ value& value::operator=(value&& other) noexcept {
     return *this;
 }
 
-value::~value() { release(); }
+value::~value() {
+    release();
+}
 
 void value::construct_from(const value& other) {
     switch (other.tag) {
-    case type::null: break;
-    case type::integer: integer = other.integer; break;
-    case type::floating: floating = other.floating; break;
-    case type::boolean: boolean = other.boolean; break;
-    case type::string: new (&string) std::string(other.string); break;
-    case type::object: {
-        // Built aside, so a copy that throws half way leaves nothing behind.
-        std::vector<member> copied;
-        copied.reserve(other.members.size());
-        for (const member& m : other.members) copied.push_back(copy_member(m));
-        new (&members) std::vector<member>(std::move(copied));
-        break;
-    }
-    case type::array:
-        new (&elements) std::vector<value>(copy_values(other.elements.begin(), other.elements.end()));
-        break;
+        case type::null:
+            break;
+        case type::integer:
+            integer = other.integer;
+            break;
+        case type::floating:
+            floating = other.floating;
+            break;
+        case type::boolean:
+            boolean = other.boolean;
+            break;
+        case type::string:
+            new (&string) std::string(other.string);
+            break;
+        case type::object: {
+            // Built aside, so a copy that throws half way leaves nothing behind.
+            std::vector<member> copied;
+            copied.reserve(other.members.size());
+            for (const member& m : other.members) copied.push_back(copy_member(m));
+            new (&members) std::vector<member>(std::move(copied));
+            break;
+        }
+        case type::array:
+            new (&elements) std::vector<value>(copy_values(other.elements.begin(), other.elements.end()));
+            break;
     }
     tag = other.tag;
 }
 
 void value::construct_from(value&& other) noexcept {
     switch (other.tag) {
-    case type::null: break;
-    case type::integer: integer = other.integer; other.integer = 0; break;
-    case type::floating: floating = other.floating; other.floating = 0.0; break;
-    case type::boolean: boolean = other.boolean; other.boolean = false; break;
-    case type::string:
-        new (&string) std::string(std::move(other.string));
-        other.string.clear();
-        break;
-    case type::object:
-        new (&members) std::vector<member>(std::move(other.members));
-        other.members.clear();
-        break;
-    case type::array:
-        new (&elements) std::vector<value>(std::move(other.elements));
-        other.elements.clear();
-        break;
+        case type::null:
+            break;
+        case type::integer:
+            integer = other.integer;
+            other.integer = 0;
+            break;
+        case type::floating:
+            floating = other.floating;
+            other.floating = 0.0;
+            break;
+        case type::boolean:
+            boolean = other.boolean;
+            other.boolean = false;
+            break;
+        case type::string:
+            new (&string) std::string(std::move(other.string));
+            other.string.clear();
+            break;
+        case type::object:
+            new (&members) std::vector<member>(std::move(other.members));
+            other.members.clear();
+            break;
+        case type::array:
+            new (&elements) std::vector<value>(std::move(other.elements));
+            other.elements.clear();
+            break;
     }
     tag = other.tag;
 }
 
 void value::release() noexcept {
     switch (tag) {
-    case type::string: string.~basic_string(); break;
-    case type::object: members.~vector(); break;
-    case type::array: elements.~vector(); break;
-    default: break;
+        case type::string:
+            string.~basic_string();
+            break;
+        case type::object:
+            members.~vector();
+            break;
+        case type::array:
+            elements.~vector();
+            break;
+        default:
+            break;
     }
     tag = type::null;
     integer = 0;
@@ -130,8 +173,7 @@ std::vector<member>::const_iterator value::find_member(const std::string& key) c
 
 std::size_t value::remove_members(const std::string& key) {
     KV_ASSERT(tag == type::object);
-    const auto kept_end =
-        std::remove_if(members.begin(), members.end(), [&](const member& m) { return m.key == key; });
+    const auto kept_end = std::remove_if(members.begin(), members.end(), [&](const member& m) { return m.key == key; });
     const std::size_t removed = static_cast<std::size_t>(members.end() - kept_end);
     members.erase(kept_end, members.end());
     return removed;
@@ -140,19 +182,24 @@ std::size_t value::remove_members(const std::string& key) {
 bool value::operator==(const value& other) const {
     if (tag != other.tag) return false;
     switch (tag) {
-    case type::null: return true;
-    case type::integer: return integer == other.integer;
-    case type::floating: return floating == other.floating;
-    case type::boolean: return boolean == other.boolean;
-    case type::string: return string == other.string;
-    case type::array: return elements == other.elements;
-    case type::object:
-        if (members.size() != other.members.size()) return false;
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (members[i].key != other.members[i].key || members[i].value != other.members[i].value)
-                return false;
-        }
-        return true;
+        case type::null:
+            return true;
+        case type::integer:
+            return integer == other.integer;
+        case type::floating:
+            return floating == other.floating;
+        case type::boolean:
+            return boolean == other.boolean;
+        case type::string:
+            return string == other.string;
+        case type::array:
+            return elements == other.elements;
+        case type::object:
+            if (members.size() != other.members.size()) return false;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].key != other.members[i].key || members[i].value != other.members[i].value) return false;
+            }
+            return true;
     }
     return false;
 }
@@ -161,7 +208,9 @@ member make_member(const char* key, value&& member_value) {
     return member{key ? key : "", std::move(member_value)};
 }
 
-member copy_member(const member& source) { return member{source.key, value(source.value)}; }
+member copy_member(const member& source) {
+    return member{source.key, value(source.value)};
+}
 
 std::vector<value> copy_values(std::vector<value>::const_iterator first, std::vector<value>::const_iterator last) {
     return std::vector<value>(first, last);
@@ -214,66 +263,70 @@ void append_formatted(std::string& out, double number, const char* format) {
 
 void write(std::string& out, const value& v, bool pretty, int indent, const char* float_format) {
     switch (v.tag) {
-    case type::null: out += "null"; break;
-    case type::boolean: out += v.boolean ? "true" : "false"; break;
-    case type::integer: {
-        char buffer[24];
-        const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, v.integer);
-        out.append(buffer, r.ptr);
-        break;
-    }
-    case type::floating:
-        // JSON has no spelling for infinities and NaN; printf's "inf" and
-        // "nan" would be words that no JSON reader takes.
-        if (!std::isfinite(v.floating))
+        case type::null:
             out += "null";
-        else if (float_format && std::strcmp(float_format, "%f") != 0)
-            append_formatted(out, v.floating, float_format);
-        else
-            append_fixed_six(out, v.floating);
-        break;
-    case type::string:
-        out += '"';
-        append_escaped(out, v.string);
-        out += '"';
-        break;
-    case type::array:
-        out += '[';
-        for (std::size_t i = 0; i < v.elements.size(); ++i) {
-            if (i > 0) out += pretty ? ", " : ",";
-            write(out, v.elements[i], pretty, indent, nullptr);
+            break;
+        case type::boolean:
+            out += v.boolean ? "true" : "false";
+            break;
+        case type::integer: {
+            char buffer[24];
+            const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, v.integer);
+            out.append(buffer, r.ptr);
+            break;
         }
-        out += ']';
-        break;
-    case type::object:
-        if (pretty) {
-            if (indent > 0) {
-                out += '\n';
-                append_blanks(out, indent);
+        case type::floating:
+            // JSON has no spelling for infinities and NaN; printf's "inf" and
+            // "nan" would be words that no JSON reader takes.
+            if (!std::isfinite(v.floating))
+                out += "null";
+            else if (float_format && std::strcmp(float_format, "%f") != 0)
+                append_formatted(out, v.floating, float_format);
+            else
+                append_fixed_six(out, v.floating);
+            break;
+        case type::string:
+            out += '"';
+            append_escaped(out, v.string);
+            out += '"';
+            break;
+        case type::array:
+            out += '[';
+            for (std::size_t i = 0; i < v.elements.size(); ++i) {
+                if (i > 0) out += pretty ? ", " : ",";
+                write(out, v.elements[i], pretty, indent, nullptr);
             }
-            out += "{\n";
-            for (std::size_t i = 0; i < v.members.size(); ++i) {
-                append_blanks(out, indent + 1);
-                out += '"';
-                append_escaped(out, v.members[i].key);
-                out += "\": ";
-                write(out, v.members[i].value, true, indent + 1, nullptr);
-                if (i + 1 < v.members.size()) out += ',';
-                out += '\n';
+            out += ']';
+            break;
+        case type::object:
+            if (pretty) {
+                if (indent > 0) {
+                    out += '\n';
+                    append_blanks(out, indent);
+                }
+                out += "{\n";
+                for (std::size_t i = 0; i < v.members.size(); ++i) {
+                    append_blanks(out, indent + 1);
+                    out += '"';
+                    append_escaped(out, v.members[i].key);
+                    out += "\": ";
+                    write(out, v.members[i].value, true, indent + 1, nullptr);
+                    if (i + 1 < v.members.size()) out += ',';
+                    out += '\n';
+                }
+            } else {
+                out += '{';
+                for (std::size_t i = 0; i < v.members.size(); ++i) {
+                    if (i > 0) out += ',';
+                    out += '"';
+                    append_escaped(out, v.members[i].key);
+                    out += "\":";
+                    write(out, v.members[i].value, false, indent + 1, nullptr);
+                }
             }
-        } else {
-            out += '{';
-            for (std::size_t i = 0; i < v.members.size(); ++i) {
-                if (i > 0) out += ',';
-                out += '"';
-                append_escaped(out, v.members[i].key);
-                out += "\":";
-                write(out, v.members[i].value, false, indent + 1, nullptr);
-            }
-        }
-        append_blanks(out, indent);
-        out += '}';
-        break;
+            append_blanks(out, indent);
+            out += '}';
+            break;
     }
 }
 

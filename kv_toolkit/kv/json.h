@@ -164,7 +164,9 @@ member make_member(const char* key, value&& member_value);
 
 // Appends one member per (key, value) pair, in argument order; each value
 // becomes a kv::json::value by the constructors above.
-inline value& make_object(value& object) { return object; }
+inline value& make_object(value& object) {
+    return object;
+}
 template <typename T, typename... Rest>
 value& make_object(value& object, const char* key, T&& member_value, Rest&&... rest) {
     object.add_member(key ? key : "", value(std::forward<T>(member_value)));

@@ -22,7 +22,9 @@ void advance(unsigned long& position, unsigned long count) {
     position = position > position_limit - count ? position_limit : position + count;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Maps the second character of an escape text to the character it stands
 // for; -1 where there is no escape.
@@ -276,7 +278,9 @@ value read_unknown_word(text_view text, unsigned long& position) {
     return value();
 }
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 value read_value(text_view text, unsigned long& position, int depth) {
     if (position >= text.length) {
@@ -288,35 +292,41 @@ value read_value(text_view text, unsigned long& position, int depth) {
     // may, and the value then starts after them.
     if (kind.kind != type::null) position += kind.offset;
     switch (kind.kind) {
-    case type::integer:
-        // "-nan" and "-inf", as C's printf writes them, are words, not numbers.
-        if (text[position] == '-' && position + 1 < text.length && is_letter(text[position + 1]))
+        case type::integer:
+            // "-nan" and "-inf", as C's printf writes them, are words, not numbers.
+            if (text[position] == '-' && position + 1 < text.length && is_letter(text[position + 1]))
+                return read_unknown_word(text, position);
+            return read_number(text, position);
+        case type::boolean:
+            advance(position, kind.is_true ? 4 : 5);
+            return value(kind.is_true);
+        case type::string:
+            return read_string(text, position);
+        case type::object: {
+            const unsigned long close = find_close(text, position, '{', '}');
+            if (depth >= max_nesting_depth) {
+                advance(position = close, 1);
+                return value();
+            }
+            ++position;
+            return read_object(text, position, close, depth + 1);
+        }
+        case type::array: {
+            const unsigned long close = find_close(text, position, '[', ']');
+            if (depth >= max_nesting_depth) {
+                advance(position = close, 1);
+                return value();
+            }
+            return read_array(text, position, close, depth + 1);
+        }
+        default:
             return read_unknown_word(text, position);
-        return read_number(text, position);
-    case type::boolean: advance(position, kind.is_true ? 4 : 5); return value(kind.is_true);
-    case type::string: return read_string(text, position);
-    case type::object: {
-        const unsigned long close = find_close(text, position, '{', '}');
-        if (depth >= max_nesting_depth) {
-            advance(position = close, 1);
-            return value();
-        }
-        ++position;
-        return read_object(text, position, close, depth + 1);
-    }
-    case type::array: {
-        const unsigned long close = find_close(text, position, '[', ']');
-        if (depth >= max_nesting_depth) {
-            advance(position = close, 1);
-            return value();
-        }
-        return read_array(text, position, close, depth + 1);
-    }
-    default: return read_unknown_word(text, position);
     }
 }
 
-unsigned long last_index(text_view text) { return text.length > 0 ? text.length - 1 : 0; }
+unsigned long last_index(text_view text) {
+    return text.length > 0 ? text.length - 1 : 0;
+}
 
 }  // namespace
 
@@ -346,7 +356,9 @@ std::string remove_whitespace(std::string text) {
     return text;
 }
 
-type get_type(std::string text) { return classify(text.data(), text.size()).kind; }
+type get_type(std::string text) {
+    return classify(text.data(), text.size()).kind;
+}
 
 value interpret(kv::string text) {
     const std::string compact = remove_whitespace(std::move(text));
@@ -354,11 +366,17 @@ value interpret(kv::string text) {
     return read_value(compact, position, 0);
 }
 
-value interpret_value(kv::view<char> text, unsigned long& position) { return read_value(text, position, 0); }
+value interpret_value(kv::view<char> text, unsigned long& position) {
+    return read_value(text, position, 0);
+}
 
-value interpret_string(kv::view<char> text, unsigned long& position) { return read_string(text, position); }
+value interpret_string(kv::view<char> text, unsigned long& position) {
+    return read_string(text, position);
+}
 
-value interpret_number(kv::view<char> text, unsigned long& position) { return read_number(text, position); }
+value interpret_number(kv::view<char> text, unsigned long& position) {
+    return read_number(text, position);
+}
 
 value interpret_boolean(kv::view<char> text, unsigned long& position) {
     static constexpr std::string_view word = "true";

@@ -5,7 +5,9 @@
 
 namespace kv {
 
-QString freeimage_version() { return QString::fromLatin1(FreeImage_GetVersion()); }
+QString freeimage_version() {
+    return QString::fromLatin1(FreeImage_GetVersion());
+}
 
 QString lcms_version() {
     // Encoded as major * 1000 + minor * 10 (2.14 is 2140).

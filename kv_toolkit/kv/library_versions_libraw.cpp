@@ -6,6 +6,8 @@
 
 namespace kv {
 
-QString libraw_version() { return QString::fromLatin1(LibRaw::version()); }
+QString libraw_version() {
+    return QString::fromLatin1(LibRaw::version());
+}
 
 }  // namespace kv

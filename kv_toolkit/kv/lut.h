@@ -77,9 +77,7 @@ public:
     static constexpr int edge = 17;
     static constexpr std::size_t node_count = 17 * 17 * 17;
 
-    static constexpr std::size_t index(int r, int g, int b) {
-        return static_cast<std::size_t>(r * 289 + g * 17 + b);
-    }
+    static constexpr std::size_t index(int r, int g, int b) { return static_cast<std::size_t>(r * 289 + g * 17 + b); }
     // The 16-bit channel value that lattice index n stands for.
     static constexpr int level(int n) { return std::min(n * 4096, 65535); }
 
@@ -130,9 +128,7 @@ public:
         return interpolate(lut_lookup::axis_8(r), lut_lookup::axis_8(g), lut_lookup::axis_8(b));
     }
 
-    friend bool operator==(const lut_rgba_17x17x17& x, const lut_rgba_17x17x17& y) {
-        return x.nodes_ == y.nodes_;
-    }
+    friend bool operator==(const lut_rgba_17x17x17& x, const lut_rgba_17x17x17& y) { return x.nodes_ == y.nodes_; }
     friend bool operator!=(const lut_rgba_17x17x17& x, const lut_rgba_17x17x17& y) { return !(x == y); }
 
 private:

@@ -28,8 +28,7 @@ inline __m256i along_blue(const node* c0, const node* c1, __m256 f) {
 }
 
 inline __m256 fractions(const lut_byte_axes& ax, unsigned v0, unsigned v1) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(ax.fraction[v0])), _mm_load_ps(ax.fraction[v1]),
-                                1);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(ax.fraction[v0])), _mm_load_ps(ax.fraction[v1]), 1);
 }
 
 // Pixels s and s + 4: the four channels of each result / 257, rounded down.

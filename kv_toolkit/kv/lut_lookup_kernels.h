@@ -46,6 +46,8 @@ void lut_apply_bgra8_one_by_one(const lut_rgba_17x17x17<unsigned short>& lut, co
                                 unsigned char* dst, std::size_t count);
 
 // The result / 257 rounded down, for any 0..65535.
-constexpr uint32_t div257(uint32_t v) { return (v - (v >> 8)) >> 8; }
+constexpr uint32_t div257(uint32_t v) {
+    return (v - (v >> 8)) >> 8;
+}
 
 }  // namespace kv::detail

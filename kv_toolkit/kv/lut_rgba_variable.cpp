@@ -91,7 +91,9 @@ lattice_step step_on_axis(int i, int n) {
 }
 
 // The weight 1 - t in double precision, the sum rounded to single.
-float interpolate(float lower, float upper, float t) { return static_cast<float>(lower * (1.0 - t) + upper * t); }
+float interpolate(float lower, float upper, float t) {
+    return static_cast<float>(lower * (1.0 - t) + upper * t);
+}
 
 bgra<float> interpolate(const bgra<float>& lower, const bgra<float>& upper, float t) {
     return {interpolate(lower.b, upper.b, t), interpolate(lower.g, upper.g, t), interpolate(lower.r, upper.r, t),
@@ -102,8 +104,7 @@ bgra<float> interpolate(const bgra<float>& lower, const bgra<float>& upper, floa
 
 void lut_rgba_variable::load_3dl(QString path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw kv::exception(error_prefix + "Cannot open " + path.toStdString() + ".");
+    if (!file.open(QIODevice::ReadOnly)) throw kv::exception(error_prefix + "Cannot open " + path.toStdString() + ".");
     line_reader lines(file);
     std::string line;
 

@@ -37,7 +37,9 @@ constexpr std::size_t full_block_bytes = std::size_t(full_table_count) * 4 + 32;
 constexpr int64_t smallest_edge = 2;
 constexpr int64_t largest_edge = 256;
 
-bool edge_in_range(int64_t edge) { return edge >= smallest_edge && edge <= largest_edge; }
+bool edge_in_range(int64_t edge) {
+    return edge >= smallest_edge && edge <= largest_edge;
+}
 
 bool has_full_table(const lut_rgba_variable& lut) {
     return lut.edge == largest_edge && lut.full_count == full_table_count && lut.full_values;
@@ -79,7 +81,9 @@ struct unusable {
     std::string reason;
 };
 
-bool is_number(const json::value& v) { return v.tag == json::type::floating || v.tag == json::type::integer; }
+bool is_number(const json::value& v) {
+    return v.tag == json::type::floating || v.tag == json::type::integer;
+}
 
 float number_of(const json::value& v) {
     return v.tag == json::type::floating ? float(v.floating) : float(v.integer);
@@ -196,9 +200,9 @@ bool lut_rgba_variable::save_as_kvlut(const QString& path, const QString& name, 
     scoped_timer timer("save_as_kvlut");
     json::value object(json::type::object);
     json::make_object(object, "name", name.toStdString(), "uuid",
-                      QUuid::createUuid().toString(QUuid::WithBraces).toStdString(), "title", title,
-                      "program_name", program_name.toStdString(), "author_name", author_name.toStdString(),
-                      "edge_length", int64_t(edge));
+                      QUuid::createUuid().toString(QUuid::WithBraces).toStdString(), "title", title, "program_name",
+                      program_name.toStdString(), "author_name", author_name.toStdString(), "edge_length",
+                      int64_t(edge));
     if (full) {
         const QByteArray base64 = full_table_base64(*this);
         if (base64.isEmpty()) return false;

@@ -64,7 +64,9 @@ int date_field(const std::string& text, size_t from, size_t count) {
     return any ? std::stoi(field, nullptr, 10) : 0;
 }
 
-int two_digit_year(int yy) { return yy < 70 ? 2000 + yy : 1900 + yy; }
+int two_digit_year(int yy) {
+    return yy < 70 ? 2000 + yy : 1900 + yy;
+}
 }  // namespace
 
 long timestamp_conversion(const std::string& date) {
@@ -208,7 +210,9 @@ std::vector<dir_entry> read_dir(std::string path) {
 }
 
 namespace {
-inline uint32_t rotl32(uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
+inline uint32_t rotl32(uint32_t x, int r) {
+    return (x << r) | (x >> (32 - r));
+}
 }  // namespace
 
 uint32_t hash_murmur3_32(const unsigned char* data, unsigned long length, unsigned int seed) {
@@ -228,8 +232,12 @@ uint32_t hash_murmur3_32(const unsigned char* data, unsigned long length, unsign
     const unsigned char* tail = data + blocks * 4;
     uint32_t k = 0;
     switch (length & 3) {
-        case 3: k ^= uint32_t(tail[2]) << 16; [[fallthrough]];
-        case 2: k ^= uint32_t(tail[1]) << 8; [[fallthrough]];
+        case 3:
+            k ^= uint32_t(tail[2]) << 16;
+            [[fallthrough]];
+        case 2:
+            k ^= uint32_t(tail[1]) << 8;
+            [[fallthrough]];
         case 1:
             k ^= tail[0];
             k *= c1;

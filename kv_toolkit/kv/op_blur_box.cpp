@@ -32,22 +32,24 @@ auto column_step(const box_rule& rule, column_kernel kernel) {
     };
 }
 
-int32_t byte_sample(const unsigned char* row, int64_t i) { return row[i]; }
+int32_t byte_sample(const unsigned char* row, int64_t i) {
+    return row[i];
+}
 
 // Blocks of 16 (SSE2) or 32 (AVX2) rows run through the column kernel,
 // transposed; the rows left over one at a time.
 window_pass row_pass_bpp1(const box_rule& rule, int radius, column_kernel kernel, int block) {
-    return [rule, radius, kernel, block](const const_image_rows& source, const image_rows& target, int first,
-                                         int last) {
-        rows_by_transposition(source, target, first, last, radius, block, -1, &byte_sample, column_step(rule, kernel),
-                              [&](int64_t y) {
-                                  const unsigned char* in = source.row(y);
-                                  unsigned char* out = target.row(y);
-                                  row_window(
-                                      radius, source.width, [in](int64_t x) { return int32_t(in[x]); },
-                                      [out, &rule](int64_t x, int32_t sum) { out[x] = box_mean(rule, sum); });
-                              });
-    };
+    return
+        [rule, radius, kernel, block](const const_image_rows& source, const image_rows& target, int first, int last) {
+            rows_by_transposition(source, target, first, last, radius, block, -1, &byte_sample,
+                                  column_step(rule, kernel), [&](int64_t y) {
+                                      const unsigned char* in = source.row(y);
+                                      unsigned char* out = target.row(y);
+                                      row_window(
+                                          radius, source.width, [in](int64_t x) { return int32_t(in[x]); },
+                                          [out, &rule](int64_t x, int32_t sum) { out[x] = box_mean(rule, sum); });
+                                  });
+        };
 }
 
 window_pass row_pass_bpp4(const box_rule& rule, int radius, bool scalar) {
@@ -64,7 +66,8 @@ window_pass row_pass_bpp4(const box_rule& rule, int radius, bool scalar) {
             }
             int32_t first_sum[4];
             for (int c = 0; c < 4; ++c)
-                first_sum[c] = first_window(radius, source.width, [in, c](int64_t x) { return int32_t(in[4 * x + c]); });
+                first_sum[c] =
+                    first_window(radius, source.width, [in, c](int64_t x) { return int32_t(in[4 * x + c]); });
             box_row_bpp4_sse2(rule, first_sum, in, target.row(y), source.width, radius);
         }
     };
@@ -93,7 +96,7 @@ void blur_box_rows(const image_rows& image, int radius, bool rows, bool columns,
                                         : &box_columns_sse2;
     window_pass horizontal, vertical;
     if (rows)
-        horizontal = four   ? row_pass_bpp4(rule, radius, scalar)
+        horizontal = four     ? row_pass_bpp4(rule, radius, scalar)
                      : scalar ? row_pass_bpp1(rule, radius, kernel, 0)
                               : row_pass_bpp1(rule, radius, kernel, avx2 ? 32 : 16);
     if (columns) vertical = column_pass(rule, radius, kernel);
@@ -189,8 +192,7 @@ void image_unified<Impl>::blur_box(int radius, bool rows, bool columns) {
         blur_box_bpp1(*this, radius, rows, columns);
     } else if constexpr (std::is_same_v<Impl, image_freeimage>) {
         const int bytes = image.bytes_per_pixel();
-        if (bytes != 1 && bytes != 4)
-            refuse_pixel_size("box blur", "1 or 4");
+        if (bytes != 1 && bytes != 4) refuse_pixel_size("box blur", "1 or 4");
         if (bytes == 4)
             blur_box_bpp4(*this, radius, rows, columns);
         else  // 8-bit bitmaps: the 1-byte filter over the scan lines

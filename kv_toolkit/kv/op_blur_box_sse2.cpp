@@ -13,7 +13,8 @@ std::size_t box_columns_sse2(const box_rule& rule, int32_t* sums, const unsigned
     std::size_t i = 0;
     for (; n - i >= 16; i += 16) {
         __m128i r[4];
-        for (int k = 0; k < 4; ++k) r[k] = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sse2::load(sums + i + 4 * k)), q));
+        for (int k = 0; k < 4; ++k)
+            r[k] = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sse2::load(sums + i + 4 * k)), q));
         sse2::store(out + i, sse2::pack_bytes(r));
         sse2::move_sums(sums + i, sse2::load(enter + i), sse2::load(leave + i));
     }

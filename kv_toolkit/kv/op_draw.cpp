@@ -132,7 +132,8 @@ struct canvas {
     void blend(int64_t x, int64_t y, int g) const {
         unsigned char* p = at(x, y);
         if (bytes != 4) {
-            for (int b = 0; b < bytes; ++b) p[b] = static_cast<unsigned char>(((1024 - g) * p[b] + g * colour[b]) / 1024);
+            for (int b = 0; b < bytes; ++b)
+                p[b] = static_cast<unsigned char>(((1024 - g) * p[b] + g * colour[b]) / 1024);
             return;
         }
         if (colour[3] == 0) {
@@ -153,8 +154,8 @@ template <typename Impl, typename Pixel>
 canvas canvas_of(Impl& image, const Pixel& colour) {
     canvas c{rows_of(image), 0, {0, 0, 0, 0}};
     if constexpr (std::is_same_v<Impl, image_crossbreed> || std::is_same_v<Impl, image_freeimage>) {
-        check_word_pixels(const_image_rows{c.rows.first, c.rows.pitch, c.rows.width, c.rows.height,
-                                           c.rows.bytes_per_pixel});
+        check_word_pixels(
+            const_image_rows{c.rows.first, c.rows.pitch, c.rows.width, c.rows.height, c.rows.bytes_per_pixel});
         c.bytes = 4;
     } else {
         c.bytes = Impl::bytes_per_pixel();
@@ -334,15 +335,15 @@ void image_unified<Impl>::draw_line(int x0, int y0, int x1, int y1, pixel_type c
 }
 
 template <typename Impl>
-void image_unified<Impl>::draw_path(const std::vector<point_2d>& points, pixel_type colour, float width,
-                                    float hardness, bool closed) {
+void image_unified<Impl>::draw_path(const std::vector<point_2d>& points, pixel_type colour, float width, float hardness,
+                                    bool closed) {
     const canvas c = canvas_of(image, colour);
     if (c.rows.empty() || points.size() < 2) return;
     for (std::size_t i = 1; i < points.size(); ++i)
         wide_line(c, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, width, hardness, 0, 0, -1.0f, -1.0f);
     if (closed)
-        wide_line(c, points.back().x, points.back().y, points.front().x, points.front().y, width, hardness, 0, 0,
-                  -1.0f, -1.0f);
+        wide_line(c, points.back().x, points.back().y, points.front().x, points.front().y, width, hardness, 0, 0, -1.0f,
+                  -1.0f);
 }
 
 template <typename Impl>
@@ -377,11 +378,11 @@ int image_unified<Impl>::draw_polygon(const std::vector<point_2d>& points, pixel
     return int(std::min<int64_t>(count, INT_MAX));
 }
 
-#define KV_DRAW_INSTANCES(Impl)                                                                                       \
-    template void image_unified<Impl>::draw_line(int, int, int, int, pixel_type);                                   \
-    template void image_unified<Impl>::draw_line(int, int, int, int, pixel_type, float, float, int, int, float,     \
-                                                 float);                                                              \
-    template void image_unified<Impl>::draw_path(const std::vector<point_2d>&, pixel_type, float, float, bool);     \
+#define KV_DRAW_INSTANCES(Impl)                                                                                 \
+    template void image_unified<Impl>::draw_line(int, int, int, int, pixel_type);                               \
+    template void image_unified<Impl>::draw_line(int, int, int, int, pixel_type, float, float, int, int, float, \
+                                                 float);                                                        \
+    template void image_unified<Impl>::draw_path(const std::vector<point_2d>&, pixel_type, float, float, bool); \
     template int image_unified<Impl>::draw_polygon(const std::vector<point_2d>&, pixel_type, bool);
 
 KV_IMAGE_CONTAINERS(KV_DRAW_INSTANCES)

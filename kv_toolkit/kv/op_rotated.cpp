@@ -143,8 +143,8 @@ rotation_job job_for(const const_image_rows& source, float theta, bool bilinear)
     job.cy = float(source.height) * 0.5f;
     job.last_x = float_not_above(int64_t(source.width) - 1);
     job.last_y = float_not_above(int64_t(source.height) - 1);
-    const int64_t reach = source.bytes_per_pixel == 4 ? (source.pitch / 4) * source.height
-                                                      : source.pitch * source.height + 4;
+    const int64_t reach =
+        source.bytes_per_pixel == 4 ? (source.pitch / 4) * source.height : source.pitch * source.height + 4;
     job.gather_indices_fit = source.pitch % source.bytes_per_pixel == 0 && reach < int64_t(INT_MAX);
     return job;
 }

@@ -106,8 +106,8 @@ int64_t rotate_row_avx2(const rotation_job& job, int64_t y, int64_t begin, int64
         if (words) {
             __m256i result = _mm256_setzero_si256();
             for (int shift = 0; shift < 32; shift += 8) {
-                const __m256 v = blend(channel(tl, shift), channel(tr, shift), channel(bl, shift),
-                                       channel(br, shift), fx, fy);
+                const __m256 v =
+                    blend(channel(tl, shift), channel(tr, shift), channel(bl, shift), channel(br, shift), fx, fy);
                 result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_cvtps_epi32(v), shift));
             }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);

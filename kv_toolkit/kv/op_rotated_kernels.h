@@ -19,8 +19,8 @@ struct rotation_job {
     int32_t height;
     int32_t bytes;  // 1, 3 or 4
     bool bilinear;
-    float s, c;     // sine and cosine of the angle
-    float cx, cy;   // the centre, W / 2 and H / 2
+    float s, c;    // sine and cosine of the angle
+    float cx, cy;  // the centre, W / 2 and H / 2
     // The largest float that is not above W - 1 (H - 1): the clamp of a
     // nearest position before it is rounded.
     float last_x, last_y;

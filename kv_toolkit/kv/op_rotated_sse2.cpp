@@ -120,15 +120,15 @@ int64_t rotate_row_sse2(const rotation_job& job, int64_t y, int64_t begin, int64
         if (bytes == 4) {
             __m128i words = _mm_setzero_si128();
             for (int shift = 0; shift < 32; shift += 8) {
-                const __m128 v = blend(channel(wtl, shift), channel(wtr, shift), channel(wbl, shift),
-                                       channel(wbr, shift), fx, fy);
+                const __m128 v =
+                    blend(channel(wtl, shift), channel(wtr, shift), channel(wbl, shift), channel(wbr, shift), fx, fy);
                 words = _mm_or_si128(words, _mm_slli_epi32(_mm_cvtps_epi32(v), shift));
             }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
         } else {
             const __m128 v = blend(channel(wtl, 0), channel(wtr, 0), channel(wbl, 0), channel(wbr, 0), fx, fy);
-            const __m128i b = _mm_packus_epi16(_mm_packs_epi32(_mm_cvtps_epi32(v), _mm_setzero_si128()),
-                                               _mm_setzero_si128());
+            const __m128i b =
+                _mm_packus_epi16(_mm_packs_epi32(_mm_cvtps_epi32(v), _mm_setzero_si128()), _mm_setzero_si128());
             const int32_t four = _mm_cvtsi128_si32(b);
             std::memcpy(out, &four, 4);
         }

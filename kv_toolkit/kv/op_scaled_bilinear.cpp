@@ -140,7 +140,9 @@ template <int Bytes>
 class row_enlarger {
 public:
     row_enlarger(const const_image_rows& source, const image_rows& target, const std::vector<span>& columns)
-        : source_(source), target_(target), columns_(columns),
+        : source_(source),
+          target_(target),
+          columns_(columns),
           between_(static_cast<std::size_t>(int64_t(source.width) * Bytes)),
           blend_(choose_kernel<blend_kernel>(&blend_rows_sse2, &blend_rows_sse2)),
           pixels_(choose_kernel<between_kernel>(&between_pixels_bpp4_sse2, &between_pixels_bpp4_sse2)) {}
@@ -223,9 +225,9 @@ struct area_plan {
     struct output {
         int64_t first_whole;  // first input added whole
         int64_t whole_count;
-        int64_t split;        // the input shared with the next output, or -1
-        float split_share;    // its share in this output, rem / D
-        float carry_share;    // its share in the next one, (D - rem) / D
+        int64_t split;      // the input shared with the next output, or -1
+        float split_share;  // its share in this output, rem / D
+        float carry_share;  // its share in the next one, (D - rem) / D
     };
     std::vector<output> outputs;
     float ratio;  // D / S
@@ -376,7 +378,8 @@ int64_t across_row_bpp4_sse2(const area_plan& plan, int64_t count, const unsigne
     for (std::size_t j = 0; j < plan.outputs.size(); ++j) {
         const area_plan::output& o = plan.outputs[j];
         const int64_t end = o.first_whole + o.whole_count;
-        for (int64_t i = o.first_whole; i < end; ++i) acc = _mm_add_ps(acc, four_bytes(from + 4 * std::min(i, count - 1)));
+        for (int64_t i = o.first_whole; i < end; ++i)
+            acc = _mm_add_ps(acc, four_bytes(from + 4 * std::min(i, count - 1)));
         __m128 split = _mm_setzero_ps();
         if (o.split >= 0) {
             split = four_bytes(from + 4 * o.split);

@@ -234,8 +234,8 @@ image_unified<Impl> image_unified<Impl>::scaled_and_translated_fast(int x0, int 
     }
 }
 
-#define KV_SCALED_FAST(Impl)                                                                                   \
-    template image_unified<Impl> image_unified<Impl>::scaled_fast(int, int) const;                               \
+#define KV_SCALED_FAST(Impl)                                                       \
+    template image_unified<Impl> image_unified<Impl>::scaled_fast(int, int) const; \
     template image_unified<Impl> image_unified<Impl>::scaled_and_translated_fast(int, int, int, int, float, bool) const;
 KV_IMAGE_CONTAINERS_1_OR_4(KV_SCALED_FAST)
 #undef KV_SCALED_FAST

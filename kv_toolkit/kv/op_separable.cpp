@@ -65,8 +65,7 @@ void run_with(const image_rows& image, const window_pass& row_pass, const window
         scoped_timer pass_timer("columns", false);
         const const_image_rows source = as_const(temp);
         image_threaded_process<image_simple<N, unsigned char>, 0>(
-            temporary, whole, [&](temporary_type&, QRect s) { column_pass(source, image, s.left(), s.right()); },
-            true);
+            temporary, whole, [&](temporary_type&, QRect s) { column_pass(source, image, s.left(), s.right()); }, true);
     } else {
         copy_rows(as_const(temp), image);
     }

@@ -42,9 +42,15 @@ void check_filter_radius(int64_t radius);
 //
 // Single precision to the nearest integer, ties to even (the conversion of
 // the vector kernels under the default rounding mode), and toward zero.
-static inline int32_t round_to_int(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
-static inline int32_t truncate_to_int(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
-static inline unsigned char clamp_byte(int32_t v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
+static inline int32_t round_to_int(float v) {
+    return _mm_cvtss_si32(_mm_set_ss(v));
+}
+static inline int32_t truncate_to_int(float v) {
+    return _mm_cvttss_si32(_mm_set_ss(v));
+}
+static inline unsigned char clamp_byte(int32_t v) {
+    return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // ---- The operations' arithmetic, shared by the scalar rules and the kernels.
 
@@ -142,7 +148,9 @@ inline namespace KV_SEPARABLE_ISA {
 
 // ---- The window sums.
 
-static inline int64_t clamp_index(int64_t i, int64_t size) { return i < 0 ? 0 : i >= size ? size - 1 : i; }
+static inline int64_t clamp_index(int64_t i, int64_t size) {
+    return i < 0 ? 0 : i >= size ? size - 1 : i;
+}
 
 // The sum over j = -r .. r of sample(clamp(j)), the window of position 0, in
 // O(min(r, size)) steps.
@@ -212,8 +220,7 @@ void column_window(const const_image_rows& source, const image_rows& target, int
 
 // The 16 x 16 bytes at src (rows src_pitch apart) transposed to dst (rows
 // dst_pitch apart). Internal linkage: see op_separable_sse2.h.
-static inline void transpose_16x16(const unsigned char* src, int64_t src_pitch, unsigned char* dst,
-                                   int64_t dst_pitch) {
+static inline void transpose_16x16(const unsigned char* src, int64_t src_pitch, unsigned char* dst, int64_t dst_pitch) {
     __m128i r[16];
     for (int k = 0; k < 16; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k * src_pitch));
     // s1[k][h]: rows 2k, 2k + 1 interleaved, columns 8h .. 8h + 7.

@@ -8,8 +8,12 @@
 
 namespace kv::detail::avx2 {
 
-static inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-static inline void store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+static inline __m256i load(const void* p) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+static inline void store(void* p, __m256i v) {
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
 
 // Adds enter - leave (32 bytes each, widened) to the 32-bit sums at
 // sums[0 .. 31].

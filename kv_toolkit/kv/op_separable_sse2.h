@@ -9,8 +9,12 @@
 
 namespace kv::detail::sse2 {
 
-static inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-static inline void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+static inline __m128i load(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+static inline void store(void* p, __m128i v) {
+    _mm_storeu_si128(static_cast<__m128i*>(p), v);
+}
 
 // Adds enter - leave (16 bytes each, widened) to four vectors of 32-bit
 // sums at sums[0 .. 15].

@@ -39,7 +39,9 @@ namespace {
 using mask_image = image_unified<image_simple<1, unsigned char>>;
 
 // Byte counts of the timer steps, held to the int the steps take.
-int step_bytes(int64_t bytes) { return int(std::min<int64_t>(bytes, INT_MAX)); }
+int step_bytes(int64_t bytes) {
+    return int(std::min<int64_t>(bytes, INT_MAX));
+}
 
 // Runs fn(first byte of the stripe, byte count) over row stripes of the mask.
 template <typename Fn>
@@ -47,9 +49,8 @@ void over_mask_rows(mask_image& mask, const Fn& fn) {
     const image_rows rows = rows_of(mask.image);
     if (rows.empty()) return;
     image_threaded_process<image_simple<1, unsigned char>, 0>(
-        mask, QRect(QPoint(0, 0), QPoint(rows.width - 1, rows.height - 1)), [&rows, &fn](mask_image&, QRect s) {
-            fn(int64_t(s.top()), int64_t(s.bottom()) - s.top() + 1, rows);
-        });
+        mask, QRect(QPoint(0, 0), QPoint(rows.width - 1, rows.height - 1)),
+        [&rows, &fn](mask_image&, QRect s) { fn(int64_t(s.top()), int64_t(s.bottom()) - s.top() + 1, rows); });
 }
 
 struct shadow_parameters {

@@ -26,8 +26,8 @@ std::size_t combine_avx2(unsigned char* shadow, const unsigned char* cutout, std
     std::size_t i = 0;
     for (; n - i >= 32; i += 32) {
         auto* s = reinterpret_cast<__m256i*>(shadow + i);
-        _mm256_storeu_si256(
-            s, _mm256_subs_epu8(_mm256_loadu_si256(s), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cutout + i))));
+        _mm256_storeu_si256(s, _mm256_subs_epu8(_mm256_loadu_si256(s),
+                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cutout + i))));
     }
     return i;
 }
@@ -52,8 +52,8 @@ std::size_t apply_avx2(unsigned char* pixels, const unsigned char* shadow, std::
         const __m256i hi = scaled(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(a, zero));
         const __m256i colours = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
         // Alpha: a + shadow, saturated, in the top byte.
-        const __m256i s = _mm256_slli_epi32(
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadow + i))), 24);
+        const __m256i s =
+            _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadow + i))), 24);
         const __m256i alpha = _mm256_andnot_si256(colour, _mm256_adds_epu8(p, s));
         _mm256_storeu_si256(at, _mm256_or_si256(colours, alpha));
     }
@@ -61,7 +61,9 @@ std::size_t apply_avx2(unsigned char* pixels, const unsigned char* shadow, std::
 }
 
 // A byte gather gains nothing over the scalar copy.
-std::size_t alpha_copy_avx2(const unsigned char*, unsigned char*, std::size_t) { return 0; }
+std::size_t alpha_copy_avx2(const unsigned char*, unsigned char*, std::size_t) {
+    return 0;
+}
 
 }  // namespace
 

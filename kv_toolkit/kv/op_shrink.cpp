@@ -20,7 +20,9 @@ namespace {
 using column_kernel = std::size_t (*)(int32_t*, const unsigned char*, const unsigned char*, unsigned char*,
                                       std::size_t);
 
-int32_t is_zero(const unsigned char* row, int64_t i) { return row[i] == 0; }
+int32_t is_zero(const unsigned char* row, int64_t i) {
+    return row[i] == 0;
+}
 
 // One row of a column stripe (or of a transposed block of rows): the kernel
 // clears out where the window holds a zero, the scalar rule does the rest.
@@ -66,8 +68,12 @@ void erode(const image_rows& image, int radius, bool avx2) {
     const column_kernel kernel = scalar ? &detail::no_vector_kernel<column_kernel>::run
                                  : avx2 ? &detail::shrink_columns_avx2
                                         : &detail::shrink_columns_sse2;
-    detail::run_separable(image, row_pass(radius, kernel, scalar ? 0 : avx2 ? 32 : 16), column_pass(radius, kernel),
-                          false, timer);
+    detail::run_separable(image,
+                          row_pass(radius, kernel,
+                                   scalar ? 0
+                                   : avx2 ? 32
+                                          : 16),
+                          column_pass(radius, kernel), false, timer);
 }
 
 constexpr const char* timer_bpp4 = "shrink_from_transparent_bpp4 total shrink";
@@ -157,8 +163,7 @@ void image_unified<Impl>::shrink_from_transparent(int radius) {
     if constexpr (std::is_same_v<Impl, image_simple<1, unsigned char>>) {
         shrink_from_transparent_bpp1(*this, radius);
     } else if constexpr (std::is_same_v<Impl, image_freeimage>) {
-        if (image.bytes_per_pixel() != 1)
-            refuse_pixel_size("shrink_from_transparent", "1");
+        if (image.bytes_per_pixel() != 1) refuse_pixel_size("shrink_from_transparent", "1");
         shrink_from_transparent_bpp1(*this, radius);
     } else {
         refuse_pixel_size("shrink_from_transparent", "1");

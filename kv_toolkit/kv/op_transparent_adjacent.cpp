@@ -201,8 +201,7 @@ void image_unified<Impl>::blur_transparent_adjacent(int radius) {
         blur_transparent_adjacent_bpp1(*this, radius);
     } else if constexpr (std::is_same_v<Impl, image_freeimage>) {
         const int bytes = image.bytes_per_pixel();
-        if (bytes != 1 && bytes != 4)
-            refuse_pixel_size("blur_transparent_adjacent", "4");
+        if (bytes != 1 && bytes != 4) refuse_pixel_size("blur_transparent_adjacent", "4");
         if (bytes == 1)
             blur_transparent_adjacent_bpp1(*this, radius);
         else

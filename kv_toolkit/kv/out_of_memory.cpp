@@ -50,7 +50,8 @@ void show_out_of_memory_message(int width, int height) {
     if (QThread::currentThread() == app->thread())
         show_box(width, height);
     else
-        QMetaObject::invokeMethod(app, [width, height] { show_box(width, height); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [width, height] { show_box(width, height); }, Qt::QueuedConnection);
 }
 
 }  // namespace kv

@@ -53,7 +53,9 @@ auto printable(T v) {
 
 }  // namespace
 
-packet::packet(std::string data) { deserialize(std::move(data)); }
+packet::packet(std::string data) {
+    deserialize(std::move(data));
+}
 
 packet::~packet() = default;
 
@@ -103,7 +105,8 @@ void packet::deserialize(std::string data) {
             if (left < count_size) {
                 truncated = true;
             } else {
-                const uint64_t n = count_size == 4 ? read_le<uint32_t>(data, pos + 1) : read_le<uint64_t>(data, pos + 1);
+                const uint64_t n =
+                    count_size == 4 ? read_le<uint32_t>(data, pos + 1) : read_le<uint64_t>(data, pos + 1);
                 if (left - count_size < n) {
                     truncated = true;
                 } else {

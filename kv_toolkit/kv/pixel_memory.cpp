@@ -32,7 +32,9 @@ mapped_pixels::mapped_pixels(std::size_t bytes) {
     data_ = reinterpret_cast<unsigned char*>(address);
 }
 
-mapped_pixels::~mapped_pixels() { release(); }
+mapped_pixels::~mapped_pixels() {
+    release();
+}
 
 mapped_pixels::mapped_pixels(mapped_pixels&& other) noexcept
     : base_(std::exchange(other.base_, nullptr)),

@@ -42,7 +42,9 @@ void write_bytes(png_structp png, png_bytep data, png_size_t length) {
 void flush_bytes(png_structp) {}
 
 // Failures are reported through the result alone.
-[[noreturn]] void on_error(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+[[noreturn]] void on_error(png_structp png, png_const_charp) {
+    longjmp(png_jmpbuf(png), 1);
+}
 void on_warning(png_structp, png_const_charp) {}
 
 // Only plain data lives in this frame, which libpng may leave by longjmp.
@@ -140,7 +142,6 @@ bool read_icc_profile(byte_source& source, std::vector<unsigned char>& profile) 
     return found;
 }
 
-
 // Deflate turns one compressed byte into at most about 1032 bytes; a header
 // that claims more pixel data than that from the whole stream is a lie, and
 // believing it would allocate up to 64 GiB for a few bytes of input.
@@ -198,8 +199,10 @@ bool read_stream(byte_source& source, int desired_channels, bool blue_first, str
     png_set_scale_16(png);
     if (desired_channels >= 3 && !colour) png_set_gray_to_rgb(png);
     if (desired_channels == 4) {
-        if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-        else if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        if (png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_tRNS_to_alpha(png);
+        else if (!alpha)
+            png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     } else if (alpha) {
         png_set_strip_alpha(png);
     }
@@ -288,8 +291,7 @@ bool decode_memory(const void* stream, uint64_t size, int desired_channels, bool
     if (!read_stream_info(stream, size, info) || !can_decode(info, desired_channels)) return false;
     const std::size_t row = std::size_t(info.width) * std::size_t(desired_channels);
     out.pixels.resize(row * info.height);
-    if (!decode_memory_into(stream, size, desired_channels, blue_first, info, out.pixels.data(),
-                            std::ptrdiff_t(row))) {
+    if (!decode_memory_into(stream, size, desired_channels, blue_first, info, out.pixels.data(), std::ptrdiff_t(row))) {
         out = decoded_image();
         return false;
     }

@@ -16,12 +16,20 @@ std::vector<property*> property::operator,(std::vector<property*> list) {
     return list;
 }
 
-bool operator==(property* a, property b) { return a->id() == b.id(); }
+bool operator==(property* a, property b) {
+    return a->id() == b.id();
+}
 
-std::vector<property*> make_property_vector() { return {}; }
+std::vector<property*> make_property_vector() {
+    return {};
+}
 
-std::vector<property*> _convert_to_property_vector(property_type<void, 1>& p) { return {&p}; }
+std::vector<property*> _convert_to_property_vector(property_type<void, 1>& p) {
+    return {&p};
+}
 
-std::vector<property*> _convert_to_property_vector(std::vector<property*> list) { return list; }
+std::vector<property*> _convert_to_property_vector(std::vector<property*> list) {
+    return list;
+}
 
 }  // namespace kv

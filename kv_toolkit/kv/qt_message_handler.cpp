@@ -12,12 +12,12 @@ namespace kv {
 
 std::function<void(const QString&)> log_message_hook;
 
-std::function<void(const QString& title, const QString& text)> fatal_message_box =
-    [](const QString& title, const QString& text) {
-        // A box needs a widget application; a console program only gets the line.
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-        QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
-    };
+std::function<void(const QString& title, const QString& text)> fatal_message_box = [](const QString& title,
+                                                                                      const QString& text) {
+    // A box needs a widget application; a console program only gets the line.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+};
 
 namespace {
 
@@ -38,11 +38,16 @@ output_lock& lock_of_output() {
 
 const char* prefix_of(QtMsgType type) {
     switch (type) {
-        case QtDebugMsg: return "Debug: ";
-        case QtWarningMsg: return "Warning: ";
-        case QtCriticalMsg: return "Critical: ";
-        case QtFatalMsg: return "Fatal: ";
-        case QtInfoMsg: return "Info: ";
+        case QtDebugMsg:
+            return "Debug: ";
+        case QtWarningMsg:
+            return "Warning: ";
+        case QtCriticalMsg:
+            return "Critical: ";
+        case QtFatalMsg:
+            return "Fatal: ";
+        case QtInfoMsg:
+            return "Info: ";
     }
     return nullptr;
 }
@@ -81,10 +86,9 @@ void handle_message(QtMsgType type, const QMessageLogContext& context, const QSt
     }
 
     if (type == QtFatalMsg && on_gui_thread() && fatal_message_box) {
-        fatal_message_box(
-            QObject::tr("Fatal error"),
-            QObject::tr("%1 encountered a fatal error and must be terminated:\n%2")
-                .arg(QGuiApplication::applicationDisplayName(), message));
+        fatal_message_box(QObject::tr("Fatal error"),
+                          QObject::tr("%1 encountered a fatal error and must be terminated:\n%2")
+                              .arg(QGuiApplication::applicationDisplayName(), message));
     }
 }
 

@@ -6,8 +6,7 @@
 
 namespace kv {
 
-LibRaw_freeimage_datastream::LibRaw_freeimage_datastream(FreeImageIO* io, fi_handle handle)
-    : io_(io), handle_(handle) {
+LibRaw_freeimage_datastream::LibRaw_freeimage_datastream(FreeImageIO* io, fi_handle handle) : io_(io), handle_(handle) {
     if (!valid()) return;
     const long start = io_->tell_proc(handle_);
     io_->seek_proc(handle_, 0, SEEK_END);
@@ -18,17 +17,25 @@ LibRaw_freeimage_datastream::LibRaw_freeimage_datastream(FreeImageIO* io, fi_han
 
 LibRaw_freeimage_datastream::~LibRaw_freeimage_datastream() = default;
 
-int LibRaw_freeimage_datastream::valid() { return io_ && handle_; }
+int LibRaw_freeimage_datastream::valid() {
+    return io_ && handle_;
+}
 
 int LibRaw_freeimage_datastream::read(void* buffer, size_t size, size_t count) {
     return int(io_->read_proc(buffer, unsigned(size), unsigned(count), handle_));
 }
 
-int LibRaw_freeimage_datastream::seek(INT64 offset, int origin) { return io_->seek_proc(handle_, long(offset), origin); }
+int LibRaw_freeimage_datastream::seek(INT64 offset, int origin) {
+    return io_->seek_proc(handle_, long(offset), origin);
+}
 
-INT64 LibRaw_freeimage_datastream::tell() { return io_->tell_proc(handle_); }
+INT64 LibRaw_freeimage_datastream::tell() {
+    return io_->tell_proc(handle_);
+}
 
-INT64 LibRaw_freeimage_datastream::size() { return size_; }
+INT64 LibRaw_freeimage_datastream::size() {
+    return size_;
+}
 
 int LibRaw_freeimage_datastream::get_char() {
     unsigned char c = 0;
@@ -59,8 +66,12 @@ int LibRaw_freeimage_datastream::scanf_one(const char* format, void* value) {
     return std::sscanf(word.c_str(), format, value);
 }
 
-int LibRaw_freeimage_datastream::eof() { return tell() >= end_; }
+int LibRaw_freeimage_datastream::eof() {
+    return tell() >= end_;
+}
 
-void* LibRaw_freeimage_datastream::make_jas_stream() { return nullptr; }
+void* LibRaw_freeimage_datastream::make_jas_stream() {
+    return nullptr;
+}
 
 }  // namespace kv

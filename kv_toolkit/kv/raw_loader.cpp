@@ -13,8 +13,8 @@
 
 // FreeImage exports its allocation of a bitmap without pixels for plug-ins
 // but leaves it out of its public header.
-extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderT(BOOL header_only, FREE_IMAGE_TYPE type, int width, int height,
-                                                            int bpp, unsigned red_mask, unsigned green_mask,
+extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderT(BOOL header_only, FREE_IMAGE_TYPE type, int width,
+                                                            int height, int bpp, unsigned red_mask, unsigned green_mask,
                                                             unsigned blue_mask);
 
 namespace kv {
@@ -24,9 +24,12 @@ namespace {
 // The only state the loader keeps between calls.
 std::atomic<int> raw_format_id{FIF_RAW};
 
-void report(const char* text) { FreeImage_OutputMessageProc(raw_format_id.load(), "%s", text); }
+void report(const char* text) {
+    FreeImage_OutputMessageProc(raw_format_id.load(), "%s", text);
+}
 
-const char* const dib_allocation_failed = "DIB allocation failed, maybe caused by an invalid image size or by a lack of memory";
+const char* const dib_allocation_failed =
+    "DIB allocation failed, maybe caused by an invalid image size or by a lack of memory";
 
 // LibRaw reports damaged data and carries on with what it has; such a decode
 // counts as failed, so that no half image leaves the loader. Installing the
@@ -45,7 +48,9 @@ struct processor_deleter {
 using processor_ptr = std::unique_ptr<LibRaw, processor_deleter>;
 
 // The processor is far too large for the stack.
-processor_ptr make_processor() { return processor_ptr(new (std::nothrow) LibRaw()); }
+processor_ptr make_processor() {
+    return processor_ptr(new (std::nothrow) LibRaw());
+}
 
 struct bitmap_deleter {
     void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
@@ -219,16 +224,18 @@ bool has_signature(const unsigned char* head) {
         const char* bytes;
     };
     static const signature signatures[] = {
-        {12, "\x49\x49\x2A\x00\x10\x00\x00\x00\x43\x52\x02\x00"},  // Canon CR2
+        {12, "\x49\x49\x2A\x00\x10\x00\x00\x00\x43\x52\x02\x00"},                  // Canon CR2
         {16, "\x49\x49\x1A\x00\x00\x00\x48\x45\x41\x50\x43\x43\x44\x52\x02\x00"},  // Canon CRW
-        {5, "\x00\x4D\x52\x4D\x00"},  // Minolta MRW
-        {8, "\x49\x49\x52\x53\x08\x00\x00\x00"},  // Olympus ORF
-        {8, "\x49\x49\x52\x4F\x08\x00\x00\x00"},  // Olympus ORF
-        {8, "\x4D\x4D\x4F\x52\x00\x00\x00\x08"},  // Olympus ORF, big-endian
-        {16, "FUJIFILMCCD-RAW "},  // Fujifilm RAF
-        {24, "\x49\x49\x55\x00\x18\x00\x00\x00\x88\xE7\x74\xD8\xF8\x25\x1D\x4D\x94\x7A\x6E\x77\x82\x2B\x5D\x6A"},  // RW2, RWL
+        {5, "\x00\x4D\x52\x4D\x00"},                                               // Minolta MRW
+        {8, "\x49\x49\x52\x53\x08\x00\x00\x00"},                                   // Olympus ORF
+        {8, "\x49\x49\x52\x4F\x08\x00\x00\x00"},                                   // Olympus ORF
+        {8, "\x4D\x4D\x4F\x52\x00\x00\x00\x08"},                                   // Olympus ORF, big-endian
+        {16, "FUJIFILMCCD-RAW "},                                                  // Fujifilm RAF
+        {24,
+         "\x49\x49\x55\x00\x18\x00\x00\x00\x88\xE7\x74\xD8\xF8\x25\x1D\x4D\x94\x7A\x6E\x77\x82\x2B\x5D\x6A"},  // RW2,
+                                                                                                               // RWL
         {18, "\x49\x49\x55\x00\x08\x00\x00\x00\x22\x00\x01\x00\x07\x00\x04\x00\x00\x00"},  // Panasonic, Leica RAW
-        {4, "FOVb"},  // Sigma X3F
+        {4, "FOVb"},                                                                       // Sigma X3F
     };
     for (const signature& s : signatures)
         if (std::memcmp(head, s.bytes, s.length) == 0) return true;
@@ -236,29 +243,48 @@ bool has_signature(const unsigned char* head) {
 }
 
 // FreeImage calls these through the plug-in record.
-const char* DLL_CALLCONV format_name() { return "RAW"; }
-const char* DLL_CALLCONV format_description() { return "RAW camera image"; }
+const char* DLL_CALLCONV format_name() {
+    return "RAW";
+}
+const char* DLL_CALLCONV format_description() {
+    return "RAW camera image";
+}
 const char* DLL_CALLCONV format_extensions() {
-    return "3fr,arw,bay,bmq,cap,cine,cr2,crw,cs1,dc2,dcr,drf,dsc,dng,erf,fff,ia,iiq,k25,kc2,kdc,mdc,mef,mos,mrw,nef,nrw,"
+    return "3fr,arw,bay,bmq,cap,cine,cr2,crw,cs1,dc2,dcr,drf,dsc,dng,erf,fff,ia,iiq,k25,kc2,kdc,mdc,mef,mos,mrw,nef,"
+           "nrw,"
            "orf,pef,ptx,pxn,qtk,raf,raw,rdc,rw2,rwl,rwz,sr2,srf,srw,sti,x3f";
 }
-const char* DLL_CALLCONV format_mime_type() { return "image/x-dcraw"; }
+const char* DLL_CALLCONV format_mime_type() {
+    return "image/x-dcraw";
+}
 FIBITMAP* DLL_CALLCONV plugin_load(FreeImageIO* io, fi_handle handle, int, int flags, void*) {
     return raw_loader::load(io, handle, flags);
 }
-BOOL DLL_CALLCONV plugin_validate(FreeImageIO* io, fi_handle handle) { return raw_loader::validate(io, handle); }
-BOOL DLL_CALLCONV no_export_depth(int) { return FALSE; }
-BOOL DLL_CALLCONV no_export_type(FREE_IMAGE_TYPE) { return FALSE; }
-BOOL DLL_CALLCONV supported() { return TRUE; }
+BOOL DLL_CALLCONV plugin_validate(FreeImageIO* io, fi_handle handle) {
+    return raw_loader::validate(io, handle);
+}
+BOOL DLL_CALLCONV no_export_depth(int) {
+    return FALSE;
+}
+BOOL DLL_CALLCONV no_export_type(FREE_IMAGE_TYPE) {
+    return FALSE;
+}
+BOOL DLL_CALLCONV supported() {
+    return TRUE;
+}
 
 unsigned DLL_CALLCONV memory_read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
     return FreeImage_ReadMemory(buffer, size, count, static_cast<FIMEMORY*>(handle));
 }
-unsigned DLL_CALLCONV memory_write(void*, unsigned, unsigned, fi_handle) { return 0; }
+unsigned DLL_CALLCONV memory_write(void*, unsigned, unsigned, fi_handle) {
+    return 0;
+}
 int DLL_CALLCONV memory_seek(fi_handle handle, long offset, int origin) {
     return FreeImage_SeekMemory(static_cast<FIMEMORY*>(handle), offset, origin) ? 0 : -1;
 }
-long DLL_CALLCONV memory_tell(fi_handle handle) { return FreeImage_TellMemory(static_cast<FIMEMORY*>(handle)); }
+long DLL_CALLCONV memory_tell(fi_handle handle) {
+    return FreeImage_TellMemory(static_cast<FIMEMORY*>(handle));
+}
 
 }  // namespace
 

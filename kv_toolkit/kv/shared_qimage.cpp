@@ -19,7 +19,9 @@ QImage& shared_qimage::ensure() {
     return *image_;
 }
 
-QImage& shared_qimage::image() { return ensure(); }
+QImage& shared_qimage::image() {
+    return ensure();
+}
 
 bool shared_qimage::save(const QString& path, const char* format, int quality) {
     return ensure().save(path, format, quality);
@@ -38,8 +40,12 @@ shared_qimage shared_qimage::converted(QImage::Format format, const QVector<QRgb
     return result;
 }
 
-int shared_qimage::width() { return ensure().width(); }
-int shared_qimage::height() { return ensure().height(); }
+int shared_qimage::width() {
+    return ensure().width();
+}
+int shared_qimage::height() {
+    return ensure().height();
+}
 
 void shared_qimage::fill_rect(const QRect& rect, uint32_t value) {
     if (!image_ || image_->isNull() || image_->depth() != 32) return;

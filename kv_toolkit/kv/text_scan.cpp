@@ -6,7 +6,9 @@ namespace kv {
 
 namespace {
 
-double power_of_ten(double exponent) { return std::pow(10.0, exponent); }
+double power_of_ten(double exponent) {
+    return std::pow(10.0, exponent);
+}
 
 // The exponent as an integer. Anything beyond a few hundred already makes
 // the result zero or infinite, so the clamp changes no result; it only keeps
@@ -20,14 +22,14 @@ int exponent_of(double value) {
 }  // namespace
 
 double parse_number(const std::string& text, double fallback) {
-    double with_point = 0.0;    // the digits read so far with the decimal point placed
-    double all_digits = 0.0;    // the digits read so far as one integer
-    int place = 1;              // place of the next digit in with_point
-    int integer_place = 1;      // place of the next digit in all_digits
+    double with_point = 0.0;  // the digits read so far with the decimal point placed
+    double all_digits = 0.0;  // the digits read so far as one integer
+    int place = 1;            // place of the next digit in with_point
+    int integer_place = 1;    // place of the next digit in all_digits
     bool negative = false;
     int exponent = 0;
     char first_separator = 0;
-    int separator_mode = 0;     // 0 none met, 1 decimal point met, 2 a separator repeated
+    int separator_mode = 0;  // 0 none met, 1 decimal point met, 2 a separator repeated
     bool digit_seen = false;
 
     for (auto it = text.rbegin(); it != text.rend(); ++it) {

@@ -17,7 +17,9 @@ int32_t next_thread_number() {
 
 thread::thread() : number(next_thread_number()) {}
 
-thread::thread(work_function work) : thread() { start(std::move(work)); }
+thread::thread(work_function work) : thread() {
+    start(std::move(work));
+}
 
 thread::~thread() {
     for (auto& callback : destroy_callbacks) callback();
@@ -58,6 +60,8 @@ void thread::join() {
 
 thread_wait::thread_wait(work_function work) : thread(std::move(work)) {}
 
-thread_wait::~thread_wait() { join(); }
+thread_wait::~thread_wait() {
+    join();
+}
 
 }  // namespace kv

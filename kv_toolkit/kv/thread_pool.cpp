@@ -20,7 +20,9 @@ thread_pool<void>::thread_pool(int count) {
     }
 }
 
-thread_pool<void>::~thread_pool() { shut_down(); }
+thread_pool<void>::~thread_pool() {
+    shut_down();
+}
 
 void thread_pool<void>::shut_down() {
     {
@@ -58,8 +60,7 @@ void thread_pool<void>::worker_loop(kv::thread& self) {
             // them to their caller). Anything that still arrives here is
             // reported instead of ending the worker, which would leave the
             // pool short of a thread and its running count stuck above zero.
-            std::cerr << describe_exception(std::current_exception(),
-                                            "thread_pool: a task ended with an exception")
+            std::cerr << describe_exception(std::current_exception(), "thread_pool: a task ended with an exception")
                       << std::flush;
         }
         current = nullptr;

@@ -11,7 +11,9 @@ namespace platform::cpu {
 namespace {
 std::atomic<kernel_choice> g_kernels{kernel_choice::best};
 
-bool bit(uint32_t word, int n) { return (word >> n) & 1u; }
+bool bit(uint32_t word, int n) {
+    return (word >> n) & 1u;
+}
 }  // namespace
 
 registers read_registers() {
@@ -75,7 +77,11 @@ features decide(const registers& r) {
     return f;
 }
 
-void choose_kernels(kernel_choice choice) { g_kernels.store(choice, std::memory_order_relaxed); }
-kernel_choice chosen_kernels() { return g_kernels.load(std::memory_order_relaxed); }
+void choose_kernels(kernel_choice choice) {
+    g_kernels.store(choice, std::memory_order_relaxed);
+}
+kernel_choice chosen_kernels() {
+    return g_kernels.load(std::memory_order_relaxed);
+}
 
 }  // namespace platform::cpu

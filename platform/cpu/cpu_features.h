@@ -23,8 +23,8 @@ struct features {
     bool os_avx512 = false;  // the OS saves the AVX-512 state
     bool sse = false, sse2 = false, sse3 = false, ssse3 = false, sse41 = false, sse42 = false;
     bool avx = false, avx2 = false;
-    bool avx512f = false, avx512bw = false, avx512cd = false, avx512dq = false, avx512er = false,
-         avx512ifma = false, avx512pf = false, avx512vbmi = false, avx512vl = false;
+    bool avx512f = false, avx512bw = false, avx512cd = false, avx512dq = false, avx512er = false, avx512ifma = false,
+         avx512pf = false, avx512vbmi = false, avx512vl = false;
 };
 
 registers read_registers();

@@ -14,7 +14,9 @@ constexpr long max_profile_bytes = 64L * 1024 * 1024;
 
 // Xlib's default error handler ends the process. An odd property on the
 // root window must only mean "no profile".
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
 
 class error_handler_scope {
 public:
@@ -56,9 +58,9 @@ std::vector<unsigned char> icc_profile(int screen) {
     int format = 0;
     unsigned long count = 0, bytes_after = 0;
     unsigned char* raw = nullptr;
-    const int status = XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), property, 0,
-                                          max_profile_bytes / 4, False, AnyPropertyType, &type, &format,
-                                          &count, &bytes_after, &raw);
+    const int status =
+        XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), property, 0, max_profile_bytes / 4, False,
+                           AnyPropertyType, &type, &format, &count, &bytes_after, &raw);
     std::unique_ptr<unsigned char, x_free> data(raw);
     XSync(display.get(), False);
     if (status != Success || type == None || format != 8 || bytes_after != 0 || !data || count == 0) return {};

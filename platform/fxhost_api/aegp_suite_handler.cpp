@@ -34,7 +34,9 @@ AEGP_SuiteHandler::AEGP_SuiteHandler(const SPBasicSuite* pica_basicP) : basic_(p
     if (!basic_) MissingSuiteError();
 }
 
-AEGP_SuiteHandler::~AEGP_SuiteHandler() { release_all(); }
+AEGP_SuiteHandler::~AEGP_SuiteHandler() {
+    release_all();
+}
 
 const void* AEGP_SuiteHandler::acquire(slot_index index) const {
     slot& s = slots_[index];
@@ -70,8 +72,10 @@ void AEGP_SuiteHandler::release_all() noexcept {
     }
 }
 
-#define HUVOLA_SUITE_ACCESSOR(type, accessor, index) \
-    const type* AEGP_SuiteHandler::accessor() const { return static_cast<const type*>(acquire(index)); }
+#define HUVOLA_SUITE_ACCESSOR(type, accessor, index)     \
+    const type* AEGP_SuiteHandler::accessor() const {    \
+        return static_cast<const type*>(acquire(index)); \
+    }
 
 HUVOLA_SUITE_ACCESSOR(PF_ANSISuite1, ANSICallbacksSuite1, ansi1)
 HUVOLA_SUITE_ACCESSOR(PF_HandleSuite2, HandleSuite2, handle2)

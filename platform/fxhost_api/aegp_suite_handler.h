@@ -43,8 +43,22 @@ private:
     void MissingSuiteError() const;
 
     enum slot_index {
-        ansi1, handle2, effect_ui1, param_utils3, color_settings3, pf_interface1, item13, world3,
-        layer_render_options2, render5, render8, effect1, effect2, stream7, stream9, dynamic_stream5,
+        ansi1,
+        handle2,
+        effect_ui1,
+        param_utils3,
+        color_settings3,
+        pf_interface1,
+        item13,
+        world3,
+        layer_render_options2,
+        render5,
+        render8,
+        effect1,
+        effect2,
+        stream7,
+        stream9,
+        dynamic_stream5,
         slot_count
     };
     const void* acquire(slot_index slot) const;

@@ -207,7 +207,7 @@ typedef PF_LRect PF_Rect;
 typedef struct PF_LayerDef {
     void* reserved0;  // the host's own reference to the world
     PF_WorldFlags world_flags;
-    void* data;       // first pixel: PF_Pixel or PF_Pixel16 by PF_WorldFlag_DEEP
+    void* data;  // first pixel: PF_Pixel or PF_Pixel16 by PF_WorldFlag_DEEP
     A_long rowbytes;
     A_long width;
     A_long height;
@@ -396,8 +396,7 @@ typedef struct AEGP_ItemSuite13 {
 } AEGP_ItemSuite13;
 
 typedef struct AEGP_WorldSuite3 {
-    PF_Err (*AEGP_New)(AEGP_PluginID plugin_id, AEGP_WorldType type, A_long width, A_long height,
-                       AEGP_WorldH* world);
+    PF_Err (*AEGP_New)(AEGP_PluginID plugin_id, AEGP_WorldType type, A_long width, A_long height, AEGP_WorldH* world);
     PF_Err (*AEGP_Dispose)(AEGP_WorldH world);
     PF_Err (*AEGP_GetType)(AEGP_WorldH world, AEGP_WorldType* type);
     PF_Err (*AEGP_GetSize)(AEGP_WorldH world, A_long* width, A_long* height);
@@ -448,8 +447,8 @@ typedef struct AEGP_StreamValue2 {
 } AEGP_StreamValue2;
 
 typedef struct AEGP_StreamSuite9 {
-    PF_Err (*AEGP_GetNewEffectStreamByIndex)(AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                                             PF_ParamIndex index, AEGP_StreamRefH* stream);
+    PF_Err (*AEGP_GetNewEffectStreamByIndex)(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, PF_ParamIndex index,
+                                             AEGP_StreamRefH* stream);
     PF_Err (*AEGP_DisposeStream)(AEGP_StreamRefH stream);
     PF_Err (*AEGP_SetStreamValue)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_StreamValue2* value);
 } AEGP_StreamSuite9;
@@ -488,6 +487,6 @@ typedef struct PF_OutData {
 
 // The one function a plug-in exports for the host.
 typedef PF_Err (*PF_EntryPointFunc)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                                     PF_LayerDef* output, void* extra);
+                                    PF_LayerDef* output, void* extra);
 
 }  // extern "C"

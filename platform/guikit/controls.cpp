@@ -10,15 +10,21 @@ int32_t CControl::kDefaultValueModifier = kControl;
 
 // ---------------------------------------------------------------- CControl
 
-CControl::CControl(const CRect& size, IControlListener* l, int32_t t, CBitmap* bg)
-    : CView(size), listener(l), tag(t) {
+CControl::CControl(const CRect& size, IControlListener* l, int32_t t, CBitmap* bg) : CView(size), listener(l), tag(t) {
     if (bg) setBackground(bg);
     setWantsFocus(true);
 }
 
 CControl::CControl(const CControl& o)
-    : CView(o), listener(o.listener), subListeners(o.subListeners), tag(o.tag), value(o.value),
-      oldValue(o.oldValue), defaultValue(o.defaultValue), minValue(o.minValue), maxValue(o.maxValue),
+    : CView(o),
+      listener(o.listener),
+      subListeners(o.subListeners),
+      tag(o.tag),
+      value(o.value),
+      oldValue(o.oldValue),
+      defaultValue(o.defaultValue),
+      minValue(o.minValue),
+      maxValue(o.maxValue),
       wheelInc(o.wheelInc) {}
 
 void CControl::setValue(float v) {
@@ -111,8 +117,8 @@ void CSlider::setHandle(CBitmap* bitmap) {
 
 float CSlider::valueAt(const CPoint& where) const {
     const bool horizontal = (style & kVertical) == 0;
-    const CCoord pos = horizontal ? where.x - size.left - minPos - handleWidth / 2
-                                  : where.y - size.top - minPos - handleHeight / 2;
+    const CCoord pos =
+        horizontal ? where.x - size.left - minPos - handleWidth / 2 : where.y - size.top - minPos - handleHeight / 2;
     float n = rangeHandle > 0 ? float(pos / rangeHandle) : 0.f;
     n = std::max(0.f, std::min(1.f, n));
     if (style & (kRight | kBottom)) n = 1.f - n;
@@ -209,7 +215,9 @@ bool CSlider::onWheel(const CPoint&, const CMouseWheelAxis&, const float& distan
     return true;
 }
 
-int32_t CSlider::onKeyDown(VstKeyCode&) { return -1; }
+int32_t CSlider::onKeyDown(VstKeyCode&) {
+    return -1;
+}
 
 // ---------------------------------------------------------------- CTextButton
 
@@ -303,12 +311,13 @@ CMouseEventResult CTextButton::onMouseCancel() {
     return kMouseEventHandled;
 }
 
-int32_t CTextButton::onKeyDown(VstKeyCode&) { return -1; }
+int32_t CTextButton::onKeyDown(VstKeyCode&) {
+    return -1;
+}
 
 // ---------------------------------------------------------------- CCheckBox
 
-CCheckBox::CCheckBox(const CRect& size, IControlListener* l, int32_t t, const std::string& ti, CBitmap* bitmap,
-                     int32_t)
+CCheckBox::CCheckBox(const CRect& size, IControlListener* l, int32_t t, const std::string& ti, CBitmap* bitmap, int32_t)
     : CControl(size, l, t, bitmap), title(ti), font(kNormalFont) {}
 
 CCheckBox::CCheckBox(const CCheckBox& o) = default;
@@ -379,8 +388,11 @@ CMouseEventResult CCheckBox::onMouseCancel() {
 
 CHorizontalSwitch::CHorizontalSwitch(const CRect& size, IControlListener* l, int32_t t, int32_t sub, CCoord h,
                                      int32_t maxPositions, CBitmap* bg, const CPoint& off)
-    : CControl(size, l, t, bg), subPixmaps(std::max(1, sub)), heightOfOneImage(h),
-      positions(std::max(1, maxPositions)), offset(off) {}
+    : CControl(size, l, t, bg),
+      subPixmaps(std::max(1, sub)),
+      heightOfOneImage(h),
+      positions(std::max(1, maxPositions)),
+      offset(off) {}
 
 float CHorizontalSwitch::valueAt(const CPoint& where) const {
     if (positions < 2) return minValue;
@@ -527,8 +539,7 @@ void CTextLabel::draw(CDrawContext* context) {
     setDirty(false);
 }
 
-CTextEdit::CTextEdit(const CRect& size, IControlListener* l, int32_t t, const std::string& txt, CBitmap* bg,
-                     int32_t st)
+CTextEdit::CTextEdit(const CRect& size, IControlListener* l, int32_t t, const std::string& txt, CBitmap* bg, int32_t st)
     : CTextLabel(size, txt, bg, st) {
     listener = l;
     tag = t;

@@ -59,8 +59,12 @@ std::string& bundlePath() {
 }
 }  // namespace
 
-const std::string& getBundlePath() { return bundlePath(); }
-void setBundlePath(const std::string& path) { bundlePath() = path; }
+const std::string& getBundlePath() {
+    return bundlePath();
+}
+void setBundlePath(const std::string& path) {
+    bundlePath() = path;
+}
 
 std::string getResourcePath(const std::string& name) {
     if (bundlePath().empty() || name.empty()) return {};
@@ -110,12 +114,15 @@ private:
 
 IPlatformBitmap::IPlatformBitmap(int w, int h)
     : surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(0, w), std::max(0, h))),
-      width(std::max(0, w)), height(std::max(0, h)) {}
+      width(std::max(0, w)),
+      height(std::max(0, h)) {}
 
 IPlatformBitmap::IPlatformBitmap(cairo_surface_t* adopted)
     : surf(adopted), width(cairo_image_surface_get_width(adopted)), height(cairo_image_surface_get_height(adopted)) {}
 
-IPlatformBitmap::~IPlatformBitmap() { cairo_surface_destroy(surf); }
+IPlatformBitmap::~IPlatformBitmap() {
+    cairo_surface_destroy(surf);
+}
 
 namespace {
 
@@ -231,8 +238,12 @@ CBitmap::CBitmap(CCoord width, CCoord height)
 
 CBitmap::CBitmap(IPlatformBitmap* p) : platform(p) {}
 
-CCoord CBitmap::getWidth() const { return platform ? platform->getSize().x / platform->getScaleFactor() : 0; }
-CCoord CBitmap::getHeight() const { return platform ? platform->getSize().y / platform->getScaleFactor() : 0; }
+CCoord CBitmap::getWidth() const {
+    return platform ? platform->getSize().x / platform->getScaleFactor() : 0;
+}
+CCoord CBitmap::getHeight() const {
+    return platform ? platform->getSize().y / platform->getScaleFactor() : 0;
+}
 
 void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset, float alpha) {
     if (context) context->drawBitmap(this, rect, offset, alpha);
@@ -303,8 +314,12 @@ void CNinePartTiledBitmap::draw(CDrawContext* context, const CRect& rect, const 
 
 // ---------------------------------------------------------------- paths
 
-void CGraphicsPath::beginSubpath(const CPoint& start) { elements.push_back({Element::kBegin, {}, start}); }
-void CGraphicsPath::addLine(const CPoint& to) { elements.push_back({Element::kLine, {}, to}); }
+void CGraphicsPath::beginSubpath(const CPoint& start) {
+    elements.push_back({Element::kBegin, {}, start});
+}
+void CGraphicsPath::addLine(const CPoint& to) {
+    elements.push_back({Element::kLine, {}, to});
+}
 void CGraphicsPath::addArc(const CRect& rect, double a0, double a1, bool clockwise) {
     Element e{Element::kArc, rect, {}};
     e.a0 = a0;
@@ -312,14 +327,20 @@ void CGraphicsPath::addArc(const CRect& rect, double a0, double a1, bool clockwi
     e.clockwise = clockwise;
     elements.push_back(e);
 }
-void CGraphicsPath::addRect(const CRect& rect) { elements.push_back({Element::kRect, rect, {}}); }
-void CGraphicsPath::addEllipse(const CRect& rect) { elements.push_back({Element::kEllipse, rect, {}}); }
+void CGraphicsPath::addRect(const CRect& rect) {
+    elements.push_back({Element::kRect, rect, {}});
+}
+void CGraphicsPath::addEllipse(const CRect& rect) {
+    elements.push_back({Element::kEllipse, rect, {}});
+}
 void CGraphicsPath::addRoundRect(const CRect& rect, CCoord radius) {
     Element e{Element::kRoundRect, rect, {}};
     e.radius = radius;
     elements.push_back(e);
 }
-void CGraphicsPath::closeSubpath() { elements.push_back({Element::kClose, {}, {}}); }
+void CGraphicsPath::closeSubpath() {
+    elements.push_back({Element::kClose, {}, {}});
+}
 
 namespace {
 void ellipseArc(cairo_t* cr, const CRect& r, double a0, double a1, bool clockwise) {
@@ -340,29 +361,37 @@ void CGraphicsPath::apply(cairo_t* cr) const {
     cairo_new_path(cr);
     for (const Element& e : elements) {
         switch (e.kind) {
-        case Element::kBegin: cairo_move_to(cr, e.point.x, e.point.y); break;
-        case Element::kLine: cairo_line_to(cr, e.point.x, e.point.y); break;
-        case Element::kArc: ellipseArc(cr, e.rect, e.a0, e.a1, e.clockwise); break;
-        case Element::kRect:
-            cairo_rectangle(cr, e.rect.left, e.rect.top, e.rect.getWidth(), e.rect.getHeight());
-            break;
-        case Element::kEllipse:
-            cairo_new_sub_path(cr);
-            ellipseArc(cr, e.rect, 0, 360, true);
-            cairo_close_path(cr);
-            break;
-        case Element::kRoundRect: {
-            const CRect& r = e.rect;
-            const double rad = std::min({e.radius, r.getWidth() / 2, r.getHeight() / 2});
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, r.right - rad, r.top + rad, rad, -M_PI / 2, 0);
-            cairo_arc(cr, r.right - rad, r.bottom - rad, rad, 0, M_PI / 2);
-            cairo_arc(cr, r.left + rad, r.bottom - rad, rad, M_PI / 2, M_PI);
-            cairo_arc(cr, r.left + rad, r.top + rad, rad, M_PI, 1.5 * M_PI);
-            cairo_close_path(cr);
-            break;
-        }
-        case Element::kClose: cairo_close_path(cr); break;
+            case Element::kBegin:
+                cairo_move_to(cr, e.point.x, e.point.y);
+                break;
+            case Element::kLine:
+                cairo_line_to(cr, e.point.x, e.point.y);
+                break;
+            case Element::kArc:
+                ellipseArc(cr, e.rect, e.a0, e.a1, e.clockwise);
+                break;
+            case Element::kRect:
+                cairo_rectangle(cr, e.rect.left, e.rect.top, e.rect.getWidth(), e.rect.getHeight());
+                break;
+            case Element::kEllipse:
+                cairo_new_sub_path(cr);
+                ellipseArc(cr, e.rect, 0, 360, true);
+                cairo_close_path(cr);
+                break;
+            case Element::kRoundRect: {
+                const CRect& r = e.rect;
+                const double rad = std::min({e.radius, r.getWidth() / 2, r.getHeight() / 2});
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, r.right - rad, r.top + rad, rad, -M_PI / 2, 0);
+                cairo_arc(cr, r.right - rad, r.bottom - rad, rad, 0, M_PI / 2);
+                cairo_arc(cr, r.left + rad, r.bottom - rad, rad, M_PI / 2, M_PI);
+                cairo_arc(cr, r.left + rad, r.top + rad, rad, M_PI, 1.5 * M_PI);
+                cairo_close_path(cr);
+                break;
+            }
+            case Element::kClose:
+                cairo_close_path(cr);
+                break;
         }
     }
 }
@@ -381,7 +410,9 @@ CDrawContext::~CDrawContext() {
     cairo_surface_destroy(surf);
 }
 
-void CDrawContext::endDraw() { cairo_surface_flush(surf); }
+void CDrawContext::endDraw() {
+    cairo_surface_flush(surf);
+}
 
 void CDrawContext::setFont(const CFontDesc* font, CCoord size, int32_t style) {
     if (!font) return;
@@ -389,8 +420,8 @@ void CDrawContext::setFont(const CFontDesc* font, CCoord size, int32_t style) {
         state.font = const_cast<CFontDesc*>(font);
         return;
     }
-    state.font = owned(new CFontDesc(font->getName(), size > 0 ? size : font->getSize(),
-                                     style >= 0 ? style : font->getStyle()));
+    state.font =
+        owned(new CFontDesc(font->getName(), size > 0 ? size : font->getSize(), style >= 0 ? style : font->getStyle()));
 }
 
 void CDrawContext::setClipRect(const CRect& r) {
@@ -419,7 +450,7 @@ void CDrawContext::restoreGlobalState() {
 
 void CDrawContext::applyDrawMode() {
     cairo_set_antialias(cr, state.drawMode.modeIgnoringIntegralMode() == kAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT
-                                                                                         : CAIRO_ANTIALIAS_NONE);
+                                                                                       : CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, state.lineWidth);
     if (state.lineStyle.kind == kLineOnOffDashKind) {
         const double dash[2] = {state.lineWidth, state.lineWidth};
@@ -606,7 +637,9 @@ CDrawContext::Transform::Transform(CDrawContext& c, const CGraphicsTransform& t)
     cairo_transform(c.cr, &m);
 }
 
-CDrawContext::Transform::~Transform() { cairo_restore(context.cr); }
+CDrawContext::Transform::~Transform() {
+    cairo_restore(context.cr);
+}
 
 SharedPointer<COffscreenContext> COffscreenContext::create(CFrame*, CCoord width, CCoord height, double scale) {
     if (!(width * scale >= 1.0) || !(height * scale >= 1.0)) return {};

@@ -35,20 +35,47 @@ VstKeyCode keyCode(const mac::event& e) {
     // Characters arrive lower case; Shift is in the modifiers.
     k.character = int32_t(e.character < 128 ? std::towlower(wint_t(e.character)) : e.character);
     switch (e.key) {
-    case mac::virtual_key::back: k.virt = VKEY_BACK; break;
-    case mac::virtual_key::tab: k.virt = VKEY_TAB; break;
-    case mac::virtual_key::enter: k.virt = VKEY_RETURN; break;
-    case mac::virtual_key::keypad_enter: k.virt = VKEY_ENTER; break;
-    case mac::virtual_key::escape: k.virt = VKEY_ESCAPE; break;
-    case mac::virtual_key::left: k.virt = VKEY_LEFT; break;
-    case mac::virtual_key::up: k.virt = VKEY_UP; break;
-    case mac::virtual_key::right: k.virt = VKEY_RIGHT; break;
-    case mac::virtual_key::down: k.virt = VKEY_DOWN; break;
-    case mac::virtual_key::home: k.virt = VKEY_HOME; break;
-    case mac::virtual_key::end: k.virt = VKEY_END; break;
-    case mac::virtual_key::delete_forward: k.virt = VKEY_DELETE; break;
-    case mac::virtual_key::space: k.character = ' '; break;
-    default: break;
+        case mac::virtual_key::back:
+            k.virt = VKEY_BACK;
+            break;
+        case mac::virtual_key::tab:
+            k.virt = VKEY_TAB;
+            break;
+        case mac::virtual_key::enter:
+            k.virt = VKEY_RETURN;
+            break;
+        case mac::virtual_key::keypad_enter:
+            k.virt = VKEY_ENTER;
+            break;
+        case mac::virtual_key::escape:
+            k.virt = VKEY_ESCAPE;
+            break;
+        case mac::virtual_key::left:
+            k.virt = VKEY_LEFT;
+            break;
+        case mac::virtual_key::up:
+            k.virt = VKEY_UP;
+            break;
+        case mac::virtual_key::right:
+            k.virt = VKEY_RIGHT;
+            break;
+        case mac::virtual_key::down:
+            k.virt = VKEY_DOWN;
+            break;
+        case mac::virtual_key::home:
+            k.virt = VKEY_HOME;
+            break;
+        case mac::virtual_key::end:
+            k.virt = VKEY_END;
+            break;
+        case mac::virtual_key::delete_forward:
+            k.virt = VKEY_DELETE;
+            break;
+        case mac::virtual_key::space:
+            k.character = ' ';
+            break;
+        default:
+            break;
     }
     if (k.virt != VKEY_NONE) k.character = 0;
     if (e.modifiers & mac::modifier_shift) k.modifier |= MODIFIER_SHIFT;
@@ -93,17 +120,30 @@ private:
     static void deliver(IFrameEventSink* sink, const mac::event& e) {
         const CPoint where(e.x, e.y);
         switch (e.kind) {
-        case mac::event_kind::mouse_down: sink->onWindowMouseDown(where, buttonState(e)); break;
-        case mac::event_kind::mouse_up: sink->onWindowMouseUp(where, buttonState(e)); break;
-        case mac::event_kind::mouse_moved: sink->onWindowMouseMoved(where, buttonState(e)); break;
-        case mac::event_kind::mouse_exited: sink->onWindowMouseExited(); break;
-        case mac::event_kind::mouse_wheel:
-            if (e.wheel_dy != 0) sink->onWindowWheel(where, kMouseWheelAxisY, float(e.wheel_dy), buttonState(e));
-            if (e.wheel_dx != 0) sink->onWindowWheel(where, kMouseWheelAxisX, float(e.wheel_dx), buttonState(e));
-            break;
-        case mac::event_kind::key_down: sink->onWindowKeyDown(keyCode(e)); break;
-        case mac::event_kind::key_up: sink->onWindowKeyUp(keyCode(e)); break;
-        case mac::event_kind::close_request: break;
+            case mac::event_kind::mouse_down:
+                sink->onWindowMouseDown(where, buttonState(e));
+                break;
+            case mac::event_kind::mouse_up:
+                sink->onWindowMouseUp(where, buttonState(e));
+                break;
+            case mac::event_kind::mouse_moved:
+                sink->onWindowMouseMoved(where, buttonState(e));
+                break;
+            case mac::event_kind::mouse_exited:
+                sink->onWindowMouseExited();
+                break;
+            case mac::event_kind::mouse_wheel:
+                if (e.wheel_dy != 0) sink->onWindowWheel(where, kMouseWheelAxisY, float(e.wheel_dy), buttonState(e));
+                if (e.wheel_dx != 0) sink->onWindowWheel(where, kMouseWheelAxisX, float(e.wheel_dx), buttonState(e));
+                break;
+            case mac::event_kind::key_down:
+                sink->onWindowKeyDown(keyCode(e));
+                break;
+            case mac::event_kind::key_up:
+                sink->onWindowKeyUp(keyCode(e));
+                break;
+            case mac::event_kind::close_request:
+                break;
         }
     }
     mac::window_ref window;

@@ -5,8 +5,12 @@
 
 namespace VSTGUI {
 
-IFrameWindow* createFrameWindow(void*) { return nullptr; }
+IFrameWindow* createFrameWindow(void*) {
+    return nullptr;
+}
 
-bool runPlatformFileSelector(CNewFileSelector&, std::vector<std::string>&) { return false; }
+bool runPlatformFileSelector(CNewFileSelector&, std::vector<std::string>&) {
+    return false;
+}
 
 }  // namespace VSTGUI

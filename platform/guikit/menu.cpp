@@ -8,8 +8,7 @@ namespace VSTGUI {
 
 // ---------------------------------------------------------------- COptionMenu
 
-COptionMenu::COptionMenu(const CRect& size, IControlListener* l, int32_t t, CBitmap* bg, CBitmap* bgClick,
-                         int32_t st)
+COptionMenu::COptionMenu(const CRect& size, IControlListener* l, int32_t t, CBitmap* bg, CBitmap* bgClick, int32_t st)
     : CParamDisplay(size, bg, st), bgWhenClick(bgClick) {
     listener = l;
     tag = t;
@@ -39,7 +38,9 @@ CMenuItem* COptionMenu::addEntry(const std::string& title, int32_t index, int32_
     return item.get();
 }
 
-CMenuItem* COptionMenu::addSeparator(int32_t index) { return addEntry("-", index, CMenuItem::kSeparator); }
+CMenuItem* COptionMenu::addSeparator(int32_t index) {
+    return addEntry("-", index, CMenuItem::kSeparator);
+}
 
 bool COptionMenu::removeEntry(int32_t index) {
     if (index < 0 || index >= int32_t(items.size())) return false;
@@ -234,7 +235,8 @@ CMouseEventResult GenericOptionMenu::onMouseDown(CPoint& where, const CButtonSta
     if (index >= 0) {
         CMenuItem* item = menu->getEntry(index);
         // A press on a separator, a title or a disabled entry keeps the menu.
-        if (item->isSeparator() || item->isTitle() || !item->isEnabled()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        if (item->isSeparator() || item->isTitle() || !item->isEnabled())
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     } else if (listRect.pointInside(where)) {
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
@@ -254,7 +256,9 @@ CMouseEventResult GenericOptionMenu::onMouseMoved(CPoint& where, const CButtonSt
     return kMouseEventHandled;
 }
 
-CMouseEventResult GenericOptionMenu::onMouseUp(CPoint&, const CButtonState&) { return kMouseEventHandled; }
+CMouseEventResult GenericOptionMenu::onMouseUp(CPoint&, const CButtonState&) {
+    return kMouseEventHandled;
+}
 
 int32_t GenericOptionMenu::onKeyDown(VstKeyCode& key) {
     const int32_t n = menu->getNbEntries();

@@ -116,18 +116,30 @@ CScrollView::CScrollView(const CRect& size, const CRect& cs, int32_t st, CCoord 
 
 CScrollView::~CScrollView() = default;
 
-bool CScrollView::addView(CView* view) { return sc->addView(view); }
-bool CScrollView::removeView(CView* view, bool withForget) { return sc->removeView(view, withForget); }
-bool CScrollView::removeAll(bool withForget) { return sc->removeAll(withForget); }
-CView* CScrollView::getView(uint32_t index) const { return sc->getView(index); }
-uint32_t CScrollView::getNbViews() const { return sc->getNbViews(); }
+bool CScrollView::addView(CView* view) {
+    return sc->addView(view);
+}
+bool CScrollView::removeView(CView* view, bool withForget) {
+    return sc->removeView(view, withForget);
+}
+bool CScrollView::removeAll(bool withForget) {
+    return sc->removeAll(withForget);
+}
+CView* CScrollView::getView(uint32_t index) const {
+    return sc->getView(index);
+}
+uint32_t CScrollView::getNbViews() const {
+    return sc->getNbViews();
+}
 
 void CScrollView::setStyle(int32_t s) {
     style = s;
     recalculateSubViews();
 }
 
-CRect CScrollView::getVisibleContentArea() const { return sc->getViewSize(); }
+CRect CScrollView::getVisibleContentArea() const {
+    return sc->getViewSize();
+}
 
 void CScrollView::recalculateSubViews() {
     if (inRecalculate) return;
@@ -214,7 +226,9 @@ void CScrollView::resetScrollOffset() {
     applyScrollbarValues();
 }
 
-void CScrollView::setBackgroundColor(const CColor& color) { CViewContainer::setBackgroundColor(color); }
+void CScrollView::setBackgroundColor(const CColor& color) {
+    CViewContainer::setBackgroundColor(color);
+}
 
 void CScrollView::drawBackgroundRect(CDrawContext* context, const CRect& rect) {
     CViewContainer::drawBackgroundRect(context, rect);

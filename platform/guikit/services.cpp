@@ -29,7 +29,9 @@ uint64_t CVSTGUITimer::now() {
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void CVSTGUITimer::setClock(std::function<uint64_t()> clock) { clockFunction() = std::move(clock); }
+void CVSTGUITimer::setClock(std::function<uint64_t()> clock) {
+    clockFunction() = std::move(clock);
+}
 
 CVSTGUITimer::CVSTGUITimer(CBaseObject* t, uint32_t ms, bool doStart) : target(t), interval(ms) {
     timers().push_back(this);
@@ -89,7 +91,9 @@ void CVSTGUITimer::runDueTimers() {
     }
 }
 
-void runIdleTurn() { CVSTGUITimer::runDueTimers(); }
+void runIdleTurn() {
+    CVSTGUITimer::runDueTimers();
+}
 
 // ---------------------------------------------------------------- file selector
 
@@ -100,9 +104,13 @@ CNewFileSelector::Handler& fileHandler() {
 }
 }  // namespace
 
-CNewFileSelector* CNewFileSelector::create(CFrame* frame, Style style) { return new CNewFileSelector(frame, style); }
+CNewFileSelector* CNewFileSelector::create(CFrame* frame, Style style) {
+    return new CNewFileSelector(frame, style);
+}
 
-void CNewFileSelector::setHandler(Handler handler) { fileHandler() = std::move(handler); }
+void CNewFileSelector::setHandler(Handler handler) {
+    fileHandler() = std::move(handler);
+}
 
 bool CNewFileSelector::runModal() {
     selected.clear();

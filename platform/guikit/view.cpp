@@ -17,9 +17,17 @@ int32_t CView::idleRate = 30;
 CView::CView(const CRect& r) : size(r), mouseableArea(r) {}
 
 CView::CView(const CView& o)
-    : CBaseObject(o), size(o.size), mouseableArea(o.mouseableArea), background(o.background),
-      disabledBackground(o.disabledBackground), visible(o.visible), mouseEnabled(o.mouseEnabled),
-      wantsFocusFlag(o.wantsFocusFlag), transparent(o.transparent), alpha(o.alpha), attributes(o.attributes) {}
+    : CBaseObject(o),
+      size(o.size),
+      mouseableArea(o.mouseableArea),
+      background(o.background),
+      disabledBackground(o.disabledBackground),
+      visible(o.visible),
+      mouseEnabled(o.mouseEnabled),
+      wantsFocusFlag(o.wantsFocusFlag),
+      transparent(o.transparent),
+      alpha(o.alpha),
+      attributes(o.attributes) {}
 
 CView::~CView() = default;
 
@@ -33,9 +41,13 @@ void CView::draw(CDrawContext* context) {
     setDirty(false);
 }
 
-void CView::drawRect(CDrawContext* context, const CRect&) { draw(context); }
+void CView::drawRect(CDrawContext* context, const CRect&) {
+    draw(context);
+}
 
-bool CView::hitTest(const CPoint& where, const CButtonState&) { return mouseableArea.pointInside(where); }
+bool CView::hitTest(const CPoint& where, const CButtonState&) {
+    return mouseableArea.pointInside(where);
+}
 
 void CView::setViewSize(const CRect& rect, bool inval) {
     if (rect == size) return;
@@ -182,7 +194,9 @@ CViewContainer::CViewContainer(const CViewContainer& o) : CView(o), backgroundCo
         if (CView* copy = c->newCopy()) children.push_back(copy);
 }
 
-CViewContainer::~CViewContainer() { CViewContainer::removeAll(true); }
+CViewContainer::~CViewContainer() {
+    CViewContainer::removeAll(true);
+}
 
 bool CViewContainer::addView(CView* view) {
     if (!view || std::find(children.begin(), children.end(), view) != children.end()) return false;
@@ -218,7 +232,9 @@ bool CViewContainer::removeAll(bool withForget) {
     return true;
 }
 
-CView* CViewContainer::getView(uint32_t index) const { return index < children.size() ? children[index] : nullptr; }
+CView* CViewContainer::getView(uint32_t index) const {
+    return index < children.size() ? children[index] : nullptr;
+}
 
 bool CViewContainer::isChild(CView* view, bool deep) const {
     for (CView* c : children) {
@@ -262,7 +278,9 @@ void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& rect
     if (bg) bg->draw(context, own, CPoint(0, 0), 1.f);
 }
 
-void CViewContainer::draw(CDrawContext* context) { drawRect(context, size); }
+void CViewContainer::draw(CDrawContext* context) {
+    drawRect(context, size);
+}
 
 void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
     CRect area = size;
@@ -344,7 +362,9 @@ bool CViewContainer::onWheel(const CPoint& where, const CMouseWheelAxis& axis, c
     return false;
 }
 
-void CViewContainer::setViewSize(const CRect& rect, bool inval) { CView::setViewSize(rect, inval); }
+void CViewContainer::setViewSize(const CRect& rect, bool inval) {
+    CView::setViewSize(rect, inval);
+}
 
 bool CViewContainer::attached(CView* parent) {
     if (!CView::attached(parent)) return false;
@@ -403,7 +423,9 @@ void CAutoLayoutContainerView::childrenChanged() {
 
 // ---------------------------------------------------------------- CFrame
 
-CFrame::CFrame(const CRect& r, VSTGUIEditorInterface*) : CViewContainer(r) { frame = this; }
+CFrame::CFrame(const CRect& r, VSTGUIEditorInterface*) : CViewContainer(r) {
+    frame = this;
+}
 
 CFrame::~CFrame() {
     tooltipTimer = nullptr;
@@ -469,8 +491,7 @@ void CFrame::enableTooltips(bool state, uint32_t delayMs) {
         tooltipTimer = nullptr;
         return;
     }
-    if (!tooltipTimer)
-        tooltipTimer = owned(new CVSTGUITimer([this](CVSTGUITimer*) { checkTooltip(); }, 50, true));
+    if (!tooltipTimer) tooltipTimer = owned(new CVSTGUITimer([this](CVSTGUITimer*) { checkTooltip(); }, 50, true));
 }
 
 void CFrame::checkTooltip() {
@@ -509,12 +530,16 @@ void CFrame::registerMouseObserver(IMouseObserver* o) {
     if (o && std::find(mouseObservers.begin(), mouseObservers.end(), o) == mouseObservers.end())
         mouseObservers.push_back(o);
 }
-void CFrame::unregisterMouseObserver(IMouseObserver* o) { removeWalked(mouseObservers, o, observerWalkDepth); }
+void CFrame::unregisterMouseObserver(IMouseObserver* o) {
+    removeWalked(mouseObservers, o, observerWalkDepth);
+}
 void CFrame::registerKeyboardHook(IKeyboardHook* h) {
     if (h && std::find(keyboardHooks.begin(), keyboardHooks.end(), h) == keyboardHooks.end())
         keyboardHooks.push_back(h);
 }
-void CFrame::unregisterKeyboardHook(IKeyboardHook* h) { removeWalked(keyboardHooks, h, hookWalkDepth); }
+void CFrame::unregisterKeyboardHook(IKeyboardHook* h) {
+    removeWalked(keyboardHooks, h, hookWalkDepth);
+}
 
 void CFrame::setFocusView(CView* view) {
     if (view == focusView) return;
@@ -563,9 +588,8 @@ bool CFrame::walkMouseObservers(const std::function<bool(IMouseObserver*)>& visi
 
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons) {
     hideTooltip();
-    if (walkMouseObservers([&](IMouseObserver* o) {
-            return o->onMouseDown(this, where, buttons) == kMouseEventHandled;
-        }))
+    if (walkMouseObservers(
+            [&](IMouseObserver* o) { return o->onMouseDown(this, where, buttons) == kMouseEventHandled; }))
         return kMouseEventHandled;
     if (modalView) {
         SharedPointer<CView> keep(modalView);
@@ -624,9 +648,8 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
         hideTooltip();
     }
     updatePointerView(where, buttons);
-    if (walkMouseObservers([&](IMouseObserver* o) {
-            return o->onMouseMoved(this, where, buttons) == kMouseEventHandled;
-        }))
+    if (walkMouseObservers(
+            [&](IMouseObserver* o) { return o->onMouseMoved(this, where, buttons) == kMouseEventHandled; }))
         return kMouseEventHandled;
     if (modalView && !mouseDownView) {
         SharedPointer<CView> keep(modalView);
@@ -679,7 +702,9 @@ int32_t CFrame::onKeyUp(VstKeyCode& key) {
     return -1;
 }
 
-void CFrame::invalid() { invalidRect(CRect(0, 0, getWidth(), getHeight())); }
+void CFrame::invalid() {
+    invalidRect(CRect(0, 0, getWidth(), getHeight()));
+}
 
 void CFrame::invalidRect(const CRect& rect) {
     CRect r = rect;
@@ -730,7 +755,9 @@ void CFrame::updateWindow(bool everything) {
         window->presentBacking(CRect(region.left * zoom, region.top * zoom, region.right * zoom, region.bottom * zoom));
 }
 
-void CFrame::draw(CDrawContext* context) { drawRect(context, size); }
+void CFrame::draw(CDrawContext* context) {
+    drawRect(context, size);
+}
 
 void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
     CViewContainer::drawRect(context, updateRect);
@@ -809,7 +836,9 @@ void CFrame::onWindowKeyUp(const VstKeyCode& key) {
     VstKeyCode k = key;
     onKeyUp(k);
 }
-void CFrame::onWindowExposed() { updateWindow(true); }
+void CFrame::onWindowExposed() {
+    updateWindow(true);
+}
 void CFrame::onWindowIdle() {
     SharedPointer<CFrame> keep(this);
     runIdleTurn();
@@ -821,8 +850,8 @@ void CFrame::onWindowIdle() {
 SharedPointer<CBitmap> renderView(CView* view, double scale) {
     if (!view) return {};
     const CRect r = view->getViewSize();
-    auto bitmap = owned(new CBitmap(std::max(1.0, std::ceil(r.getWidth() * scale)),
-                                    std::max(1.0, std::ceil(r.getHeight() * scale))));
+    auto bitmap = owned(
+        new CBitmap(std::max(1.0, std::ceil(r.getWidth() * scale)), std::max(1.0, std::ceil(r.getHeight() * scale))));
     auto context = owned(new CDrawContext(bitmap->getPlatformBitmap()->surface(), scale));
     {
         CDrawContext::Transform t(*context, CGraphicsTransform().translate(-r.left, -r.top));

@@ -24,7 +24,8 @@ dialog_state& dialogs() {
 bool has_extension(const std::string& path, const std::string& ext) {
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.size() > ext.size() + 1 && name.compare(name.size() - ext.size() - 1, std::string::npos, "." + ext) == 0;
+    return name.size() > ext.size() + 1 &&
+           name.compare(name.size() - ext.size() - 1, std::string::npos, "." + ext) == 0;
 }
 
 }  // namespace

@@ -113,8 +113,12 @@ void parallel_for(size_t count, const std::function<void(size_t)>& body) {
     if (j->error) std::rethrow_exception(j->error);
 }
 
-void set_parallel_for_serial(bool serial) { the_pool().serial = serial; }
+void set_parallel_for_serial(bool serial) {
+    the_pool().serial = serial;
+}
 
-int parallel_for_workers() { return int(the_pool().threads.size()); }
+int parallel_for_workers() {
+    return int(the_pool().threads.size());
+}
 
 }  // namespace platform::macos

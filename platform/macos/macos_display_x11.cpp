@@ -38,7 +38,8 @@ connection_state& x() {
 }
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = r ? r->atom : 0;
     std::free(r);
     return atom;
@@ -71,8 +72,8 @@ xcb_connection_t* conn() {
         const xcb_setup_t* setup = xcb_get_setup(c);
         s.min_keycode = setup->min_keycode;
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* km = xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_get_keyboard_mapping_reply_t* km =
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
         if (km) {
             s.per_code = km->keysyms_per_keycode;
             const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(km);
@@ -109,23 +110,27 @@ void key_of(xcb_keycode_t code, uint16_t state, event& e) {
     const int index = (int(code) - s.min_keycode) * s.per_code;
     if (index < 0 || s.per_code < 1 || size_t(index) >= s.keysyms.size()) return;
     xcb_keysym_t sym = s.keysyms[size_t(index)];
-    if ((state & XCB_MOD_MASK_SHIFT) && s.per_code > 1 && s.keysyms[size_t(index) + 1]) sym = s.keysyms[size_t(index) + 1];
+    if ((state & XCB_MOD_MASK_SHIFT) && s.per_code > 1 && s.keysyms[size_t(index) + 1])
+        sym = s.keysyms[size_t(index) + 1];
     struct named {
         xcb_keysym_t sym;
         virtual_key key;
     };
     static const named keys[] = {
-        {0xff08, virtual_key::back},   {0xff09, virtual_key::tab},     {0xff0d, virtual_key::enter},
-        {0xff1b, virtual_key::escape}, {0xff51, virtual_key::left},    {0xff52, virtual_key::up},
-        {0xff53, virtual_key::right},  {0xff54, virtual_key::down},    {0xff55, virtual_key::page_up},
-        {0xff56, virtual_key::page_down}, {0xff50, virtual_key::home}, {0xff57, virtual_key::end},
+        {0xff08, virtual_key::back},           {0xff09, virtual_key::tab},          {0xff0d, virtual_key::enter},
+        {0xff1b, virtual_key::escape},         {0xff51, virtual_key::left},         {0xff52, virtual_key::up},
+        {0xff53, virtual_key::right},          {0xff54, virtual_key::down},         {0xff55, virtual_key::page_up},
+        {0xff56, virtual_key::page_down},      {0xff50, virtual_key::home},         {0xff57, virtual_key::end},
         {0xffff, virtual_key::delete_forward}, {0xff8d, virtual_key::keypad_enter}, {0x20, virtual_key::space},
     };
     for (const named& n : keys)
         if (n.sym == sym) e.key = n.key;
-    if (sym == 0x20) e.character = U' ';
-    else if ((sym >= 0x21 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) e.character = char32_t(sym);
-    else if (sym >= 0x01000100 && sym <= 0x0110ffff) e.character = char32_t(sym - 0x01000000);
+    if (sym == 0x20)
+        e.character = U' ';
+    else if ((sym >= 0x21 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
+        e.character = char32_t(sym);
+    else if (sym >= 0x01000100 && sym <= 0x0110ffff)
+        e.character = char32_t(sym - 0x01000000);
 }
 
 // Queues an event for the window whose X11 twin is `xid`.
@@ -144,7 +149,9 @@ void post(uint32_t xid, const event& e) {
 
 }  // namespace
 
-bool available() { return conn() != nullptr; }
+bool available() {
+    return conn() != nullptr;
+}
 
 bool root_size(int& width, int& height) {
     if (!conn()) return false;
@@ -158,8 +165,8 @@ void set_title(window_record& w) {
     if (!c || !w.x11_window) return;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.x11_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         uint32_t(w.title.size()), w.title.data());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.x11_window, x().net_wm_name, x().utf8, 8,
-                        uint32_t(w.title.size()), w.title.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.x11_window, x().net_wm_name, x().utf8, 8, uint32_t(w.title.size()),
+                        w.title.data());
     xcb_flush(c);
 }
 
@@ -170,22 +177,22 @@ void show(window_record& w) {
         const connection_state& s = x();
         w.x11_window = xcb_generate_id(c);
         const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
-        const uint32_t values[] = {s.screen->black_pixel,
-                                   XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                       XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_LEAVE_WINDOW |
-                                       XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w.x11_window, s.screen->root, int16_t(w.frame.x),
-                          int16_t(w.frame.y), uint16_t(w.width), uint16_t(w.height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, s.screen->root_visual, mask, values);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.x11_window, s.wm_protocols, XCB_ATOM_ATOM, 32, 1,
-                            &s.wm_delete);
+        const uint32_t values[] = {s.screen->black_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                                              XCB_EVENT_MASK_BUTTON_RELEASE |
+                                                              XCB_EVENT_MASK_POINTER_MOTION |
+                                                              XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS |
+                                                              XCB_EVENT_MASK_KEY_RELEASE};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w.x11_window, s.screen->root, int16_t(w.frame.x), int16_t(w.frame.y),
+                          uint16_t(w.width), uint16_t(w.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          s.screen->root_visual, mask, values);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.x11_window, s.wm_protocols, XCB_ATOM_ATOM, 32, 1, &s.wm_delete);
         // Not resizable: the smallest and the largest size are the size.
         uint32_t hints[18] = {};
         hints[0] = (1u << 4) | (1u << 5);  // program-specified minimum and maximum size
         hints[5] = hints[7] = uint32_t(w.width);
         hints[6] = hints[8] = uint32_t(w.height);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.x11_window, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.x11_window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                            32, 18, hints);
         if (window_record* parent = find_window(shared(), w.parent); parent && parent->x11_window)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.x11_window, s.wm_transient_for, XCB_ATOM_WINDOW, 32, 1,
                                 &parent->x11_window);
@@ -243,88 +250,91 @@ bool poll() {
         handled = true;
         event e;
         switch (ge->response_type & 0x7f) {
-        case XCB_EXPOSE: {
-            auto* ev = reinterpret_cast<xcb_expose_event_t*>(ge);
-            state& s = shared();
-            std::lock_guard<std::mutex> lock(s.mutex);
-            for (auto& [id, w] : s.windows)
-                if (w.x11_window == ev->window) {
-                    const int x1 = std::min<int>(ev->x + ev->width, w.width), y1 = std::min<int>(ev->y + ev->height, w.height);
-                    put_image(w, ev->x, ev->y, x1 - ev->x, y1 - ev->y);
+            case XCB_EXPOSE: {
+                auto* ev = reinterpret_cast<xcb_expose_event_t*>(ge);
+                state& s = shared();
+                std::lock_guard<std::mutex> lock(s.mutex);
+                for (auto& [id, w] : s.windows)
+                    if (w.x11_window == ev->window) {
+                        const int x1 = std::min<int>(ev->x + ev->width, w.width),
+                                  y1 = std::min<int>(ev->y + ev->height, w.height);
+                        put_image(w, ev->x, ev->y, x1 - ev->x, y1 - ev->y);
+                    }
+                break;
+            }
+            case XCB_BUTTON_PRESS:
+            case XCB_BUTTON_RELEASE: {
+                auto* ev = reinterpret_cast<xcb_button_press_event_t*>(ge);
+                const bool press = (ge->response_type & 0x7f) == XCB_BUTTON_PRESS;
+                e.x = ev->event_x;
+                e.y = ev->event_y;
+                e.modifiers = modifiers_of(ev->state);
+                if (ev->detail >= 4 && ev->detail <= 7) {
+                    if (!press) break;  // a wheel step comes as press and release: take it once
+                    e.kind = event_kind::mouse_wheel;
+                    e.wheel_dy = ev->detail == 4 ? 1 : ev->detail == 5 ? -1 : 0;
+                    e.wheel_dx = ev->detail == 6 ? 1 : ev->detail == 7 ? -1 : 0;
+                    e.buttons = buttons_of(ev->state);
+                } else {
+                    e.kind = press ? event_kind::mouse_down : event_kind::mouse_up;
+                    e.buttons = ev->detail == 1 ? button_left : ev->detail == 2 ? button_middle : button_right;
+                    connection_state& s = x();
+                    const auto now = std::chrono::steady_clock::now();
+                    if (press) {
+                        const bool again = s.last_press_window == ev->event && s.last_button == ev->detail &&
+                                           now - s.last_press_time < std::chrono::milliseconds(400) &&
+                                           std::abs(s.last_x - ev->event_x) <= 4 &&
+                                           std::abs(s.last_y - ev->event_y) <= 4;
+                        e.click_count = again ? 2 : 1;
+                        s.last_press_window = ev->event;
+                        s.last_button = ev->detail;
+                        s.last_press_time = again ? std::chrono::steady_clock::time_point{} : now;
+                        s.last_x = ev->event_x;
+                        s.last_y = ev->event_y;
+                    }
                 }
-            break;
-        }
-        case XCB_BUTTON_PRESS:
-        case XCB_BUTTON_RELEASE: {
-            auto* ev = reinterpret_cast<xcb_button_press_event_t*>(ge);
-            const bool press = (ge->response_type & 0x7f) == XCB_BUTTON_PRESS;
-            e.x = ev->event_x;
-            e.y = ev->event_y;
-            e.modifiers = modifiers_of(ev->state);
-            if (ev->detail >= 4 && ev->detail <= 7) {
-                if (!press) break;  // a wheel step comes as press and release: take it once
-                e.kind = event_kind::mouse_wheel;
-                e.wheel_dy = ev->detail == 4 ? 1 : ev->detail == 5 ? -1 : 0;
-                e.wheel_dx = ev->detail == 6 ? 1 : ev->detail == 7 ? -1 : 0;
+                post(ev->event, e);
+                break;
+            }
+            case XCB_MOTION_NOTIFY: {
+                auto* ev = reinterpret_cast<xcb_motion_notify_event_t*>(ge);
+                e.kind = event_kind::mouse_moved;
+                e.x = ev->event_x;
+                e.y = ev->event_y;
                 e.buttons = buttons_of(ev->state);
-            } else {
-                e.kind = press ? event_kind::mouse_down : event_kind::mouse_up;
-                e.buttons = ev->detail == 1 ? button_left : ev->detail == 2 ? button_middle : button_right;
-                connection_state& s = x();
-                const auto now = std::chrono::steady_clock::now();
-                if (press) {
-                    const bool again = s.last_press_window == ev->event && s.last_button == ev->detail &&
-                                       now - s.last_press_time < std::chrono::milliseconds(400) &&
-                                       std::abs(s.last_x - ev->event_x) <= 4 && std::abs(s.last_y - ev->event_y) <= 4;
-                    e.click_count = again ? 2 : 1;
-                    s.last_press_window = ev->event;
-                    s.last_button = ev->detail;
-                    s.last_press_time = again ? std::chrono::steady_clock::time_point{} : now;
-                    s.last_x = ev->event_x;
-                    s.last_y = ev->event_y;
+                e.modifiers = modifiers_of(ev->state);
+                post(ev->event, e);
+                break;
+            }
+            case XCB_LEAVE_NOTIFY: {
+                auto* ev = reinterpret_cast<xcb_leave_notify_event_t*>(ge);
+                e.kind = event_kind::mouse_exited;
+                e.x = ev->event_x;
+                e.y = ev->event_y;
+                post(ev->event, e);
+                break;
+            }
+            case XCB_KEY_PRESS:
+            case XCB_KEY_RELEASE: {
+                auto* ev = reinterpret_cast<xcb_key_press_event_t*>(ge);
+                e.kind = (ge->response_type & 0x7f) == XCB_KEY_PRESS ? event_kind::key_down : event_kind::key_up;
+                e.x = ev->event_x;
+                e.y = ev->event_y;
+                e.modifiers = modifiers_of(ev->state);
+                key_of(ev->detail, ev->state, e);
+                post(ev->event, e);
+                break;
+            }
+            case XCB_CLIENT_MESSAGE: {
+                auto* ev = reinterpret_cast<xcb_client_message_event_t*>(ge);
+                if (ev->type == x().wm_protocols && ev->data.data32[0] == x().wm_delete) {
+                    e.kind = event_kind::close_request;
+                    post(ev->window, e);
                 }
+                break;
             }
-            post(ev->event, e);
-            break;
-        }
-        case XCB_MOTION_NOTIFY: {
-            auto* ev = reinterpret_cast<xcb_motion_notify_event_t*>(ge);
-            e.kind = event_kind::mouse_moved;
-            e.x = ev->event_x;
-            e.y = ev->event_y;
-            e.buttons = buttons_of(ev->state);
-            e.modifiers = modifiers_of(ev->state);
-            post(ev->event, e);
-            break;
-        }
-        case XCB_LEAVE_NOTIFY: {
-            auto* ev = reinterpret_cast<xcb_leave_notify_event_t*>(ge);
-            e.kind = event_kind::mouse_exited;
-            e.x = ev->event_x;
-            e.y = ev->event_y;
-            post(ev->event, e);
-            break;
-        }
-        case XCB_KEY_PRESS:
-        case XCB_KEY_RELEASE: {
-            auto* ev = reinterpret_cast<xcb_key_press_event_t*>(ge);
-            e.kind = (ge->response_type & 0x7f) == XCB_KEY_PRESS ? event_kind::key_down : event_kind::key_up;
-            e.x = ev->event_x;
-            e.y = ev->event_y;
-            e.modifiers = modifiers_of(ev->state);
-            key_of(ev->detail, ev->state, e);
-            post(ev->event, e);
-            break;
-        }
-        case XCB_CLIENT_MESSAGE: {
-            auto* ev = reinterpret_cast<xcb_client_message_event_t*>(ge);
-            if (ev->type == x().wm_protocols && ev->data.data32[0] == x().wm_delete) {
-                e.kind = event_kind::close_request;
-                post(ev->window, e);
-            }
-            break;
-        }
-        default: break;
+            default:
+                break;
         }
         std::free(ge);
     }

@@ -49,8 +49,13 @@ struct state {
 state& shared();
 
 // Ids travel as pointers; id 0 is null.
-inline uint64_t id_of(const void* ref) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ref)); }
-template <class T> T* ref_of(uint64_t id) { return reinterpret_cast<T*>(static_cast<uintptr_t>(id)); }
+inline uint64_t id_of(const void* ref) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ref));
+}
+template <class T>
+T* ref_of(uint64_t id) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(id));
+}
 
 // Content views use the window's id with the top bit set, so a view is never
 // mistaken for a window.

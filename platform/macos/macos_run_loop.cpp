@@ -178,8 +178,10 @@ void set_instant_sleep(bool on) {
     clock_state& c = clock();
     if (on == c.instant) return;
     const double real = real_seconds();
-    if (on) c.frozen = real + c.offset;
-    else c.offset = std::max(c.offset, c.frozen - real);
+    if (on)
+        c.frozen = real + c.offset;
+    else
+        c.offset = std::max(c.offset, c.frozen - real);
     c.instant = on;
 }
 

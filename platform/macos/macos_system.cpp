@@ -129,7 +129,6 @@ bool make_dir(const std::string& path) {
     return ::mkdir(path.c_str(), 0700) == 0;
 }
 
-
 enum class value_kind : char { data = 'd', string = 's', integer = 'i' };
 
 struct stored_value {
@@ -310,14 +309,18 @@ bool operating_system_version(os_version& out) {
         auto r = std::from_chars(p, end, parts[i]);
         if (r.ec != std::errc()) break;
         p = r.ptr;
-        if (p < end && *p == '.') ++p;
-        else break;
+        if (p < end && *p == '.')
+            ++p;
+        else
+            break;
     }
     out = os_version{parts[0], parts[1], parts[2]};
     return true;
 }
 
-double app_kit_version_number() { return 2299.0; }
+double app_kit_version_number() {
+    return 2299.0;
+}
 
 bool host_name(std::string& out) {
     out.clear();
@@ -327,8 +330,12 @@ bool host_name(std::string& out) {
     return true;
 }
 
-bool is_main_thread() { return std::this_thread::get_id() == main_thread(); }
-void set_main_thread_to_current() { main_thread() = std::this_thread::get_id(); }
+bool is_main_thread() {
+    return std::this_thread::get_id() == main_thread();
+}
+void set_main_thread_to_current() {
+    main_thread() = std::this_thread::get_id();
+}
 
 std::string home_directory() {
     if (const char* h = std::getenv("HOME"); h && *h) return h;

@@ -153,8 +153,8 @@ window_ref window_create(const rect& content, unsigned style, backing_store, boo
     w.id = s.next_id++;
     w.style = style;
     w.screen = screen;
-    w.frame = rect{origin.x + content.x, origin.y + content.y, std::max(0.0, content.width),
-                   std::max(0.0, content.height)};
+    w.frame =
+        rect{origin.x + content.x, origin.y + content.y, std::max(0.0, content.width), std::max(0.0, content.height)};
     // Whole pixels, and a bound that keeps a nonsense size from taking the
     // machine's memory.
     constexpr double max_side = 16384;
@@ -425,8 +425,10 @@ int deliver_pending_events() {
             id = s.queue.front().first;
             e = s.queue.front().second;
             s.queue.pop_front();
-            if (window_record* w = find_window(s, id)) sink = w->sink;
-            else continue;
+            if (window_record* w = find_window(s, id))
+                sink = w->sink;
+            else
+                continue;
         }
         // The sink runs without the lock, so it may draw, flush or close.
         if (sink && *sink) (*sink)(e);

@@ -37,9 +37,7 @@ struct rect {
     // The common part of two rectangles; an empty rectangle (0 x 0 at the
     // origin) when they do not overlap.
     rect intersection(const rect& other) const;
-    bool operator==(const rect& o) const {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
+    bool operator==(const rect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };
 
 struct window_tag;
@@ -150,12 +148,12 @@ bool window_write_png(window_ref window, const std::string& path);
 enum class event_kind {
     mouse_down,
     mouse_up,
-    mouse_moved,     // with or without buttons held (a drag holds them)
+    mouse_moved,  // with or without buttons held (a drag holds them)
     mouse_exited,
     mouse_wheel,
     key_down,
     key_up,
-    close_request,   // the close button; the window closes after the sink saw it
+    close_request,  // the close button; the window closes after the sink saw it
 };
 
 enum mouse_button : unsigned { button_left = 1, button_right = 2, button_middle = 4 };
@@ -165,7 +163,7 @@ enum class virtual_key {
     none,
     back,
     tab,
-    enter,      // the main keyboard's return key
+    enter,  // the main keyboard's return key
     escape,
     space,
     left,
@@ -182,12 +180,12 @@ enum class virtual_key {
 
 struct event {
     event_kind kind = event_kind::mouse_moved;
-    double x = 0, y = 0;        // content-view points
-    unsigned buttons = 0;       // mouse_button bits held (for down/up: the button concerned)
-    unsigned modifiers = 0;     // modifier bits
-    int click_count = 1;        // 2 for a double click
+    double x = 0, y = 0;                // content-view points
+    unsigned buttons = 0;               // mouse_button bits held (for down/up: the button concerned)
+    unsigned modifiers = 0;             // modifier bits
+    int click_count = 1;                // 2 for a double click
     double wheel_dx = 0, wheel_dy = 0;  // lines; positive dy scrolls up
-    char32_t character = 0;     // the typed character for key events, 0 for none
+    char32_t character = 0;             // the typed character for key events, 0 for none
     virtual_key key = virtual_key::none;
 };
 

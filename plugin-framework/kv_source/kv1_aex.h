@@ -20,8 +20,8 @@
 
 #define KV1_EXPORT __attribute__((visibility("default")))
 
-extern "C" KV1_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
-                                            PF_ParamDef* params[], PF_LayerDef* output, void* extra);
+extern "C" KV1_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                                            PF_LayerDef* output, void* extra);
 
 // Commands without an effect instance.
 PF_Err About(PF_InData* in_data, PF_OutData* out_data);
@@ -85,17 +85,13 @@ void write_record_header(uint8_t* bytes, const record_header& header);
 class handle_lock {
 public:
     handle_lock(const PF_HandleSuite2* hs, PF_Handle h)
-        : hs_(h ? hs : nullptr), h_(hs ? h : nullptr), bytes_(hs_ ? hs_->host_lock_handle(h_) : nullptr)
-    {
-    }
+        : hs_(h ? hs : nullptr), h_(hs ? h : nullptr), bytes_(hs_ ? hs_->host_lock_handle(h_) : nullptr) {}
     ~handle_lock() { unlock(); }
     handle_lock(const handle_lock&) = delete;
     handle_lock& operator=(const handle_lock&) = delete;
     uint8_t* bytes() const { return static_cast<uint8_t*>(bytes_); }
-    void unlock()
-    {
-        if (h_)
-            hs_->host_unlock_handle(h_);
+    void unlock() {
+        if (h_) hs_->host_unlock_handle(h_);
         h_ = nullptr;
         bytes_ = nullptr;
     }

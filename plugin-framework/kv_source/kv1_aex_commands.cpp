@@ -8,30 +8,42 @@
 namespace kv1::aex {
 
 PF_Err dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
-                void* extra)
-{
-    if (cmd < 0 || cmd > PF_Cmd_UPDATE_PARAMS_UI || cmd == PF_Cmd_UNUSED_0)
-        return PF_Err_NONE;
-    if (!in_data || !out_data)
-        return PF_Err_BAD_CALLBACK_PARAM;
+                void* extra) {
+    if (cmd < 0 || cmd > PF_Cmd_UPDATE_PARAMS_UI || cmd == PF_Cmd_UNUSED_0) return PF_Err_NONE;
+    if (!in_data || !out_data) return PF_Err_BAD_CALLBACK_PARAM;
     switch (cmd) {
-    case PF_Cmd_ABOUT: return About(in_data, out_data);
-    case PF_Cmd_GLOBAL_SETUP: return GlobalSetup(in_data, out_data);
-    case PF_Cmd_GLOBAL_SETDOWN: GlobalSetdown(in_data); return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return ParamsSetup(in_data, out_data, params, output);
-    case PF_Cmd_SEQUENCE_SETUP: return SequenceSetup(in_data, out_data);
-    case PF_Cmd_SEQUENCE_RESETUP: return SequenceResetup(in_data, out_data);
-    case PF_Cmd_SEQUENCE_FLATTEN: return SequenceFlatten(in_data, out_data);
-    case PF_Cmd_SEQUENCE_SETDOWN: return SequenceSetdown(in_data, out_data);
-    case PF_Cmd_DO_DIALOG: return DoDialog(in_data, out_data, params);
-    case PF_Cmd_FRAME_SETUP: return FrameSetup(in_data, params);
-    case PF_Cmd_RENDER: return Render(in_data, params, output);
-    case PF_Cmd_FRAME_SETDOWN: return FrameSetdown(in_data);
-    case PF_Cmd_USER_CHANGED_PARAM:
-        UserChangedParam(in_data, out_data, params, output, static_cast<PF_UserChangedParamExtra*>(extra));
-        return PF_Err_NONE;
-    case PF_Cmd_UPDATE_PARAMS_UI: return UpdateParamsUI(in_data, out_data, params);
-    default: return PF_Err_NONE;
+        case PF_Cmd_ABOUT:
+            return About(in_data, out_data);
+        case PF_Cmd_GLOBAL_SETUP:
+            return GlobalSetup(in_data, out_data);
+        case PF_Cmd_GLOBAL_SETDOWN:
+            GlobalSetdown(in_data);
+            return PF_Err_NONE;
+        case PF_Cmd_PARAMS_SETUP:
+            return ParamsSetup(in_data, out_data, params, output);
+        case PF_Cmd_SEQUENCE_SETUP:
+            return SequenceSetup(in_data, out_data);
+        case PF_Cmd_SEQUENCE_RESETUP:
+            return SequenceResetup(in_data, out_data);
+        case PF_Cmd_SEQUENCE_FLATTEN:
+            return SequenceFlatten(in_data, out_data);
+        case PF_Cmd_SEQUENCE_SETDOWN:
+            return SequenceSetdown(in_data, out_data);
+        case PF_Cmd_DO_DIALOG:
+            return DoDialog(in_data, out_data, params);
+        case PF_Cmd_FRAME_SETUP:
+            return FrameSetup(in_data, params);
+        case PF_Cmd_RENDER:
+            return Render(in_data, params, output);
+        case PF_Cmd_FRAME_SETDOWN:
+            return FrameSetdown(in_data);
+        case PF_Cmd_USER_CHANGED_PARAM:
+            UserChangedParam(in_data, out_data, params, output, static_cast<PF_UserChangedParamExtra*>(extra));
+            return PF_Err_NONE;
+        case PF_Cmd_UPDATE_PARAMS_UI:
+            return UpdateParamsUI(in_data, out_data, params);
+        default:
+            return PF_Err_NONE;
     }
 }
 
@@ -39,15 +51,12 @@ PF_Err dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
 
 using namespace kv1;
 
-PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data)
-{
+PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     const std::shared_ptr<icomponent_v1> temporary = make_effect_component();
-    if (!temporary)
-        return PF_Err_OUT_OF_MEMORY;
+    if (!temporary) return PF_Err_OUT_OF_MEMORY;
     const version_record v = temporary->get_version();
-    out_data->my_version =
-        PF_Version(v.number[0], v.number[1], v.number[2], PF_Stage_DEVELOP, v.number[3]);
+    out_data->my_version = PF_Version(v.number[0], v.number[1], v.number[2], PF_Stage_DEVELOP, v.number[3]);
     out_data->out_flags = PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING | PF_OutFlag_I_DO_DIALOG |
                           PF_OutFlag_PIX_INDEPENDENT | PF_OutFlag_CUSTOM_UI | PF_OutFlag_DEEP_COLOR_AWARE |
                           PF_OutFlag_SEND_UPDATE_PARAMS_UI;
@@ -70,8 +79,8 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data)
             for (int i = 0; i < aex::grid_edge; ++i)
                 for (int j = 0; j < aex::grid_edge; ++j)
                     for (int k = 0; k < aex::grid_edge; ++k)
-                        grid[n++] = PF_PixelFloat{1.0f, float(15 * i) * aex::grid_step,
-                                                  float(15 * j) * aex::grid_step, float(15 * k) * aex::grid_step};
+                        grid[n++] = PF_PixelFloat{1.0f, float(15 * i) * aex::grid_step, float(15 * j) * aex::grid_step,
+                                                  float(15 * k) * aex::grid_step};
         }
     } else if (in_data->appl_id == PF_ApplId_PREMIERE) {
         aex_host_interface::host_type = host_premiere;
@@ -79,14 +88,12 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data)
     return PF_Err_NONE;
 }
 
-PF_Err GlobalSetdown(PF_InData* in_data)
-{
+PF_Err GlobalSetdown(PF_InData* in_data) {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     if (aex::color_grid_world || aex::display_grid_world) {
         const AEGP_WorldSuite3* ws = suites.WorldSuite3();
         for (AEGP_WorldH* w : {&aex::color_grid_world, &aex::display_grid_world}) {
-            if (*w && ws->AEGP_Dispose)
-                ws->AEGP_Dispose(*w);
+            if (*w && ws->AEGP_Dispose) ws->AEGP_Dispose(*w);
             *w = nullptr;
         }
     }
@@ -102,12 +109,10 @@ PF_Err GlobalSetdown(PF_InData* in_data)
     return PF_Err_NONE;
 }
 
-PF_Err About(PF_InData* in_data, PF_OutData* out_data)
-{
+PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     std::shared_ptr<icomponent_v1> component = aex::create_instance();
-    if (!component)
-        return PF_Err_OUT_OF_MEMORY;
+    if (!component) return PF_Err_OUT_OF_MEMORY;
     std::shared_ptr<ihost_v1> host = component->get_host();
     auto numbers = [](const version_record& v) {
         return std::to_string(int32_t(v.number[0])) + "." + std::to_string(int32_t(v.number[1])) + "." +
@@ -120,8 +125,7 @@ PF_Err About(PF_InData* in_data, PF_OutData* out_data)
     text += "Host version: v" + (host ? numbers(host->get_version()) : std::string());
     const std::string shown = aex::cut_text(text, PF_MAX_EFFECT_MSG_LEN);
     const PF_ANSISuite1* ansi = suites.ANSICallbacksSuite1();
-    if (ansi->sprintf)
-        ansi->sprintf(out_data->return_msg, "%s", shown.c_str());
+    if (ansi->sprintf) ansi->sprintf(out_data->return_msg, "%s", shown.c_str());
     component->terminate();
     return PF_Err_NONE;
 }

@@ -15,15 +15,13 @@ using namespace kv1;
 
 namespace {
 
-bool has_pixels(const PF_EffectWorld* world)
-{
+bool has_pixels(const PF_EffectWorld* world) {
     return world && world->data && world->width > 0 && world->height > 0;
 }
 
 // The world as a preview image: 16-bit worlds on the host's range, 8-bit
 // ones as bytes; the pixels stay the world's.
-std::shared_ptr<image> preview_image(const PF_EffectWorld* world)
-{
+std::shared_ptr<image> preview_image(const PF_EffectWorld* world) {
     auto picture = std::make_shared<image>();
     picture->data = static_cast<uint8_t*>(world->data);
     picture->width = uint64_t(world->width);
@@ -38,8 +36,7 @@ std::shared_ptr<image> preview_image(const PF_EffectWorld* world)
 // One preview pass: before render, the pixels, rendered, frame finished.
 // Render commands of the host's threads wait for it; without an input frame
 // or an output world only the first and the last event go out.
-void preview_pass(PF_InData* in_data, icomponent_v1& component, ihost_v1& host, scoped_globals& globals)
-{
+void preview_pass(PF_InData* in_data, icomponent_v1& component, ihost_v1& host, scoped_globals& globals) {
     std::lock_guard<std::mutex> hold(aex::component_mutex);
     host.notify(event{event_before_render, invalid_uid, {}, {}});
     PF_EffectWorld* input = globals.getInputLayer();
@@ -55,21 +52,16 @@ void preview_pass(PF_InData* in_data, icomponent_v1& component, ihost_v1& host, 
 
 }  // namespace
 
-PF_Err DoDialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[])
-{
-    if (!in_data->pica_basicP)
-        return PF_Err_BAD_CALLBACK_PARAM;
+PF_Err DoDialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]) {
+    if (!in_data->pica_basicP) return PF_Err_BAD_CALLBACK_PARAM;
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     aex::handle_lock lock(suites.HandleSuite2(), in_data->sequence_data);
     const std::shared_ptr<icomponent_v1> component = aex::lookup_instance(suites, in_data);
-    if (!component)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     const std::shared_ptr<ihost_v1> host_object = component->get_host();
     auto* host = dynamic_cast<aex_host_interface*>(host_object.get());
-    if (!host)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    if (!host) return PF_Err_INTERNAL_STRUCT_DAMAGED;
 
     PF_Err synchronized = PF_Err_NONE, flattened = PF_Err_NONE;
     {
@@ -77,23 +69,19 @@ PF_Err DoDialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[])
         scoped_globals globals(in_data, host);
         std::string title = component->get_vendor() + " - " + component->get_name();
         std::shared_ptr<iview_v1> view = component->create_view();
-        if (!aex::cached_host_window.load())
-            aex::cache_host_window();
+        if (!aex::cached_host_window.load()) aex::cache_host_window();
         std::shared_ptr<window> editor_window;
         if (view) {
             window_factory& factory = window_factory::get_instance("kv_icon");
             editor_window = factory.create_window(view->get_rect(), title, aex::cached_host_window.load());
             view->open(editor_window);
-            if (editor_window && !editor_window->is_modal())
-                editor_window->begin_modal();
+            if (editor_window && !editor_window->is_modal()) editor_window->begin_modal();
             host->schedule_render();
             while (view->is_open()) {
-                if (host->component_is_dirty())
-                    preview_pass(in_data, *component, *host, globals);
+                if (host->component_is_dirty()) preview_pass(in_data, *component, *host, globals);
                 view->idle();
             }
-            if (editor_window && editor_window->is_modal())
-                editor_window->end_modal();
+            if (editor_window && editor_window->is_modal()) editor_window->end_modal();
             view->close();
         }
         synchronized = SynchronizeHostParameters(in_data, out_data, params);

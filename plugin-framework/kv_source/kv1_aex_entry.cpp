@@ -6,9 +6,8 @@
 #include <exception>
 #include <new>
 
-extern "C" KV1_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
-                                            PF_ParamDef* params[], PF_LayerDef* output, void* extra)
-{
+extern "C" KV1_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                                            PF_LayerDef* output, void* extra) {
     // The host expects an error code; no exception may cross into it.
     try {
         return kv1::aex::dispatch(cmd, in_data, out_data, params, output, extra);

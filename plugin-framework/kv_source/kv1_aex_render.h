@@ -33,19 +33,19 @@ constexpr float in16 = 0.000030518509f;  // the float nearest 1/32767
 constexpr float out8 = 255.0f;
 constexpr float out16 = 32767.0f;
 
-inline float from16(uint16_t v) { return float(v < 32768 ? v : 32768) * in16; }
+inline float from16(uint16_t v) {
+    return float(v < 32768 ? v : 32768) * in16;
+}
 
 // The four channels are converted together: per lane the scalar steps (a
 // product, a clamp that sends NaN to 0, a truncation), with the same
 // results as channel by channel.
-inline __m128 scaled(const param_argb& o, float scale)
-{
+inline __m128 scaled(const param_argb& o, float scale) {
     return _mm_mul_ps(_mm_loadu_ps(&o.alpha), _mm_set1_ps(scale));
 }
 
 // max(x, 0) answers 0 for NaN (the second operand wins when one is NaN).
-inline __m128i truncated(__m128 v, float top)
-{
+inline __m128i truncated(__m128 v, float top) {
     return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(top)));
 }
 
@@ -53,8 +53,7 @@ inline __m128i truncated(__m128 v, float top)
 
 // lookup(const param_argb& in, param_argb& out)
 template <class Lookup>
-__attribute__((always_inline)) inline void grade_pixel8(Lookup&& lookup, const PF_Pixel* in, PF_Pixel* out)
-{
+__attribute__((always_inline)) inline void grade_pixel8(Lookup&& lookup, const PF_Pixel* in, PF_Pixel* out) {
     using namespace pixel_detail;
     static_assert(sizeof(param_argb) == 4 * sizeof(float) && sizeof(PF_Pixel) == 4, "packed pixels");
     const param_argb c{float(in->alpha) * in8, float(in->red) * in8, float(in->green) * in8, float(in->blue) * in8};
@@ -67,8 +66,7 @@ __attribute__((always_inline)) inline void grade_pixel8(Lookup&& lookup, const P
 }
 
 template <class Lookup>
-__attribute__((always_inline)) inline void grade_pixel16(Lookup&& lookup, const PF_Pixel16* in, PF_Pixel16* out)
-{
+__attribute__((always_inline)) inline void grade_pixel16(Lookup&& lookup, const PF_Pixel16* in, PF_Pixel16* out) {
     using namespace pixel_detail;
     const param_argb c{from16(in->alpha), from16(in->red), from16(in->green), from16(in->blue)};
     param_argb o;

@@ -18,14 +18,11 @@ namespace {
 
 constexpr uint8_t blob_magic[4] = {'s', '1', 'v', 'c'};
 
-void put_u32(uint8_t* p, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        p[k] = uint8_t(v >> (8 * k));
+void put_u32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
 }
 
-uint32_t get_u32(const uint8_t* p)
-{
+uint32_t get_u32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -34,58 +31,60 @@ static_assert(sizeof(param_value) == 44);
 
 }  // namespace
 
-ccomponent_v1::ccomponent_v1() { flush_state_stack(); }
+ccomponent_v1::ccomponent_v1() {
+    flush_state_stack();
+}
 
-ccomponent_v1::~ccomponent_v1()
-{
+ccomponent_v1::~ccomponent_v1() {
     cancel_state.clear();
     default_state.clear();
-    for (auto& s : states)
-        s.clear();
+    for (auto& s : states) s.clear();
     parameters.clear();
     view.reset();
     host.reset();
 }
 
-bool ccomponent_v1::query_interface(const std::string& name, iobject** out)
-{
+bool ccomponent_v1::query_interface(const std::string& name, iobject** out) {
     return answer_interface(this, ifc_id, name, out);
 }
 
-std::shared_ptr<iview_v1> ccomponent_v1::create_view() { return {}; }
-std::string ccomponent_v1::get_name() { return "Huvola"; }
-std::string ccomponent_v1::get_vendor() { return "Kestrova"; }
-version_record ccomponent_v1::get_version() { return version_record{{3, 1, 0, 0}}; }
-std::shared_ptr<ihost_v1> ccomponent_v1::get_host() { return host; }
+std::shared_ptr<iview_v1> ccomponent_v1::create_view() {
+    return {};
+}
+std::string ccomponent_v1::get_name() {
+    return "Huvola";
+}
+std::string ccomponent_v1::get_vendor() {
+    return "Kestrova";
+}
+version_record ccomponent_v1::get_version() {
+    return version_record{{3, 1, 0, 0}};
+}
+std::shared_ptr<ihost_v1> ccomponent_v1::get_host() {
+    return host;
+}
 
-void ccomponent_v1::initialize(std::shared_ptr<ihost_v1> new_host)
-{
-    if (!new_host)
-        return;
+void ccomponent_v1::initialize(std::shared_ptr<ihost_v1> new_host) {
+    if (!new_host) return;
     host = std::move(new_host);
     init_component();
     host->notify(event{event_initialized, invalid_uid, {}, {}});
     default_state = get_state();
 }
 
-void ccomponent_v1::terminate()
-{
-    if (!host)
-        return;
+void ccomponent_v1::terminate() {
+    if (!host) return;
     view.reset();
     host->notify(event{event_terminated, invalid_uid, {}, {}});
-    while (!parameters.empty())
-        parameters.erase(parameters.begin());
+    while (!parameters.empty()) parameters.erase(parameters.begin());
     host.reset();
 }
 
 void ccomponent_v1::init_component() {}
 
-std::vector<uint8_t> ccomponent_v1::get_state()
-{
+std::vector<uint8_t> ccomponent_v1::get_state() {
     const int n = get_parameter_count();
-    if (n <= 0)
-        return {};
+    if (n <= 0) return {};
     std::vector<uint8_t> blob(header_size + record_size * size_t(n), 0);
     std::memcpy(blob.data(), blob_magic, 4);
     put_u32(blob.data() + 4, uint32_t(n));
@@ -99,17 +98,12 @@ std::vector<uint8_t> ccomponent_v1::get_state()
     return blob;
 }
 
-bool ccomponent_v1::set_state(std::vector<uint8_t>& blob, bool from_host)
-{
-    if (get_parameter_count() <= 0)
-        return false;
-    if (blob.size() < header_size || std::memcmp(blob.data(), blob_magic, 4) != 0)
-        return false;
+bool ccomponent_v1::set_state(std::vector<uint8_t>& blob, bool from_host) {
+    if (get_parameter_count() <= 0) return false;
+    if (blob.size() < header_size || std::memcmp(blob.data(), blob_magic, 4) != 0) return false;
     const int32_t n = int32_t(get_u32(blob.data() + 4));
-    if (n < 0)
-        return false;
-    if (header_size + record_size * uint64_t(n) > uint64_t(blob.size()))
-        return false;
+    if (n < 0) return false;
+    if (header_size + record_size * uint64_t(n) > uint64_t(blob.size())) return false;
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t* record = blob.data() + header_size + record_size * size_t(i);
         param_value v;
@@ -123,12 +117,15 @@ bool ccomponent_v1::set_state(std::vector<uint8_t>& blob, bool from_host)
     return true;
 }
 
-size_t ccomponent_v1::get_state_size() { return header_size + record_size * size_t(get_parameter_count()); }
+size_t ccomponent_v1::get_state_size() {
+    return header_size + record_size * size_t(get_parameter_count());
+}
 
-int32_t ccomponent_v1::oldest_position() const { return top - std::min(depth, ring_size - 1); }
+int32_t ccomponent_v1::oldest_position() const {
+    return top - std::min(depth, ring_size - 1);
+}
 
-void ccomponent_v1::undo()
-{
+void ccomponent_v1::undo() {
     in_undo = true;
     if (position > oldest_position()) {
         position -= 1;
@@ -137,8 +134,7 @@ void ccomponent_v1::undo()
     in_undo = false;
 }
 
-void ccomponent_v1::redo()
-{
+void ccomponent_v1::redo() {
     in_redo = true;
     if (position < top) {
         position += 1;
@@ -147,12 +143,12 @@ void ccomponent_v1::redo()
     in_redo = false;
 }
 
-void ccomponent_v1::save_cancel_state() { cancel_state = get_state(); }
+void ccomponent_v1::save_cancel_state() {
+    cancel_state = get_state();
+}
 
-void ccomponent_v1::save_state(bool begin)
-{
-    if (!view || !view->is_open() || in_undo || in_redo)
-        return;
+void ccomponent_v1::save_state(bool begin) {
+    if (!view || !view->is_open() || in_undo || in_redo) return;
     states[size_t(position) % ring_size] = get_state();
     if (begin) {
         const int32_t old = position;
@@ -164,67 +160,60 @@ void ccomponent_v1::save_state(bool begin)
     }
 }
 
-void ccomponent_v1::flush_state_stack()
-{
+void ccomponent_v1::flush_state_stack() {
     top = depth = position = 0;
     states[0].clear();
 }
 
-int ccomponent_v1::get_parameter_count() { return int(parameters.size()); }
+int ccomponent_v1::get_parameter_count() {
+    return int(parameters.size());
+}
 
-std::shared_ptr<iparameter_v1> ccomponent_v1::get_parameter(int index)
-{
-    if (index < 0 || index >= get_parameter_count())
-        return {};
+std::shared_ptr<iparameter_v1> ccomponent_v1::get_parameter(int index) {
+    if (index < 0 || index >= get_parameter_count()) return {};
     return parameters[size_t(index)];
 }
 
-std::shared_ptr<iparameter_v1> ccomponent_v1::get_parameter(uid id)
-{
+std::shared_ptr<iparameter_v1> ccomponent_v1::get_parameter(uid id) {
     for (const auto& p : parameters)
-        if (p->get_uid() == id)
-            return p;
+        if (p->get_uid() == id) return p;
     return {};
 }
 
-std::shared_ptr<iparameter_v1> ccomponent_v1::get_parameter(std::string name) { return get_parameter(uid(name)); }
+std::shared_ptr<iparameter_v1> ccomponent_v1::get_parameter(std::string name) {
+    return get_parameter(uid(name));
+}
 
-std::shared_ptr<iview_v1> ccomponent_v1::get_view() { return view; }
+std::shared_ptr<iview_v1> ccomponent_v1::get_view() {
+    return view;
+}
 void ccomponent_v1::notify(event) {}
 void ccomponent_v1::lookup_color(int, int, const param_argb&, param_argb&) {}
 
-std::string ccomponent_v1::manual_url()
-{
+std::string ccomponent_v1::manual_url() {
     const std::string site = KV1_MAKER_SITE;
-    if (site.empty())
-        return {};
+    if (site.empty()) return {};
     return site + "/products/tutorials.php?id=" + std::to_string(10);
 }
 
-void ccomponent_v1::open_manual()
-{
+void ccomponent_v1::open_manual() {
     const std::string url = manual_url();
     if (url.empty()) {
         std::fputs("The maker's web site is not configured; the tutorial page cannot be opened.\n", stderr);
         return;
     }
-    if (iutils* utils = iutils::get_instance())
-        utils->open_url(url);
+    if (iutils* utils = iutils::get_instance()) utils->open_url(url);
 }
 
-bool ccomponent_v1::has_bypass()
-{
+bool ccomponent_v1::has_bypass() {
     for (const auto& p : parameters)
-        if (p->get_flags() & 2)
-            return true;
+        if (p->get_flags() & 2) return true;
     return false;
 }
 
-void ccomponent_v1::set_bypass(bool on)
-{
+void ccomponent_v1::set_bypass(bool on) {
     for (const auto& p : parameters) {
-        if (!(p->get_flags() & 2))
-            continue;
+        if (!(p->get_flags() & 2)) continue;
         param_value v = p->get_param_value();
         v.value.b = on ? 1 : 0;
         p->set_param_value(v, false);
@@ -232,27 +221,23 @@ void ccomponent_v1::set_bypass(bool on)
     }
 }
 
-bool ccomponent_v1::get_bypass()
-{
+bool ccomponent_v1::get_bypass() {
     for (const auto& p : parameters)
-        if (p->get_flags() & 2)
-            return p->get_param_value().value.b != 0;
+        if (p->get_flags() & 2) return p->get_param_value().value.b != 0;
     return false;
 }
 
-void ccomponent_v1::reset_to_default() { set_state(default_state, false); }
+void ccomponent_v1::reset_to_default() {
+    set_state(default_state, false);
+}
 
-void ccomponent_v1::cancel_effect()
-{
-    if (host)
-        host->notify(event{event_editor_cancelled, invalid_uid, {}, {}});
+void ccomponent_v1::cancel_effect() {
+    if (host) host->notify(event{event_editor_cancelled, invalid_uid, {}, {}});
     set_state(cancel_state, false);
 }
 
-void ccomponent_v1::handle_unknown_parameter(uid id, const param_value&, bool)
-{
-    if (host)
-        host->notify(event{event_unknown_parameter, id, {}, {}});
+void ccomponent_v1::handle_unknown_parameter(uid id, const param_value&, bool) {
+    if (host) host->notify(event{event_unknown_parameter, id, {}, {}});
 }
 
 }  // namespace kv1

@@ -122,11 +122,9 @@ public:
 
 // The query_interface answer shared by every framework class; a null `out`
 // only asks whether the interface is there.
-inline bool answer_interface(iobject* self, uid own_id, const std::string& name, iobject** out)
-{
+inline bool answer_interface(iobject* self, uid own_id, const std::string& name, iobject** out) {
     const bool match = uid(name) == own_id;
-    if (out)
-        *out = match ? self : nullptr;
+    if (out) *out = match ? self : nullptr;
     return match;
 }
 

@@ -11,8 +11,7 @@
 namespace kv1 {
 
 // 32-bit FNV-1a of a name's bytes as stored: no terminator, no folding.
-constexpr uint32_t fnv1a(std::string_view name)
-{
+constexpr uint32_t fnv1a(std::string_view name) {
     uint32_t h = 0x811c9dc5u;
     for (char c : name) {
         h ^= static_cast<uint8_t>(c);
@@ -165,16 +164,13 @@ struct argb_float {
     float blue = 0.0f;
 };
 
-inline argb_float operator+(const argb_float& a, const argb_float& b)
-{
+inline argb_float operator+(const argb_float& a, const argb_float& b) {
     return {a.alpha + b.alpha, a.red + b.red, a.green + b.green, a.blue + b.blue};
 }
-inline argb_float operator-(const argb_float& a, const argb_float& b)
-{
+inline argb_float operator-(const argb_float& a, const argb_float& b) {
     return {a.alpha - b.alpha, a.red - b.red, a.green - b.green, a.blue - b.blue};
 }
-inline argb_float operator*(const argb_float& a, float s)
-{
+inline argb_float operator*(const argb_float& a, float s) {
     return {a.alpha * s, a.red * s, a.green * s, a.blue * s};
 }
 

@@ -52,7 +52,9 @@ public:
     virtual ~iutils() = default;
 
     // Reduces a bilingual text to one language; uses no state of the object.
-    std::string translate_text(uint32_t language, const std::string& text) { return kv1::translate_text(language, text); }
+    std::string translate_text(uint32_t language, const std::string& text) {
+        return kv1::translate_text(language, text);
+    }
 };
 
 class cutils_mac : public iutils, public VSTGUI::PluginGUIEditor {

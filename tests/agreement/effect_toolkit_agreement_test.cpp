@@ -21,9 +21,9 @@ constexpr double pi = 3.141592653589793;
 TEST(EffectToolkitAgreement, MasksAreBitIdentical) {
     for (int i = 0; i < kv1::lut17_size; ++i) {
         ASSERT_EQ(std::memcmp(&kv::lut_masks::select_skintones[i], &kv1::lut_masks::select_skintones[i], 4), 0) << i;
-        ASSERT_EQ(std::memcmp(&kv::lut_masks::select_skintones_extreme[i],
-                              &kv1::lut_masks::select_skintones_extreme[i], 4),
-                  0)
+        ASSERT_EQ(
+            std::memcmp(&kv::lut_masks::select_skintones_extreme[i], &kv1::lut_masks::select_skintones_extreme[i], 4),
+            0)
             << i;
     }
 }
@@ -62,8 +62,8 @@ TEST(EffectToolkitAgreement, InverseMatchesTheEightBitRule) {
             for (int l = 0; l <= 100000; l += 3331) {
                 // Half a unit above each whole number, so the effect's
                 // truncation lands on the same integers.
-                const kv1::rgb_double v = kv1::hcl_to_rgb_double((h + 0.5) * pi / 180000, (c + 0.5) / 1000,
-                                                                 (l + 0.5) / 1000);
+                const kv1::rgb_double v =
+                    kv1::hcl_to_rgb_double((h + 0.5) * pi / 180000, (c + 0.5) / 1000, (l + 0.5) / 1000);
                 int r, g, b;
                 kv::hcl_to_rgb_8(h, c, l, r, g, b);
                 ASSERT_EQ(int(std::min(255.0, v.r)), r) << h << " " << c << " " << l;

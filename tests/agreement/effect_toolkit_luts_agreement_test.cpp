@@ -120,8 +120,12 @@ struct desktop_cone {
     }
 };
 
-double plugin_channel(const kv1::lut17_node& n, int c) { return (c == 0 ? n.r : c == 1 ? n.g : n.b) * 65535.0; }
-double desktop_channel(const lut16::node& n, int c) { return c == 0 ? n.r : c == 1 ? n.g : n.b; }
+double plugin_channel(const kv1::lut17_node& n, int c) {
+    return (c == 0 ? n.r : c == 1 ? n.g : n.b) * 65535.0;
+}
+double desktop_channel(const lut16::node& n, int c) {
+    return c == 0 ? n.r : c == 1 ? n.g : n.b;
+}
 
 // ---------------------------------------------------------------- the fill
 
@@ -181,8 +185,8 @@ TEST(EffectToolkitLutAgreement, FillWithinTheLatticeMargin) {
                     }
                     const int n = i * 289 + j * 17 + k;
                     for (int ch = 0; ch < 3; ++ch) {
-                        const double diff = std::abs(plugin_channel(plugin[size_t(n)], ch) -
-                                                     desktop_channel(desktop[size_t(n)], ch));
+                        const double diff =
+                            std::abs(plugin_channel(plugin[size_t(n)], ch) - desktop_channel(desktop[size_t(n)], ch));
                         ASSERT_LE(diff, allowed[ch]) << "node " << i << " " << j << " " << k << " channel " << ch;
                         worst_ratio = std::max(worst_ratio, diff / allowed[ch]);
                         worst_units = std::max(worst_units, diff);
@@ -190,9 +194,10 @@ TEST(EffectToolkitLutAgreement, FillWithinTheLatticeMargin) {
                     }
                 }
     }
-    std::printf("fill: %d channel values, worst %.3f units of 65535, %.3f of the allowed margin; %d Strong nodes "
-                "left out\n",
-                compared, worst_units, worst_ratio, left_out);
+    std::printf(
+        "fill: %d channel values, worst %.3f units of 65535, %.3f of the allowed margin; %d Strong nodes "
+        "left out\n",
+        compared, worst_units, worst_ratio, left_out);
 }
 
 // ---------------------------------------------------------------- the lookup
@@ -319,9 +324,8 @@ TEST(EffectToolkitLutAgreement, StagesWithinOneEightBitLevel) {
         {"hue 100", with([](controls& c) { c.hue = 100; }), true},
         {"boost 50", with([](controls& c) { c.boost = 50; }), false},
         {"boost 100", with([](controls& c) { c.boost = 100; }), true},
-        {"protect, hue, chroma and luminance", with([](controls& c) {
-             c.protect = 40, c.hue = -30, c.chroma = 15, c.luminance = 10;
-         }), true},
+        {"protect, hue, chroma and luminance",
+         with([](controls& c) { c.protect = 40, c.hue = -30, c.chroma = 15, c.luminance = 10; }), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,8 +420,8 @@ TEST(EffectToolkitLutDifferences, AutoRadiusMeasuresInOtherUnits) {
     auto component = kv1::make_effect_component();
     component->initialize(std::make_shared<kv1::chost_v1>(component));
     const auto set_color = [&](const std::string& name, float r, float g, float b) {
-        std::static_pointer_cast<kv1::cparameter_color_v1>(component->get_parameter(name))->set_value({1, r, g, b},
-                                                                                                       false);
+        std::static_pointer_cast<kv1::cparameter_color_v1>(component->get_parameter(name))
+            ->set_value({1, r, g, b}, false);
     };
     set_color("Source Color 0", 150 / 255.0f, 60 / 255.0f, 60 / 255.0f);
     set_color("Source Color 1", 50 / 255.0f, 60 / 255.0f, 60 / 255.0f);
@@ -468,7 +472,8 @@ TEST(EffectToolkitLutFiles, DesktopStoreOfTheHueFiles) {
     struct {
         const lut16& store;
         const kv1::lut17& table;
-    } const pairs[] = {{hue().red, kv1::skintone_lut_sonnenbrand_data}, {hue().yellow, kv1::skintone_lut_gelbsucht_data}};
+    } const pairs[] = {{hue().red, kv1::skintone_lut_sonnenbrand_data},
+                       {hue().yellow, kv1::skintone_lut_gelbsucht_data}};
     for (const auto& p : pairs)
         for (size_t n = 0; n < lut16::node_count; ++n) {
             const auto store = [](float v) { return int(std::trunc(v * 65535.0f + 0.5f)); };

@@ -28,8 +28,9 @@ TEST(app_translations, header_and_settings_texts_are_german) {
         {"MainWindow", "Saving filter..."},
         {"dialog_settings", "Settings"},
         {"dialog_settings", "JPEG Quality Setting not recognized.\nEnter a number between 1 and 100."},
-        {"dialog_settings", "Some color profiles are not compatible with all output formats.\nIn this case another "
-                            "color profile must be used. Use:"},
+        {"dialog_settings",
+         "Some color profiles are not compatible with all output formats.\nIn this case another "
+         "color profile must be used. Use:"},
     };
     for (const auto& [context, source] : texts) {
         const QString german = t.translate(context, source);

@@ -83,8 +83,11 @@ TEST_F(exports, lut_format_follows_the_chosen_suffix_in_any_case) {
         const char* name;
         const char* marker;  // text the written file must hold; null: the box
     };
-    const row rows[] = {{"x.3dl", "3DMESH"}, {"x.CUBE", "LUT_3D_SIZE 17"}, {"huvola lut.cube", "LUT_3D_SIZE 17"},
-                        {"x.txt", nullptr}, {"no_suffix", nullptr}};
+    const row rows[] = {{"x.3dl", "3DMESH"},
+                        {"x.CUBE", "LUT_3D_SIZE 17"},
+                        {"huvola lut.cube", "LUT_3D_SIZE 17"},
+                        {"x.txt", nullptr},
+                        {"no_suffix", nullptr}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const QString path = home.file(r.name);
@@ -167,8 +170,8 @@ TEST(ox_filter, pixels_hold_the_high_bytes_of_the_graded_colours) {
     struct row {
         int x, y, r, g, b;
     };
-    const row rows[] = {{0, 0, 0, 0, 0}, {255, 0, 0, 0, 255}, {0, 1, 0, 16, 0}, {4095, 4095, 255, 255, 255},
-                        {1000, 2000, 125, 3, 232}};
+    const row rows[] = {
+        {0, 0, 0, 0, 0}, {255, 0, 0, 0, 255}, {0, 1, 0, 16, 0}, {4095, 4095, 255, 255, 255}, {1000, 2000, 125, 3, 232}};
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
         const auto n = lut.lookup_8bit(r.r, r.g, r.b);

@@ -34,7 +34,8 @@ TEST(help_pages, both_languages_with_their_titles_and_every_shortcut) {
         EXPECT_TRUE(text.contains("background-color:#222222"));
         for (const char* key : {"+ C:", "+ V:", "+ O:", "+ S:", "+ B:", "+ N:", "+ 0:", "+ Alt + 0:", "+ W:"})
             EXPECT_TRUE(text.contains(QString(r.modifier) + " " + key)) << r.suffix << " " << key;
-        for (const char* key : {"V:", "M:", "Z:"}) EXPECT_TRUE(text.contains(QString("<td style=\"padding-right:20px;\">") + key));
+        for (const char* key : {"V:", "M:", "Z:"})
+            EXPECT_TRUE(text.contains(QString("<td style=\"padding-right:20px;\">") + key));
         // Links go to the maker's site.
         EXPECT_EQ(text.count("href=\"https://kestrova.example/"), 2);
     }

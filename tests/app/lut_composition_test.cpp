@@ -89,11 +89,11 @@ TEST(LutAddChroma, MaskModesAndLimits) {
         int expected;
     };
     const mode_case cases[] = {
-        {0.25f, 0, 8, 7002 + 2000},   // mode 0: w = mask
-        {0.25f, 1, 8, 7002 + 6000},   // mode 1: w = 1 - mask
-        {0.25f, 2, 8, 7002 + 2000},   // any other mode acts as 0
-        {0.0f, 1, -16, 0},            // held at 0
-        {0.0f, 1, 40, 47002},         // 7002 + 40000
+        {0.25f, 0, 8, 7002 + 2000},  // mode 0: w = mask
+        {0.25f, 1, 8, 7002 + 6000},  // mode 1: w = 1 - mask
+        {0.25f, 2, 8, 7002 + 2000},  // any other mode acts as 0
+        {0.0f, 1, -16, 0},           // held at 0
+        {0.0f, 1, 40, 47002},        // 7002 + 40000
     };
     for (const mode_case& c : cases) {
         lut16 lut = filled(colour);
@@ -364,10 +364,10 @@ TEST_F(ComposeLut, GlobalChromaAndLuminance) {
         int chroma_step, luminance_step;  // C and L
     };
     const global_case cases[] = {
-        {100.0f, 0.0f, true, false, 800, 0},      // x8 adds 80 %
-        {-100.0f, 0.0f, true, false, -100, 0},    // x8 does not strengthen decreases
-        {0.0f, 1000.0f, false, true, 0, 8000},    // x8 adds 8000
-        {0.0f, -999.9f, false, false, 0, -999},   // truncated toward zero
+        {100.0f, 0.0f, true, false, 800, 0},     // x8 adds 80 %
+        {-100.0f, 0.0f, true, false, -100, 0},   // x8 does not strengthen decreases
+        {0.0f, 1000.0f, false, true, 0, 8000},   // x8 adds 8000
+        {0.0f, -999.9f, false, false, 0, -999},  // truncated toward zero
         {250.7f, 0.0f, false, false, 250, 0},
     };
     const lut16 id = lut16::identity();
@@ -383,7 +383,8 @@ TEST_F(ComposeLut, GlobalChromaAndLuminance) {
             kv::rgb_to_hcl(id[n].r, id[n].g, id[n].b, h, ch, lu);
             unsigned short r = 0, g = 0, b = 0;
             kv::hcl_to_rgb_16<unsigned short>(h, ch + ch * c.chroma_step / 1000, lu + c.luminance_step, r, g, b);
-            EXPECT_EQ(lut[n], (node{b, g, r, 65535})) << "chroma " << c.chroma << " luminance " << c.luminance << " node " << n;
+            EXPECT_EQ(lut[n], (node{b, g, r, 65535}))
+                << "chroma " << c.chroma << " luminance " << c.luminance << " node " << n;
         }
     }
 }

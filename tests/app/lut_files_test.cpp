@@ -223,17 +223,12 @@ TEST_F(LutFiles, ChannelsAreRoundedToEightBitsHalfToEven) {
         const char* value_cube;
     };
     const rounding_case cases[] = {
-        {32896, "512", "0.5020"},   // 128.5 * 256: to 128, even
-        {33152, "520", "0.5098"},   // 129.5 * 256: to 130, even
-        {33153, "520", "0.5098"},
-        {32895, "512", "0.5020"},
-        {65535, "1023", "1.0000"},  // 255.996: at most 255
-        {65280, "1023", "1.0000"},
-        {65152, "1016", "0.9961"},  // 254.5 * 256: to 254
-        {127, "0", "0.0000"},
-        {128, "0", "0.0000"},       // 0.5: to 0, even
-        {129, "4", "0.0039"},
-        {384, "8", "0.0078"},       // 1.5: to 2
+        {32896, "512", "0.5020"},                                                         // 128.5 * 256: to 128, even
+        {33152, "520", "0.5098"},                                                         // 129.5 * 256: to 130, even
+        {33153, "520", "0.5098"},  {32895, "512", "0.5020"},  {65535, "1023", "1.0000"},  // 255.996: at most 255
+        {65280, "1023", "1.0000"}, {65152, "1016", "0.9961"},                             // 254.5 * 256: to 254
+        {127, "0", "0.0000"},      {128, "0", "0.0000"},                                  // 0.5: to 0, even
+        {129, "4", "0.0039"},      {384, "8", "0.0078"},                                  // 1.5: to 2
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
@@ -254,11 +249,12 @@ TEST_F(LutFiles, A3dlRoundTripKeepsTheTenBitValues) {
         unsigned short read;
     };
     const trip_case cases[] = {
-        {0, 0}, {1024, 1024}, {4096, 4096}, {32768, 32768}, {61440, 61439}, {65280, 65471}, {65535, 65471},
-        {17, 0}, {1000, 1024}, {65152, 65023},
+        {0, 0},         {1024, 1024},   {4096, 4096}, {32768, 32768}, {61440, 61439},
+        {65280, 65471}, {65535, 65471}, {17, 0},      {1000, 1024},   {65152, 65023},
     };
     lut16 lut = lut16::identity();
-    for (std::size_t i = 0; i < std::size(cases); ++i) lut[i * 400] = {cases[i].written, cases[i].written, cases[i].written, 7};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        lut[i * 400] = {cases[i].written, cases[i].written, cases[i].written, 7};
     const QString path = file("trip.3dl");
     ASSERT_TRUE(save_lut_3dl(lut, path, "Huvola", "", ""));
     lut16 back;
@@ -357,7 +353,9 @@ TEST_F(LutFiles, AMissing3dlIsAnErrorAndLeavesTheStore) {
 }
 
 // The 10-bit value of a channel read back from a 3DL file.
-int ten_bit(unsigned short channel) { return static_cast<int>(std::lround(channel * 1024.0 / 65535.0)); }
+int ten_bit(unsigned short channel) {
+    return static_cast<int>(std::lround(channel * 1024.0 / 65535.0));
+}
 
 TEST(BuiltInHueLuts, TellingNodes) {
     struct telling_node {

@@ -20,7 +20,9 @@ void main_window_fixture::SetUp() {
     settle();
 }
 
-void main_window_fixture::TearDown() { window.reset(); }
+void main_window_fixture::TearDown() {
+    window.reset();
+}
 
 void main_window_fixture::settle() {
     // processEvents alone returns at once when nothing is queued yet: the

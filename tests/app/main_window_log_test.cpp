@@ -174,7 +174,10 @@ TEST_F(main_window_log_test, three_mib_while_hidden_keep_the_newest_mib_of_whole
     int last = -1;
     while (written < total) {
         char line[128];
-        const int n = std::snprintf(line, sizeof line, "line %07d with some padding text ..............................................................\n", ++last);
+        const int n = std::snprintf(
+            line, sizeof line,
+            "line %07d with some padding text ..............................................................\n",
+            ++last);
         std::cout << line;
         written += std::size_t(n);
     }
@@ -190,7 +193,9 @@ TEST_F(main_window_log_test, three_mib_while_hidden_keep_the_newest_mib_of_whole
     const std::vector<std::string> lines = lines_of(kept);
     ASSERT_FALSE(lines.empty());
     char expected_last[128];
-    std::snprintf(expected_last, sizeof expected_last, "line %07d with some padding text ..............................................................", last);
+    std::snprintf(expected_last, sizeof expected_last,
+                  "line %07d with some padding text ..............................................................",
+                  last);
     EXPECT_EQ(lines.back(), expected_last);
     // Whole, consecutive lines from the first kept one on.
     const int first = std::stoi(lines.front().substr(5, 7));

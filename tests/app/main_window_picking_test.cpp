@@ -64,14 +64,18 @@ TEST_F(picking, mode_one_calls_back_once_and_the_release_still_renders) {
     EXPECT_EQ(calls, 1);
     // The view keeps the release of a drag it may start; a release that
     // reaches the window renders again.
-    EXPECT_GE(compositions_during([&] { QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }), 1);
+    EXPECT_GE(
+        compositions_during([&] { QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }),
+        1);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(picking, a_release_without_picking_renders_again) {
     load(flat_image(200, 150, QColor(30, 60, 90)));
-    EXPECT_GE(compositions_during([&] { QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }), 1);
+    EXPECT_GE(
+        compositions_during([&] { QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }),
+        1);
     EXPECT_EQ(window->picking_mode, 0);
 }
 

@@ -36,8 +36,8 @@ struct preview_case {
 
 TEST(histogram_preview, at_most_1000_pixels_on_the_longer_side) {
     const preview_case cases[] = {
-        {{800, 600}, {800, 600}, 1.0f},    {{4000, 3000}, {1000, 750}, 4.0f}, {{3000, 4000}, {750, 1000}, 4.0f},
-        {{1001, 1}, {1000, 0}, 1.001f},    {{1000, 1000}, {1000, 1000}, 1.0f}, {{2000, 2000}, {1000, 1000}, 2.0f},
+        {{800, 600}, {800, 600}, 1.0f}, {{4000, 3000}, {1000, 750}, 4.0f},  {{3000, 4000}, {750, 1000}, 4.0f},
+        {{1001, 1}, {1000, 0}, 1.001f}, {{1000, 1000}, {1000, 1000}, 1.0f}, {{2000, 2000}, {1000, 1000}, 2.0f},
         {{1, 1500}, {0, 1000}, 1.5f},
     };
     for (const auto& c : cases) {
@@ -48,8 +48,8 @@ TEST(histogram_preview, at_most_1000_pixels_on_the_longer_side) {
 }
 
 TEST_F(pipeline, the_histogram_samples_its_preview_as_the_table_says) {
-    const preview_case cases[] = {{{800, 600}, {800, 600}, 1.0f}, {{4000, 3000}, {1000, 750}, 4.0f},
-                                  {{3000, 4000}, {750, 1000}, 4.0f}};
+    const preview_case cases[] = {
+        {{800, 600}, {800, 600}, 1.0f}, {{4000, 3000}, {1000, 750}, 4.0f}, {{3000, 4000}, {750, 1000}, 4.0f}};
     for (const auto& c : cases) {
         QImage image = flat_image(c.image.width(), c.image.height(), QColor(10, 20, 30));
         // One pixel that a preview sampled one to one keeps.
@@ -148,7 +148,8 @@ TEST_F(pipeline, a_fader_drag_grades_the_view_without_a_recursive_repaint) {
     QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, start + QPoint(60, 0));
     settle_until([&] { return qGray(view_pixel(centre)) > qGray(before); });
     ASSERT_GT(fader->value(), 0);
-    for (const QString& m : messages.messages) EXPECT_FALSE(m.contains(QStringLiteral("Recursive repaint"))) << m.toStdString();
+    for (const QString& m : messages.messages)
+        EXPECT_FALSE(m.contains(QStringLiteral("Recursive repaint"))) << m.toStdString();
     EXPECT_GT(qGray(view_pixel(centre)), qGray(before)) << "the brighter look did not reach the view";
 }
 
@@ -193,8 +194,8 @@ TEST_F(pipeline, a_pan_renders_and_a_repaint_without_change_does_not) {
     ASSERT_GE(view->horizontalScrollBar()->maximum() - view->horizontalScrollBar()->value(), 100);
     // The pan's render comes with the view's next paint, which a busy machine
     // may deliver some event rounds later.
-    int renders = compositions_during(
-        [&] { view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 100); });
+    int renders =
+        compositions_during([&] { view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 100); });
     settle_until([&] {
         renders += compositions_during([] { QTest::qWait(5); });
         return renders >= 1;

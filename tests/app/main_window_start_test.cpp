@@ -160,9 +160,14 @@ TEST(main_window_start, shows_the_image_and_closes_cleanly) {
     const std::string tag = "HUVOLA_START_TEST_TAG=" + std::to_string(getpid());
     const std::string base = home.path().toStdString();
     std::vector<std::string> env = {
-        "DISPLAY=" + server.name(), "QT_QPA_PLATFORM=xcb", "HOME=" + base, "XDG_CONFIG_HOME=" + base + "/config",
-        "XDG_DATA_HOME=" + base + "/data", "XDG_CACHE_HOME=" + base + "/cache",
-        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"), tag};
+        "DISPLAY=" + server.name(),
+        "QT_QPA_PLATFORM=xcb",
+        "HOME=" + base,
+        "XDG_CONFIG_HOME=" + base + "/config",
+        "XDG_DATA_HOME=" + base + "/data",
+        "XDG_CACHE_HOME=" + base + "/cache",
+        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+        tag};
     // A sanitizer build's program runs with the test's own sanitizer options
     // (the leak suppressions among them), less the strict string check: the
     // X keyboard library's strndup reads past what that check allows.

@@ -30,8 +30,8 @@ struct suffix_case {
 
 TEST(language_suffix, the_setting_else_a_supported_system_language_else_english) {
     const suffix_case cases[] = {
-        {"", QLocale::German, "de"},  {"", QLocale::English, "en"}, {"", QLocale::French, "en"},
-        {"", QLocale::Korean, "en"},  {"", QLocale::Japanese, "en"}, {"fr", QLocale::German, "fr"},
+        {"", QLocale::German, "de"},    {"", QLocale::English, "en"},  {"", QLocale::French, "en"},
+        {"", QLocale::Korean, "en"},    {"", QLocale::Japanese, "en"}, {"fr", QLocale::German, "fr"},
         {"de", QLocale::English, "de"}, {"xx", QLocale::German, "xx"},
     };
     for (const auto& c : cases)

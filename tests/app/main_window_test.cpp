@@ -26,12 +26,9 @@ struct geometry_case {
 
 TEST(main_window_geometry, centred_below_the_largest_size_and_cornered_on_narrow_screens) {
     const geometry_case cases[] = {
-        {{1280, 800}, {10, 25, 1260, 750}},
-        {{2560, 1440}, {605, 241, 1350, 958}},
-        {{1370, 1008}, {10, 25, 1350, 958}},
-        {{1920, 1080}, {285, 61, 1350, 958}},
-        {{999, 700}, {10, 10, 979, 650}},
-        {{800, 600}, {10, 10, 780, 550}},
+        {{1280, 800}, {10, 25, 1260, 750}},  {{2560, 1440}, {605, 241, 1350, 958}},
+        {{1370, 1008}, {10, 25, 1350, 958}}, {{1920, 1080}, {285, 61, 1350, 958}},
+        {{999, 700}, {10, 10, 979, 650}},    {{800, 600}, {10, 10, 780, 550}},
         {{1000, 700}, {10, 25, 980, 650}},
     };
     for (const auto& c : cases)
@@ -164,15 +161,23 @@ TEST_F(window_test, each_control_reaches_its_own_input_of_the_look) {
         float expected;
     };
     const wiring_case cases[] = {
-        {"protect", [](MainWindow& w) { w.fader_protect->set_value(17, false); }, &lut_controls::protect_skin_tones, nullptr, 17},
-        {"boost", [](MainWindow& w) { w.fader_boost->set_value(-23, false); }, &lut_controls::boost_skin_tones, nullptr, -23},
-        {"hue", [](MainWindow& w) { w.fader_skintone_hue->set_value(31, false); }, &lut_controls::skin_tone_hue, nullptr, 31},
+        {"protect", [](MainWindow& w) { w.fader_protect->set_value(17, false); }, &lut_controls::protect_skin_tones,
+         nullptr, 17},
+        {"boost", [](MainWindow& w) { w.fader_boost->set_value(-23, false); }, &lut_controls::boost_skin_tones, nullptr,
+         -23},
+        {"hue", [](MainWindow& w) { w.fader_skintone_hue->set_value(31, false); }, &lut_controls::skin_tone_hue,
+         nullptr, 31},
         {"chroma", [](MainWindow& w) { w.fader_chroma->set_value(-410, false); }, &lut_controls::chroma, nullptr, -410},
-        {"luminance", [](MainWindow& w) { w.fader_luminance->set_value(5000, false); }, &lut_controls::luminance, nullptr, 5000},
-        {"contrast", [](MainWindow& w) { w.fader_contrast->set_value(720, false); }, &lut_controls::contrast, nullptr, 720},
-        {"chroma x8", [](MainWindow& w) { QTest::mouseClick(w.check_chroma_x8, Qt::LeftButton); }, nullptr, &lut_controls::chroma_x8, 1},
-        {"luminance x8", [](MainWindow& w) { QTest::mouseClick(w.check_luminance_x8, Qt::LeftButton); }, nullptr, &lut_controls::luminance_x8, 1},
-        {"contrast x8", [](MainWindow& w) { QTest::mouseClick(w.check_contrast_x8, Qt::LeftButton); }, nullptr, &lut_controls::contrast_x8, 1},
+        {"luminance", [](MainWindow& w) { w.fader_luminance->set_value(5000, false); }, &lut_controls::luminance,
+         nullptr, 5000},
+        {"contrast", [](MainWindow& w) { w.fader_contrast->set_value(720, false); }, &lut_controls::contrast, nullptr,
+         720},
+        {"chroma x8", [](MainWindow& w) { QTest::mouseClick(w.check_chroma_x8, Qt::LeftButton); }, nullptr,
+         &lut_controls::chroma_x8, 1},
+        {"luminance x8", [](MainWindow& w) { QTest::mouseClick(w.check_luminance_x8, Qt::LeftButton); }, nullptr,
+         &lut_controls::luminance_x8, 1},
+        {"contrast x8", [](MainWindow& w) { QTest::mouseClick(w.check_contrast_x8, Qt::LeftButton); }, nullptr,
+         &lut_controls::contrast_x8, 1},
     };
     const lut_controls neutral;
     for (const auto& c : cases) {
@@ -182,7 +187,8 @@ TEST_F(window_test, each_control_reaches_its_own_input_of_the_look) {
         const lut_controls got = w.current_controls();
         for (const auto& other : cases) {
             if (other.value)
-                EXPECT_EQ(got.*other.value, &other == &c ? c.expected : neutral.*other.value) << c.name << " -> " << other.name;
+                EXPECT_EQ(got.*other.value, &other == &c ? c.expected : neutral.*other.value)
+                    << c.name << " -> " << other.name;
             else
                 EXPECT_EQ(got.*other.flag, &other == &c) << c.name << " -> " << other.name;
         }
@@ -190,8 +196,9 @@ TEST_F(window_test, each_control_reaches_its_own_input_of_the_look) {
 }
 
 TEST_F(window_test, an_argument_that_names_nothing_is_echoed_and_ignored) {
-    const std::string out = test_support::capture_stdout(
-        [&] { window->open_arguments({QStringLiteral("Huvola"), QStringLiteral("/no/such/image.png")}); });
+    const std::string out = test_support::capture_stdout([&] {
+        window->open_arguments({QStringLiteral("Huvola"), QStringLiteral("/no/such/image.png")});
+    });
     EXPECT_EQ(out, "args[0]: /no/such/image.png \n");
     settle();
     EXPECT_FALSE(window->image_area->loaded_image.image);

@@ -55,8 +55,7 @@ value small_preset(int chroma) {
 
 class PresetStore : public ::testing::Test {
 protected:
-    PresetStore()
-        : settings(dir.file("settings.ini"), QSettings::IniFormat), folder(dir.file("data/presets")) {}
+    PresetStore() : settings(dir.file("settings.ini"), QSettings::IniFormat), folder(dir.file("data/presets")) {}
 
     // The file store, as after a first start with nothing to move.
     preset_store& files() {
@@ -187,8 +186,7 @@ TEST_F(PresetStore, FileRemovedBehindTheProgramsBack) {
     ASSERT_TRUE(QFile::remove(folder + "/gone.hvpr"));
     log_capture log;
     EXPECT_EQ(s.read("gone").tag, kv::json::type::null);
-    EXPECT_EQ(log.joined(),
-              "Can't open known preset \"gone\" -> \"" + folder + "/gone.hvpr\" Exists: false");
+    EXPECT_EQ(log.joined(), "Can't open known preset \"gone\" -> \"" + folder + "/gone.hvpr\" Exists: false");
 }
 
 // Until the move succeeded, everything goes to the settings value; names
@@ -207,8 +205,8 @@ TEST_F(PresetStore, LegacyStoreKeepsPresetsInTheSettings) {
     EXPECT_EQ(s.names(), (QStringList{"a:1", "new"}));
     EXPECT_FALSE(QDir(folder).exists());
     EXPECT_EQ(kv::json::interpret(settings.value("lut_cone_presets").toString().toStdString()),
-              kv::json::interpret("{\"a:1\": " + preset_text(small_preset(4)) + ", \"new\": " +
-                                  preset_text(small_preset(6)) + "}"));
+              kv::json::interpret("{\"a:1\": " + preset_text(small_preset(4)) +
+                                  ", \"new\": " + preset_text(small_preset(6)) + "}"));
     // Text that is not an object counts as no presets.
     EXPECT_TRUE(legacy("[1, 2]").names().isEmpty());
 }
@@ -221,8 +219,8 @@ TEST_F(PresetStore, MigrationMovesEveryPresetOrNone) {
         int migrated, total;
         QStringList files;
     };
-    const std::string two = "{\"One\": " + preset_text(small_preset(1)) + ", \"t/wo\": " +
-                            preset_text(small_preset(2)) + "}";
+    const std::string two =
+        "{\"One\": " + preset_text(small_preset(1)) + ", \"t/wo\": " + preset_text(small_preset(2)) + "}";
     const row rows[] = {
         {"two presets", QString::fromStdString(two), nullptr, 2, 2, {"One.hvpr", "two.hvpr"}},
         {"not an object", "[\"One\"]", nullptr, 0, 0, {}},
@@ -241,8 +239,7 @@ TEST_F(PresetStore, MigrationMovesEveryPresetOrNone) {
         const preset_store::migration m = s.migrate();
         EXPECT_EQ(m.migrated, r.migrated) << r.what;
         EXPECT_EQ(m.total, r.total) << r.what;
-        EXPECT_EQ(QDir(where).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-                  r.files)
+        EXPECT_EQ(QDir(where).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), r.files)
             << r.what;
         if (m.complete()) {
             EXPECT_TRUE(set.value("lut_cone_presets_migrated").toBool()) << r.what;

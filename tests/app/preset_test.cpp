@@ -171,13 +171,13 @@ TEST(PresetValue, PointMembersMissingOrOutOfRange) {
         {R"({"color_original_r": 65541, "color_modified_g": -1, "falloff": 257})", 5, 65535, 1, 21845, false, false,
          false, false},
         {R"({"color_original_r": 0, "radius": 4294967295})", 0, 0, 0, -1, false, false, false, false},
-        {R"({"color_original_r": 0, "radius": 100, "auto_radius": true, "selected": true})", 0, 0, 0, 100, false,
-         true, false, true},
+        {R"({"color_original_r": 0, "radius": 100, "auto_radius": true, "selected": true})", 0, 0, 0, 100, false, true,
+         false, true},
         {R"({"color_original_r": 0, "selected": false, "disabled": true, "show_influence": true})", 0, 0, 0, 21845,
          true, false, true, false},
         // Kinds the writer never makes are left at the defaults.
-        {R"({"color_original_r": 1.5, "radius": "9", "disabled": 1, "selected": "true"})", 0, 0, 0, 21845, false,
-         false, false, false},
+        {R"({"color_original_r": 1.5, "radius": "9", "disabled": 1, "selected": "true"})", 0, 0, 0, 21845, false, false,
+         false, false},
     };
     for (const row& r : rows) {
         cone_fixture f;
@@ -211,7 +211,10 @@ TEST(PresetValue, GlobalObjectAndOddElements) {
         {R"([{"slider_chroma": 12, "protect_skintones_amount": "50"}])", 0, {12}, 0, {}},
         {R"([{"slider_chroma": 1.5, "protect_skintones_amount": 50}])", 0, {0}, 50, {}},
         // A point may carry a box; elements that are not objects are skipped.
-        {R"([1, "x", null, {"color_original_r": 1, "slider_chroma_multiplier": false}])", 1, {}, 0,
+        {R"([1, "x", null, {"color_original_r": 1, "slider_chroma_multiplier": false}])",
+         1,
+         {},
+         0,
          {{false, none, none}}},
         {"[]", 0, {}, 0, {}},
         // Not an array: nothing at all.

@@ -107,10 +107,8 @@ TEST_F(presets_box, save_button_refuses_and_says_why) {
         const char* title;
     };
     const row rows[] = {
-        {"", true, "No name given"},
-        {"/:*", true, "No name given"},  // nothing is left of it for a file name
-        {"new", false, "Nothing to save"},
-        {"ab", true, "Name exists already"},
+        {"", true, "No name given"},          {"/:*", true, "No name given"},  // nothing is left of it for a file name
+        {"new", false, "Nothing to save"},    {"ab", true, "Name exists already"},
         {"a:b", true, "Name exists already"},  // the file of "a:b" is ab.hvpr
     };
     for (const row& r : rows) {
@@ -134,8 +132,8 @@ TEST_F(presets_box, a_failed_write_is_shown) {
     box_watcher boxes;
     QTest::mouseClick(window->button_preset_save, Qt::LeftButton);
     ASSERT_EQ(boxes.titles, QStringList{"Could not save preset"});
-    EXPECT_EQ(boxes.texts[0], "The preset " + name + " could not be written to " + preset_folder() + "/" + name +
-                                  ".hvpr.");
+    EXPECT_EQ(boxes.texts[0],
+              "The preset " + name + " could not be written to " + preset_folder() + "/" + name + ".hvpr.");
     EXPECT_EQ(window->preset_combobox->count(), 0);
 }
 

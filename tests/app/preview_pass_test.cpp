@@ -37,7 +37,8 @@ struct source_image {
     int width, height, bytes_per_pixel;
     std::vector<unsigned char> bytes;
 
-    source_image(int w, int h, int bpp = 4) : width(w), height(h), bytes_per_pixel(bpp), bytes(std::size_t(w) * h * bpp) {}
+    source_image(int w, int h, int bpp = 4)
+        : width(w), height(h), bytes_per_pixel(bpp), bytes(std::size_t(w) * h * bpp) {}
 
     preview_source view() const {
         return {bytes.data(), width, height, bytes_per_pixel, int64_t(width) * bytes_per_pixel};
@@ -71,7 +72,9 @@ lut16 edgy_lut(uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> k(0, 255), d(-2, 2);
     lut16 lut;
-    const auto channel = [&] { return static_cast<unsigned short>(std::min(65535, std::max(0, 257 * k(rng) + d(rng)))); };
+    const auto channel = [&] {
+        return static_cast<unsigned short>(std::min(65535, std::max(0, 257 * k(rng) + d(rng))));
+    };
     for (std::size_t n = 0; n < lut16::node_count; ++n) lut[n] = {channel(), channel(), channel(), channel()};
     return lut;
 }
@@ -200,8 +203,8 @@ TEST_F(PreviewPass, MatchesThePerPixelRuleForEveryMappingWorkerCountAndKernel) {
         int pick;
     };
     const flags variants[] = {
-        {true, false, false, false, 0},  {false, false, true, false, 0}, {false, true, true, false, 0},
-        {false, true, false, true, 0},   {true, true, true, false, 0},   {false, false, true, false, 2},
+        {true, false, false, false, 0}, {false, false, true, false, 0}, {false, true, true, false, 0},
+        {false, true, false, true, 0},  {true, true, true, false, 0},   {false, false, true, false, 2},
     };
     const int w = 45, h = 33;
     for (const mapping& m : mappings)
@@ -221,9 +224,9 @@ TEST_F(PreviewPass, MatchesThePerPixelRuleForEveryMappingWorkerCountAndKernel) {
                     destination d = blank(w, h);
                     run_preview_pass(in, d, f.final);
                     ASSERT_EQ(pixels_of(d), expected)
-                        << "scale " << m.scale << " offset " << m.ox << "," << m.oy << " final " << f.final << " hatching "
-                        << f.hatching << " display " << f.display << " original " << f.original << " pick " << f.pick
-                        << " sse2 " << sse2 << " workers " << workers;
+                        << "scale " << m.scale << " offset " << m.ox << "," << m.oy << " final " << f.final
+                        << " hatching " << f.hatching << " display " << f.display << " original " << f.original
+                        << " pick " << f.pick << " sse2 " << sse2 << " workers " << workers;
                 }
         }
 }
@@ -266,8 +269,8 @@ TEST_F(PreviewPass, LargePassesThroughTheBlueStepTableGiveTheSameBytes) {
                 set_workers(workers);
                 destination d = blank(w, h);
                 run_preview_pass(in, d, c.final);
-                ASSERT_EQ(pixels_of(d), expected) << "one to one " << c.one_to_one << " sse2 " << sse2 << " workers "
-                                                  << workers;
+                ASSERT_EQ(pixels_of(d), expected)
+                    << "one to one " << c.one_to_one << " sse2 " << sse2 << " workers " << workers;
             }
     }
 }
@@ -282,18 +285,18 @@ TEST_F(PreviewPass, HatchingTable) {
         bgra8 expected;
     };
     const hatch_case cases[] = {
-        {{255, 255, 255, 7}, 0, {128, 128, 255, 7}},    // white, even stripe
-        {{255, 255, 255, 7}, 3, {255, 255, 255, 7}},    // white, odd stripe
-        {{254, 254, 254, 7}, 6, {128, 128, 255, 7}},    // 254 counts as white
-        {{0, 0, 0, 7}, 0, {0, 0, 128, 7}},              // black, even stripe
-        {{0, 0, 0, 7}, 3, {0, 0, 0, 7}},                // black, odd stripe
-        {{1, 1, 0, 7}, 6, {0, 0, 128, 7}},              // 1 counts as black
-        {{100, 200, 255, 7}, 0, {0, 0, 255, 7}},        // (255, 200, 100): stripe mod 3 = 0 red
-        {{100, 200, 255, 7}, 3, {0, 255, 0, 7}},        // 1 green
-        {{100, 200, 255, 7}, 6, {255, 0, 0, 7}},        // 2 blue
-        {{0, 128, 128, 7}, 9, {0, 0, 255, 7}},          // a channel at 0: stripe 3 -> red
-        {{2, 2, 2, 7}, 0, {2, 2, 2, 7}},                // not clipped
-        {{254, 254, 253, 7}, 0, {254, 254, 253, 7}},    // not white, nothing at 0 or 255
+        {{255, 255, 255, 7}, 0, {128, 128, 255, 7}},  // white, even stripe
+        {{255, 255, 255, 7}, 3, {255, 255, 255, 7}},  // white, odd stripe
+        {{254, 254, 254, 7}, 6, {128, 128, 255, 7}},  // 254 counts as white
+        {{0, 0, 0, 7}, 0, {0, 0, 128, 7}},            // black, even stripe
+        {{0, 0, 0, 7}, 3, {0, 0, 0, 7}},              // black, odd stripe
+        {{1, 1, 0, 7}, 6, {0, 0, 128, 7}},            // 1 counts as black
+        {{100, 200, 255, 7}, 0, {0, 0, 255, 7}},      // (255, 200, 100): stripe mod 3 = 0 red
+        {{100, 200, 255, 7}, 3, {0, 255, 0, 7}},      // 1 green
+        {{100, 200, 255, 7}, 6, {255, 0, 0, 7}},      // 2 blue
+        {{0, 128, 128, 7}, 9, {0, 0, 255, 7}},        // a channel at 0: stripe 3 -> red
+        {{2, 2, 2, 7}, 0, {2, 2, 2, 7}},              // not clipped
+        {{254, 254, 253, 7}, 0, {254, 254, 253, 7}},  // not white, nothing at 0 or 255
     };
     for (const hatch_case& c : cases) {
         source.set(c.x, 0, c.colour);
@@ -446,7 +449,8 @@ TEST_F(PreviewPass, RunsOfPartRowsAndEmptyRanges) {
 TEST_F(PreviewPass, ReadsAFreeImageSourceRowByRow) {
     kv::image_freeimage image(5, 3, kv::pixel_argb(0xFF000000u));
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) image.get(x, y) = kv::pixel_argb(0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 90));
+        for (int x = 0; x < 5; ++x)
+            image.get(x, y) = kv::pixel_argb(0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 90));
     const preview_source view = preview_source_of(image);
     EXPECT_EQ(view.width, 5);
     EXPECT_EQ(view.height, 3);
@@ -461,8 +465,9 @@ TEST_F(PreviewPass, ReadsAFreeImageSourceRowByRow) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             const uint32_t v = uint32_t(image.get(x, y));
-            ASSERT_EQ(px[std::size_t(y) * 5 + x], (bgra8{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                                           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)}))
+            ASSERT_EQ(px[std::size_t(y) * 5 + x],
+                      (bgra8{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                             static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)}))
                 << x << "," << y;
         }
 }

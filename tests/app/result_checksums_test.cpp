@@ -111,8 +111,7 @@ TEST(ResultChecksums, LookWithEveryControl) {
         {"lowered, x8 boxes on", every_control(-1.0f, true), false, 16481102196315765065ull},
         {"raised, x8 boxes off, final", every_control(1.0f, false), true, 16388486708827638836ull},
     };
-    for (const look_case& c : cases)
-        EXPECT_EQ(checksum(composed_look(c.controls, c.final)), c.expected) << c.name;
+    for (const look_case& c : cases) EXPECT_EQ(checksum(composed_look(c.controls, c.final)), c.expected) << c.name;
 }
 
 // The pattern image: gradients in each channel, a varying alpha, and rows of
@@ -136,8 +135,7 @@ std::vector<unsigned char> pattern(int w, int h) {
 const uint32_t* display_table() {
     static const std::unique_ptr<uint32_t[]> table = [] {
         std::unique_ptr<uint32_t[]> t(new uint32_t[1u << 24]);
-        for (uint32_t i = 0; i < (1u << 24); ++i)
-            t[i] = 0xA5000000u | ((i << 8) & 0xFFFF00u) | (~(i >> 16) & 0xFFu);
+        for (uint32_t i = 0; i < (1u << 24); ++i) t[i] = 0xA5000000u | ((i << 8) & 0xFFFF00u) | (~(i >> 16) & 0xFFu);
         return t;
     }();
     return table.get();
@@ -155,7 +153,8 @@ TEST(ResultChecksums, PreviewPassOnThePatternImage) {
         uint64_t expected;
     };
     const pass_case cases[] = {
-        {"preview: hatching and display, zoomed out", false, true, true, false, 0, 1.7f, -3.25f, 2.5f, 15822117195494926634ull},
+        {"preview: hatching and display, zoomed out", false, true, true, false, 0, 1.7f, -3.25f, 2.5f,
+         15822117195494926634ull},
         {"final, one to one", true, true, true, false, 0, 1.0f, 0.0f, 0.0f, 719506221937846925ull},
         {"original shown, zoomed in", false, true, true, true, 0, 0.41f, 5.0f, -1.0f, 1803158299997132855ull},
         {"colour pick", false, true, true, false, 1, 1.0f, 0.5f, 0.5f, 2028049683056380534ull},

@@ -50,7 +50,7 @@ TEST(FitInto, KeepsTheAspectRatioInsideTheBox) {
         {400, 300, 400, 300, 400, 300},  // same ratio: the height rule
         {10, 0, 400, 300, 400, 0},       // no height: infinitely wide
         {0, 10, 400, 300, 0, 300},
-        {3, 1, 100.9, 50.9, 100, 33},  // truncated, not rounded
+        {3, 1, 100.9, 50.9, 100, 33},                  // truncated, not rounded
         {1, 1, 1e300, 1e300, 2147483647, 2147483647},  // beyond int: held at its end
     };
     for (const row& r : rows) {
@@ -69,7 +69,7 @@ TEST(SaveSteps, SuggestionAndQuality) {
         const char* path;
         int quality;
     };
-    const row rows[] = {{"/x/a.JPG", 87}, {"/x/a.jpeg", 87}, {"/x/a.JpEg", 87}, {"/x/a.png", -1},
+    const row rows[] = {{"/x/a.JPG", 87}, {"/x/a.jpeg", 87},    {"/x/a.JpEg", 87}, {"/x/a.png", -1},
                         {"/x/a.tif", -1}, {"/x/a.jpg.png", -1}, {"/x/jpg", -1}};
     for (const row& r : rows) EXPECT_EQ(save_quality(r.path, 87), r.quality) << r.path;
 }
@@ -79,9 +79,15 @@ TEST(SaveDialog, DefaultSuffixIsTheFirstPatternOfTheFilter) {
         const char* entry;
         const char* suffix;
     };
-    const row rows[] = {{"JPEG(*.jpg *.jpeg)", "jpg"}, {"PNG(*.png)", "png"},     {"TIFF(*.tif *.tiff)", "tif"},
-                        {"Bitmap(*.bmp)", "bmp"},       {"Tagra(*.tga *.tagra)", "tga"}, {"Cube (*.cube)", "cube"},
-                        {"All (*)", ""},                {"Some (*.j?g)", ""},     {"no patterns", ""}};
+    const row rows[] = {{"JPEG(*.jpg *.jpeg)", "jpg"},
+                        {"PNG(*.png)", "png"},
+                        {"TIFF(*.tif *.tiff)", "tif"},
+                        {"Bitmap(*.bmp)", "bmp"},
+                        {"Tagra(*.tga *.tagra)", "tga"},
+                        {"Cube (*.cube)", "cube"},
+                        {"All (*)", ""},
+                        {"Some (*.j?g)", ""},
+                        {"no patterns", ""}};
     for (const row& r : rows) EXPECT_EQ(default_suffix_of_filter(r.entry), r.suffix) << r.entry;
 }
 

@@ -46,7 +46,7 @@ protected:
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
                 const int q = x / 16 + 4 * (y / 24);
-                const QRgb colours[8] = {qRgb(0, 0, 0),     qRgb(255, 255, 255), qRgb(255, 0, 0),    qRgb(200, 60, 40),
+                const QRgb colours[8] = {qRgb(0, 0, 0),     qRgb(255, 255, 255), qRgb(255, 0, 0),   qRgb(200, 60, 40),
                                          qRgb(40, 90, 200), qRgb(120, 120, 120), qRgb(30, 200, 60), qRgb(250, 250, 5)};
                 image.setPixel(x, y, colours[q]);
             }

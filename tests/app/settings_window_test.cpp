@@ -39,15 +39,20 @@ struct dialog_controls {
 
 dialog_controls controls_of(dialog_settings& d) {
     const auto radios = d.findChildren<kv::radio*>();
-    return {d.findChild<kv::lineedit*>("quality"), d.findChild<kv::fader*>("quality_fader"),
-            d.findChild<kv::lineedit*>("author"),  d.findChild<kv::combobox*>("language"),
-            radios.value(0),                        radios.value(1),
+    return {d.findChild<kv::lineedit*>("quality"),
+            d.findChild<kv::fader*>("quality_fader"),
+            d.findChild<kv::lineedit*>("author"),
+            d.findChild<kv::combobox*>("language"),
+            radios.value(0),
+            radios.value(1),
             d.findChild<kv::button_dark*>()};
 }
 
 // Clicks the button with the text in the next message box, once; keeps the
 // box's title.
-bool reopening() { return kv::global_storage<std::string, bool>::get("qz_dont_save_settings", false); }
+bool reopening() {
+    return kv::global_storage<std::string, bool>::get("qz_dont_save_settings", false);
+}
 
 class box_clicker {
 public:

@@ -10,7 +10,9 @@ namespace {
 
 using kv::json::value;
 
-value state(int n) { return kv::json::interpret("[{\"slider_chroma\": " + std::to_string(n) + "}]"); }
+value state(int n) {
+    return kv::json::interpret("[{\"slider_chroma\": " + std::to_string(n) + "}]");
+}
 
 // Steps recorded in order 0..count-1.
 undo_record recorded(int count) {

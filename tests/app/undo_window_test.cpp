@@ -45,7 +45,9 @@ protected:
 
     // Mouse events through the window, as the platform delivers them, so
     // that the application knows which buttons are held.
-    void press(QWidget* w, QPoint at) { QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, in_window(w, at)); }
+    void press(QWidget* w, QPoint at) {
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, in_window(w, at));
+    }
     void move(QWidget* w, QPoint at) { QTest::mouseMove(window->windowHandle(), in_window(w, at)); }
     void release(QWidget* w, QPoint at) {
         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, in_window(w, at));

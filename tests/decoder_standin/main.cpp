@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         void* bytes = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, 3, 0);
         if (bytes == MAP_FAILED) return 2;
         FIBITMAP* bitmap = kv::image_decode::decode_in_process(bytes, std::size_t(info.st_size), std::atoi(argv[1]),
-                                                                std::atoi(argv[2]));
+                                                               std::atoi(argv[2]));
         if (!bitmap) return 2;
         const bool written = kv::image_decode::write_answer(4, bitmap);
         FreeImage_Unload(bitmap);

@@ -54,43 +54,60 @@ public:
 
     value random_value(int depth, int kind) {
         switch (kind) {
-        case 0: return value();
-        case 1: return value(static_cast<std::int64_t>(std::uniform_int_distribution<std::uint64_t>()(random_)));
-        case 2: return value(below(2000) - 1000);
-        case 3: {
-            // A number that six decimals hold exactly, as the writer gives them.
-            const double raw = std::uniform_real_distribution<double>(-1e7, 1e7)(random_) / (1 + below(1000));
-            return kv::json::interpret(value(raw).to_json(true, 0, "%f"));
-        }
-        case 4: return value(below(2) == 1);
-        case 5: return value(random_string());
-        case 6:
-        case 7:
-        case 8: {
-            value v(type::array);
-            for (int n = below(6); n > 0; --n) v.elements.push_back(random_value(depth - 1));
-            return v;
-        }
-        default: {
-            value v(type::object);
-            for (int n = below(6); n > 0; --n) v.add_member(random_string(), random_value(depth - 1));
-            return v;
-        }
+            case 0:
+                return value();
+            case 1:
+                return value(static_cast<std::int64_t>(std::uniform_int_distribution<std::uint64_t>()(random_)));
+            case 2:
+                return value(below(2000) - 1000);
+            case 3: {
+                // A number that six decimals hold exactly, as the writer gives them.
+                const double raw = std::uniform_real_distribution<double>(-1e7, 1e7)(random_) / (1 + below(1000));
+                return kv::json::interpret(value(raw).to_json(true, 0, "%f"));
+            }
+            case 4:
+                return value(below(2) == 1);
+            case 5:
+                return value(random_string());
+            case 6:
+            case 7:
+            case 8: {
+                value v(type::array);
+                for (int n = below(6); n > 0; --n) v.elements.push_back(random_value(depth - 1));
+                return v;
+            }
+            default: {
+                value v(type::object);
+                for (int n = below(6); n > 0; --n) v.add_member(random_string(), random_value(depth - 1));
+                return v;
+            }
         }
     }
 
     std::string mutate(std::string text) {
-        static const char* const tokens[] = {"{", "}", "[", "]", "\"", "\\", ":", ",", "true", "fals", "nul",
-                                             "-", "+", ".", "1e", "\"a}b\"", "[x]", "\t", " ", "'"};
+        static const char* const tokens[] = {"{",   "}", "[", "]", "\"", "\\",      ":",   ",",  "true", "fals",
+                                             "nul", "-", "+", ".", "1e", "\"a}b\"", "[x]", "\t", " ",    "'"};
         for (int edits = 1 + below(4); edits > 0; --edits) {
             const std::size_t at = text.empty() ? 0 : static_cast<std::size_t>(below(static_cast<int>(text.size())));
             switch (below(6)) {
-            case 0: text.insert(at, tokens[below(static_cast<int>(std::size(tokens)))]); break;
-            case 1: text.erase(at, static_cast<std::size_t>(1 + below(8))); break;
-            case 2: if (!text.empty()) text[at] = alphabet[below(static_cast<int>(alphabet.size()))]; break;
-            case 3: text.resize(at); break;
-            case 4: text.insert(at, text.substr(at / 2, static_cast<std::size_t>(below(40)))); break;
-            default: if (!text.empty()) text[at] = static_cast<char>(below(256)); break;
+                case 0:
+                    text.insert(at, tokens[below(static_cast<int>(std::size(tokens)))]);
+                    break;
+                case 1:
+                    text.erase(at, static_cast<std::size_t>(1 + below(8)));
+                    break;
+                case 2:
+                    if (!text.empty()) text[at] = alphabet[below(static_cast<int>(alphabet.size()))];
+                    break;
+                case 3:
+                    text.resize(at);
+                    break;
+                case 4:
+                    text.insert(at, text.substr(at / 2, static_cast<std::size_t>(below(40))));
+                    break;
+                default:
+                    if (!text.empty()) text[at] = static_cast<char>(below(256));
+                    break;
             }
         }
         return text;
@@ -174,10 +191,9 @@ TEST(JsonFuzz, RandomValuesReadBackEqual) {
 
 // Some numbers of the tree made infinite or NaN.
 void spoil_numbers(value& v, generator& g) {
-    static const double non_finite[] = {std::numeric_limits<double>::quiet_NaN(),
-                                        -std::numeric_limits<double>::quiet_NaN(),
-                                        std::numeric_limits<double>::infinity(),
-                                        -std::numeric_limits<double>::infinity()};
+    static const double non_finite[] = {
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     if ((v.tag == type::floating || v.tag == type::integer || v.tag == type::null) && g.below(3) == 0) {
         v = value(non_finite[g.below(4)]);
     } else if (v.tag == type::array) {
@@ -209,8 +225,10 @@ std::string with_printf_words(const std::string& text, generator& g) {
         const char c = text[i];
         if (in_string) {
             out += c;
-            if (c == '\\' && i + 1 < text.size()) out += text[++i];
-            else if (c == '"') in_string = false;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                in_string = false;
             continue;
         }
         if (c == '"') in_string = true;

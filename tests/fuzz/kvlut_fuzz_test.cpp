@@ -39,29 +39,63 @@ std::string cells(int count, std::mt19937& random) {
 }
 
 std::string seed_file(int kind, std::mt19937& random) {
-    const std::string head = "{\n    \"name\": \"n\",\n    \"uuid\": \"{0c6a0b7e-5f0e-4e53-9d7c-3f9a2b1c4d5e}\",\n"
-                             "    \"title\": \"t\",\n    \"program_name\": \"p\",\n    \"author_name\": \"a\",\n";
+    const std::string head =
+        "{\n    \"name\": \"n\",\n    \"uuid\": \"{0c6a0b7e-5f0e-4e53-9d7c-3f9a2b1c4d5e}\",\n"
+        "    \"title\": \"t\",\n    \"program_name\": \"p\",\n    \"author_name\": \"a\",\n";
     switch (kind) {
-    case 0: return head + "    \"edge_length\": 2,\n    \"values\": " + cells(8, random) + "\n}";
-    case 1: return head + "    \"edge_length\": 3,\n    \"values\": " + cells(27, random) + "\n}";
-    case 2: return head + "    \"values\": " + cells(8, random) + "\n}";
-    default: return head + "    \"edge_length\": 256,\n    \"values_full\": \"" + small_png_base64() + "\"\n}";
+        case 0:
+            return head + "    \"edge_length\": 2,\n    \"values\": " + cells(8, random) + "\n}";
+        case 1:
+            return head + "    \"edge_length\": 3,\n    \"values\": " + cells(27, random) + "\n}";
+        case 2:
+            return head + "    \"values\": " + cells(8, random) + "\n}";
+        default:
+            return head + "    \"edge_length\": 256,\n    \"values_full\": \"" + small_png_base64() + "\"\n}";
     }
 }
 
 std::string mutate(std::string text, std::mt19937& random) {
-    static const char* const tokens[] = {"{", "}", "[", "]", "\"", ",", ":", "1", "2", "256", "-1", "0.5", "1e9",
-                                         "\"values\": ", "\"edge_length\": ", "\"values_full\": \"", "[1, 2, 3, 4]",
-                                         "=", "/", "+", "null", "true"};
+    static const char* const tokens[] = {"{",
+                                         "}",
+                                         "[",
+                                         "]",
+                                         "\"",
+                                         ",",
+                                         ":",
+                                         "1",
+                                         "2",
+                                         "256",
+                                         "-1",
+                                         "0.5",
+                                         "1e9",
+                                         "\"values\": ",
+                                         "\"edge_length\": ",
+                                         "\"values_full\": \"",
+                                         "[1, 2, 3, 4]",
+                                         "=",
+                                         "/",
+                                         "+",
+                                         "null",
+                                         "true"};
     const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     for (int edits = 1 + below(4); edits > 0; --edits) {
         const std::size_t at = text.empty() ? 0 : std::size_t(below(int(text.size())));
         switch (below(5)) {
-        case 0: text.insert(at, tokens[below(int(std::size(tokens)))]); break;
-        case 1: text.erase(at, std::size_t(1 + below(12))); break;
-        case 2: if (!text.empty()) text[at] = char(below(256)); break;
-        case 3: text.resize(at); break;
-        default: text.insert(at, text.substr(at / 2, std::size_t(below(60)))); break;
+            case 0:
+                text.insert(at, tokens[below(int(std::size(tokens)))]);
+                break;
+            case 1:
+                text.erase(at, std::size_t(1 + below(12)));
+                break;
+            case 2:
+                if (!text.empty()) text[at] = char(below(256));
+                break;
+            case 3:
+                text.resize(at);
+                break;
+            default:
+                text.insert(at, text.substr(at / 2, std::size_t(below(60))));
+                break;
         }
     }
     return text;

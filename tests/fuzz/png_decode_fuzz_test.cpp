@@ -70,23 +70,33 @@ public:
         for (int edits = 1 + below(3); edits > 0; --edits) {
             const std::size_t at = s.empty() ? 0 : std::size_t(below(int(s.size())));
             switch (below(7)) {
-            case 0: if (!s.empty()) s[at] = char(s[at] ^ (1 << below(8))); break;
-            case 1: if (!s.empty()) s[at] = char(below(256)); break;
-            case 2: s.resize(at); break;
-            case 3: s.erase(at, std::size_t(1 + below(16))); break;
-            case 4: s.insert(at, std::size_t(1 + below(16)), char(below(256))); break;
-            case 5:
-                // Width or height of the header: small, huge or at the limits.
-                if (s.size() >= 24) {
-                    static const uint32_t sides[] = {0, 1, 2, 7, 255, 65535, 65536, 1u << 24, (1u << 24) + 1,
-                                                     0x7FFFFFFFu, 0xFFFFFFFFu};
-                    write_big_endian(s, 16 + 4 * std::size_t(below(2)), sides[below(11)]);
-                }
-                break;
-            default:
-                // Bit depth, colour type, compression, filter or interlace.
-                if (s.size() >= 29) s[24 + below(5)] = char(below(2) ? below(17) : below(256));
-                break;
+                case 0:
+                    if (!s.empty()) s[at] = char(s[at] ^ (1 << below(8)));
+                    break;
+                case 1:
+                    if (!s.empty()) s[at] = char(below(256));
+                    break;
+                case 2:
+                    s.resize(at);
+                    break;
+                case 3:
+                    s.erase(at, std::size_t(1 + below(16)));
+                    break;
+                case 4:
+                    s.insert(at, std::size_t(1 + below(16)), char(below(256)));
+                    break;
+                case 5:
+                    // Width or height of the header: small, huge or at the limits.
+                    if (s.size() >= 24) {
+                        static const uint32_t sides[] = {
+                            0, 1, 2, 7, 255, 65535, 65536, 1u << 24, (1u << 24) + 1, 0x7FFFFFFFu, 0xFFFFFFFFu};
+                        write_big_endian(s, 16 + 4 * std::size_t(below(2)), sides[below(11)]);
+                    }
+                    break;
+                default:
+                    // Bit depth, colour type, compression, filter or interlace.
+                    if (s.size() >= 29) s[24 + below(5)] = char(below(2) ? below(17) : below(256));
+                    break;
             }
         }
         if (below(2) == 0) repair_checksums(s);
@@ -138,8 +148,8 @@ void check_stream(const std::string& s) {
 }
 
 TEST(PngDecodeFuzz, MutatedStreams) {
-    const std::string seeds[] = {encoded(9, 7, 4, 1), encoded(17, 3, 3, 2), encoded(5, 11, 1, 3),
-                                 encoded(1, 1, 4, 4), encoded(64, 2, 3, 5)};
+    const std::string seeds[] = {encoded(9, 7, 4, 1), encoded(17, 3, 3, 2), encoded(5, 11, 1, 3), encoded(1, 1, 4, 4),
+                                 encoded(64, 2, 3, 5)};
     mutator m(20261213);
     for (int i = 0; i < 6000; ++i) {
         const std::string s = m.mutate(seeds[m.below(int(std::size(seeds)))]);

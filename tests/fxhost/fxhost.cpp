@@ -27,7 +27,9 @@ host::impl* current() {
     return d;
 }
 
-float view_curve(float v) { return v > 0 ? std::sqrt(v) : 0.0f; }
+float view_curve(float v) {
+    return v > 0 ? std::sqrt(v) : 0.0f;
+}
 
 // ---- world ------------------------------------------------------------------------
 
@@ -48,13 +50,18 @@ world::world(AEGP_WorldType type, int width, int height, int padding_pixels)
     extent_hint = PF_LRect{0, 0, width_, height_};
 }
 
-world::~world() { std::free(data_); }
+world::~world() {
+    std::free(data_);
+}
 
 size_t world::pixel_size() const {
     switch (type_) {
-    case AEGP_WorldType_16: return sizeof(PF_Pixel16);
-    case AEGP_WorldType_32: return sizeof(PF_PixelFloat);
-    default: return sizeof(PF_Pixel8);
+        case AEGP_WorldType_16:
+            return sizeof(PF_Pixel16);
+        case AEGP_WorldType_32:
+            return sizeof(PF_PixelFloat);
+        default:
+            return sizeof(PF_Pixel8);
     }
 }
 
@@ -85,7 +92,9 @@ void world::fill_out(PF_EffectWorld& out) {
 
 // ---- impl ---------------------------------------------------------------------------
 
-host::impl::impl(host_kind k) : kind(k) { install_callbacks(*this); }
+host::impl::impl(host_kind k) : kind(k) {
+    install_callbacks(*this);
+}
 
 bool host::impl::fail(const char* function, PF_Err& error) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -129,8 +138,7 @@ void host::impl::fill_in_data(PF_InData& in, instance* inst) {
 
 host::host(host_kind kind) : kind_(kind), d_(std::make_unique<impl>(kind)) {
     host::impl* expected = nullptr;
-    if (!live_host.compare_exchange_strong(expected, d_.get()))
-        throw std::logic_error("one test host at a time");
+    if (!live_host.compare_exchange_strong(expected, d_.get())) throw std::logic_error("one test host at a time");
 }
 
 host::~host() {
@@ -175,7 +183,9 @@ void host::unload() {
     d_->entry = nullptr;
 }
 
-void* host::symbol(const char* name) const { return d_->library ? dlsym(d_->library, name) : nullptr; }
+void* host::symbol(const char* name) const {
+    return d_->library ? dlsym(d_->library, name) : nullptr;
+}
 
 A_long host::appl_id() const {
     PF_InData in;
@@ -245,9 +255,15 @@ command_result host::send(PF_Cmd cmd, instance* inst, void* extra, PF_LayerDef* 
     return r;
 }
 
-command_result host::global_setup() { return send(PF_Cmd_GLOBAL_SETUP); }
-command_result host::global_setdown() { return send(PF_Cmd_GLOBAL_SETDOWN); }
-command_result host::about() { return send(PF_Cmd_ABOUT); }
+command_result host::global_setup() {
+    return send(PF_Cmd_GLOBAL_SETUP);
+}
+command_result host::global_setdown() {
+    return send(PF_Cmd_GLOBAL_SETDOWN);
+}
+command_result host::about() {
+    return send(PF_Cmd_ABOUT);
+}
 
 command_result host::params_setup() {
     {
@@ -300,16 +316,16 @@ void fill_pattern(world& w) {
         for (int x = 0; x < w.width(); ++x) {
             const double r = double(x) / W, g = double(y) / Hh, b = double((x * 7 + y * 13) % 17) / 16;
             switch (w.type()) {
-            case AEGP_WorldType_16:
-                w.px16(x, y) = PF_Pixel16{32768, uint16_t(std::lround(r * 32768)), uint16_t(std::lround(g * 32768)),
-                                          uint16_t(std::lround(b * 32768))};
-                break;
-            case AEGP_WorldType_32:
-                w.pxf(x, y) = PF_PixelFloat{1.0f, float(r), float(g), float(b)};
-                break;
-            default:
-                w.px8(x, y) = PF_Pixel8{255, uint8_t(std::lround(r * 255)), uint8_t(std::lround(g * 255)),
-                                        uint8_t(std::lround(b * 255))};
+                case AEGP_WorldType_16:
+                    w.px16(x, y) = PF_Pixel16{32768, uint16_t(std::lround(r * 32768)), uint16_t(std::lround(g * 32768)),
+                                              uint16_t(std::lround(b * 32768))};
+                    break;
+                case AEGP_WorldType_32:
+                    w.pxf(x, y) = PF_PixelFloat{1.0f, float(r), float(g), float(b)};
+                    break;
+                default:
+                    w.px8(x, y) = PF_Pixel8{255, uint8_t(std::lround(r * 255)), uint8_t(std::lround(g * 255)),
+                                            uint8_t(std::lround(b * 255))};
             }
         }
 }
@@ -381,9 +397,8 @@ void host::render_async(instance& inst, AEGP_WorldType type, int width, int heig
     }
     auto result = std::make_shared<PF_Err>(PF_Err_NONE);
     d_->render_results.push_back(result);
-    d_->render_threads.emplace_back([this, &inst, type, width, height, result] {
-        *result = render(inst, type, width, height);
-    });
+    d_->render_threads.emplace_back(
+        [this, &inst, type, width, height, result] { *result = render(inst, type, width, height); });
 }
 
 std::vector<PF_Err> host::join_renders() {
@@ -414,8 +429,12 @@ int host::param_index(const instance& inst, const std::string& name) const {
     return -1;
 }
 
-PF_Err host::update_params_ui(instance& inst) { return send(PF_Cmd_UPDATE_PARAMS_UI, &inst).err; }
-PF_Err host::do_dialog(instance& inst) { return send(PF_Cmd_DO_DIALOG, &inst).err; }
+PF_Err host::update_params_ui(instance& inst) {
+    return send(PF_Cmd_UPDATE_PARAMS_UI, &inst).err;
+}
+PF_Err host::do_dialog(instance& inst) {
+    return send(PF_Cmd_DO_DIALOG, &inst).err;
+}
 
 PF_Err host::save(instance& inst) {
     const command_result r = send(PF_Cmd_SEQUENCE_FLATTEN, &inst);
@@ -460,9 +479,15 @@ PF_Err host::remove(instance& inst) {
     return err;
 }
 
-void host::set_iterate_threads(int threads) { d_->iterate_threads = std::max(threads, 1); }
-void host::set_view_has_transform(bool has) { d_->view_has_transform = has; }
-void host::set_active_item(bool has) { d_->active_item = has; }
+void host::set_iterate_threads(int threads) {
+    d_->iterate_threads = std::max(threads, 1);
+}
+void host::set_view_has_transform(bool has) {
+    d_->view_has_transform = has;
+}
+void host::set_active_item(bool has) {
+    d_->active_item = has;
+}
 
 void host::set_bundle(const std::string& name, uint32_t version_number) {
     platform::macos::set_main_bundle(name, version_number);
@@ -558,7 +583,8 @@ std::vector<std::string> host::accounting() const {
         if (!w.owned_by_receipt)
             out.push_back("world of " + std::to_string(w.pixels->width()) + " x " + std::to_string(w.pixels->height()) +
                           " not disposed");
-    if (!d_->pf_worlds.empty()) out.push_back(std::to_string(d_->pf_worlds.size()) + " world(s) of new_world not disposed");
+    if (!d_->pf_worlds.empty())
+        out.push_back(std::to_string(d_->pf_worlds.size()) + " world(s) of new_world not disposed");
     if (!d_->checked_out.empty())
         out.push_back(std::to_string(d_->checked_out.size()) + " layer(s) checked out and not checked in");
     if (!d_->receipts.empty()) out.push_back(std::to_string(d_->receipts.size()) + " frame(s) not checked in");

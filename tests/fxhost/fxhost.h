@@ -92,10 +92,10 @@ struct param_ui_update {
 
 // An effect instance of the project.
 struct instance {
-    int number = 0;                 // the host's own number, from 1
+    int number = 0;  // the host's own number, from 1
     PF_Handle sequence_data = nullptr;
     std::vector<PF_ParamDef> params;  // [0] the input layer, then the registered parameters
-    std::unique_ptr<world> input;   // what the layer below the effect shows
+    std::unique_ptr<world> input;     // what the layer below the effect shows
     std::unique_ptr<world> output;
     std::vector<unsigned char> saved;  // the sequence bytes of the last save
     bool deleted = false;

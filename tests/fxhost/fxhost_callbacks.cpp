@@ -16,11 +16,13 @@ namespace {
 
 constexpr PF_Err err_unknown = PF_Err_BAD_CALLBACK_PARAM;
 
-host::impl& H() { return *current(); }
+host::impl& H() {
+    return *current();
+}
 
-#define FXHOST_FAULT(name)                             \
-    do {                                               \
-        PF_Err injected_ = PF_Err_NONE;                \
+#define FXHOST_FAULT(name)                               \
+    do {                                                 \
+        PF_Err injected_ = PF_Err_NONE;                  \
         if (H().fail(name, injected_)) return injected_; \
     } while (0)
 
@@ -44,8 +46,8 @@ size_t room_at(const char* dest, std::string& field) {
 void note_overflow(const char* function, const std::string& field, size_t needed, size_t room) {
     host::impl& d = H();
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.overflows.push_back(std::string(function) + " wrote " + std::to_string(needed) + " bytes into " + field +
-                          " (" + std::to_string(room) + ")");
+    d.overflows.push_back(std::string(function) + " wrote " + std::to_string(needed) + " bytes into " + field + " (" +
+                          std::to_string(room) + ")");
 }
 
 int host_sprintf(A_char* buffer, const A_char* format, ...) {
@@ -84,8 +86,8 @@ A_char* host_strcpy(A_char* dest, const A_char* src) {
 // ---- Pixels -----------------------------------------------------------------------
 
 template <class Pixel, class Func>
-PF_Err iterate_any(const char* name, PF_InData*, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
-                   Func pix_fn, PF_EffectWorld* dst) {
+PF_Err iterate_any(const char* name, PF_InData*, PF_EffectWorld* src, const PF_Rect* area, void* refcon, Func pix_fn,
+                   PF_EffectWorld* dst) {
     FXHOST_FAULT(name);
     if (!dst || !pix_fn) return err_unknown;
     PF_LRect r{0, 0, dst->width, dst->height};
@@ -102,8 +104,10 @@ PF_Err iterate_any(const char* name, PF_InData*, PF_EffectWorld* src, const PF_R
     std::atomic<PF_Err> first_error{PF_Err_NONE};
     auto rows = [&](int y0, int y1) {
         for (int y = y0; y < y1 && first_error.load(std::memory_order_relaxed) == PF_Err_NONE; ++y) {
-            Pixel* out = reinterpret_cast<Pixel*>(static_cast<unsigned char*>(dst->data) + size_t(y) * size_t(dst->rowbytes));
-            Pixel* in = src ? reinterpret_cast<Pixel*>(static_cast<unsigned char*>(src->data) + size_t(y) * size_t(src->rowbytes))
+            Pixel* out =
+                reinterpret_cast<Pixel*>(static_cast<unsigned char*>(dst->data) + size_t(y) * size_t(dst->rowbytes));
+            Pixel* in = src ? reinterpret_cast<Pixel*>(static_cast<unsigned char*>(src->data) +
+                                                       size_t(y) * size_t(src->rowbytes))
                             : out;
             for (int x = r.left; x < r.right; ++x) {
                 const PF_Err e = pix_fn(refcon, x, y, &in[x], &out[x]);
@@ -138,8 +142,7 @@ PF_Err host_iterate16(PF_InData* in, A_long, A_long, PF_EffectWorld* src, const 
 PF_Err host_new_world(PF_ProgPtr, A_long width, A_long height, PF_NewWorldFlags flags, PF_EffectWorld* out) {
     FXHOST_FAULT("new_world");
     if (!out || width < 0 || height < 0) return err_unknown;
-    auto w = std::make_unique<world>((flags & PF_WorldFlag_DEEP) ? AEGP_WorldType_16 : AEGP_WorldType_8, width,
-                                     height);
+    auto w = std::make_unique<world>((flags & PF_WorldFlag_DEEP) ? AEGP_WorldType_16 : AEGP_WorldType_8, width, height);
     w->fill_out(*out);
     host::impl& d = H();
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -278,8 +281,10 @@ void host_unlock_handle(PF_Handle h) {
     std::lock_guard<std::mutex> lock(d.mutex);
     handle_record* r = find_handle(d, h);
     if (!r) return;
-    if (r->locks == 0) d.overflows.push_back("host_unlock_handle of a handle that is not locked");
-    else --r->locks;
+    if (r->locks == 0)
+        d.overflows.push_back("host_unlock_handle of a handle that is not locked");
+    else
+        --r->locks;
 }
 
 void host_dispose_handle(PF_Handle h) {
@@ -362,22 +367,22 @@ PF_Err transform_world_to_view(AEGP_ItemViewP view, AEGP_WorldH src_h, AEGP_Worl
         return err_unknown;
     for (int y = 0; y < src->height(); ++y)
         for (int x = 0; x < src->width(); ++x) switch (src->type()) {
-            case AEGP_WorldType_8: {
-                PF_Pixel8 p = src->px8(x, y);
-                auto c = [](uint8_t v) { return uint8_t(std::lround(view_curve(v / 255.0f) * 255.0f)); };
-                dst->px8(x, y) = PF_Pixel8{p.alpha, c(p.red), c(p.green), c(p.blue)};
-                break;
-            }
-            case AEGP_WorldType_16: {
-                PF_Pixel16 p = src->px16(x, y);
-                auto c = [](uint16_t v) { return uint16_t(std::lround(view_curve(v / 32768.0f) * 32768.0f)); };
-                dst->px16(x, y) = PF_Pixel16{p.alpha, c(p.red), c(p.green), c(p.blue)};
-                break;
-            }
-            default: {
-                PF_PixelFloat p = src->pxf(x, y);
-                dst->pxf(x, y) = PF_PixelFloat{p.alpha, view_curve(p.red), view_curve(p.green), view_curve(p.blue)};
-            }
+                case AEGP_WorldType_8: {
+                    PF_Pixel8 p = src->px8(x, y);
+                    auto c = [](uint8_t v) { return uint8_t(std::lround(view_curve(v / 255.0f) * 255.0f)); };
+                    dst->px8(x, y) = PF_Pixel8{p.alpha, c(p.red), c(p.green), c(p.blue)};
+                    break;
+                }
+                case AEGP_WorldType_16: {
+                    PF_Pixel16 p = src->px16(x, y);
+                    auto c = [](uint16_t v) { return uint16_t(std::lround(view_curve(v / 32768.0f) * 32768.0f)); };
+                    dst->px16(x, y) = PF_Pixel16{p.alpha, c(p.red), c(p.green), c(p.blue)};
+                    break;
+                }
+                default: {
+                    PF_PixelFloat p = src->pxf(x, y);
+                    dst->pxf(x, y) = PF_PixelFloat{p.alpha, view_curve(p.red), view_curve(p.green), view_curve(p.blue)};
+                }
             }
     return PF_Err_NONE;
 }
@@ -447,10 +452,10 @@ PF_Err world_dispose(AEGP_WorldH h) {
     return PF_Err_NONE;
 }
 
-#define FXHOST_WORLD(h)                              \
-    host::impl& d = H();                             \
-    std::lock_guard<std::mutex> lock(d.mutex);       \
-    world* w = d.find_aegp_world(h);                 \
+#define FXHOST_WORLD(h)                        \
+    host::impl& d = H();                       \
+    std::lock_guard<std::mutex> lock(d.mutex); \
+    world* w = d.find_aegp_world(h);           \
     if (!w) return err_unknown
 
 PF_Err world_get_type(AEGP_WorldH h, AEGP_WorldType* type) {
@@ -611,17 +616,16 @@ PF_Err premiere_get_new_effect(AEGP_PluginID, PF_ProgPtr, AEGP_EffectRefH*) {
 // ---- The suites ------------------------------------------------------------------------------
 
 const PF_ANSISuite1 ansi_suite{&host_sprintf};
-const PF_HandleSuite2 handle_suite{&host_new_handle, &host_lock_handle, &host_unlock_handle,
-                                    &host_dispose_handle, &host_get_handle_size, &host_resize_handle};
+const PF_HandleSuite2 handle_suite{&host_new_handle,     &host_lock_handle,     &host_unlock_handle,
+                                   &host_dispose_handle, &host_get_handle_size, &host_resize_handle};
 const PF_EffectUISuite1 effect_ui_suite{&set_options_button_name};
 const PF_ParamUtilsSuite3 param_utils_suite{&update_param_ui};
 const PF_ColorSettingsSuite3 color_settings_suite{nullptr, &view_has_transform, &transform_world_to_view};
 const AEGP_PFInterfaceSuite1 pf_interface_suite{&get_new_effect};
 const AEGP_PFInterfaceSuite1 premiere_pf_interface_suite{&premiere_get_new_effect};
 const AEGP_ItemSuite13 item_suite{&get_active_item, &get_item_mru_view};
-const AEGP_WorldSuite3 world_suite{&world_new,           &world_dispose, &world_get_type,
-                                   &world_get_size,      &world_get_row_bytes, &world_base8,
-                                   &world_base16,        &world_base32,  &world_fill_out};
+const AEGP_WorldSuite3 world_suite{&world_new,   &world_dispose, &world_get_type, &world_get_size, &world_get_row_bytes,
+                                   &world_base8, &world_base16,  &world_base32,   &world_fill_out};
 const AEGP_LayerRenderOptionsSuite2 layer_render_options_suite{&new_from_upstream, &dispose_options};
 const AEGP_RenderSuite8 render_suite8{&render_and_checkout};
 const AEGP_RenderSuite5 render_suite5{&get_receipt_world, &checkin_frame};

@@ -103,8 +103,13 @@ inline PF_ProgPtr effect_ref_of(int instance_number) {
     return reinterpret_cast<PF_ProgPtr>(effect_ref_base + uintptr_t(instance_number));
 }
 
-template <class T> T* as_ref(uint64_t id) { return reinterpret_cast<T*>(static_cast<uintptr_t>(id)); }
-inline uint64_t ref_id(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+template <class T>
+T* as_ref(uint64_t id) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(id));
+}
+inline uint64_t ref_id(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 // Callbacks and suites (fxhost_callbacks.cpp).
 void install_callbacks(host::impl& d);

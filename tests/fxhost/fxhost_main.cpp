@@ -26,7 +26,8 @@ const char* usage =
     "                             a pop-up item's number or text, a colour as #RRGGBB or R,G,B\n"
     "Problems in the plug-in's use of the host go to standard error; the exit code is then 1.\n";
 
-template <class T> bool parse_number(const std::string& s, T& out) {
+template <class T>
+bool parse_number(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto r = std::from_chars(s.data(), end, out);
     return r.ec == std::errc() && r.ptr == end;
@@ -53,31 +54,38 @@ bool parse_color(const std::string& s, PF_Pixel& out) {
 // Applies `text` to the definition by its type; false when it does not fit.
 bool apply(PF_ParamDef& def, const std::string& text) {
     switch (def.param_type) {
-    case PF_Param_FLOAT_SLIDER: return parse_number(text, def.u.fs_d.value);
-    case PF_Param_SLIDER: return parse_number(text, def.u.sd.value);
-    case PF_Param_CHECKBOX:
-        if (text == "1" || text == "on" || text == "true") def.u.bd.value = 1;
-        else if (text == "0" || text == "off" || text == "false") def.u.bd.value = 0;
-        else return false;
-        return true;
-    case PF_Param_POPUP: {
-        A_long item = 0;
-        if (parse_number(text, item)) {
-            if (item < 1 || item > def.u.pd.num_choices) return false;
-            def.u.pd.value = item;
+        case PF_Param_FLOAT_SLIDER:
+            return parse_number(text, def.u.fs_d.value);
+        case PF_Param_SLIDER:
+            return parse_number(text, def.u.sd.value);
+        case PF_Param_CHECKBOX:
+            if (text == "1" || text == "on" || text == "true")
+                def.u.bd.value = 1;
+            else if (text == "0" || text == "off" || text == "false")
+                def.u.bd.value = 0;
+            else
+                return false;
             return true;
-        }
-        std::istringstream names(def.u.pd.u.namesptr ? def.u.pd.u.namesptr : "");
-        std::string name;
-        for (A_long i = 1; std::getline(names, name, '|'); ++i)
-            if (name == text) {
-                def.u.pd.value = i;
+        case PF_Param_POPUP: {
+            A_long item = 0;
+            if (parse_number(text, item)) {
+                if (item < 1 || item > def.u.pd.num_choices) return false;
+                def.u.pd.value = item;
                 return true;
             }
-        return false;
-    }
-    case PF_Param_COLOR: return parse_color(text, def.u.cd.value);
-    default: return false;
+            std::istringstream names(def.u.pd.u.namesptr ? def.u.pd.u.namesptr : "");
+            std::string name;
+            for (A_long i = 1; std::getline(names, name, '|'); ++i)
+                if (name == text) {
+                    def.u.pd.value = i;
+                    return true;
+                }
+            return false;
+        }
+        case PF_Param_COLOR:
+            return parse_color(text, def.u.cd.value);
+        default:
+            return false;
     }
 }
 
@@ -105,16 +113,21 @@ int main(int argc, char** argv) {
         };
         if (a == "--host") {
             const std::string h = next();
-            if (h == "ae") kind = fxhost::host_kind::after_effects;
-            else if (h == "premiere") kind = fxhost::host_kind::premiere;
-            else if (h == "other") kind = fxhost::host_kind::other;
-            else return std::cerr << "fxhost: unknown host " << h << "\n", 2;
+            if (h == "ae")
+                kind = fxhost::host_kind::after_effects;
+            else if (h == "premiere")
+                kind = fxhost::host_kind::premiere;
+            else if (h == "other")
+                kind = fxhost::host_kind::other;
+            else
+                return std::cerr << "fxhost: unknown host " << h << "\n", 2;
         } else if (a == "--instances") {
             if (!parse_number(next(), count) || count < 1) return std::cerr << "fxhost: bad --instances\n", 2;
         } else if (a == "--render") {
             out_path = next();
         } else if (a == "--depth") {
-            if (!parse_number(next(), depth) || (depth != 8 && depth != 16)) return std::cerr << "fxhost: bad --depth\n", 2;
+            if (!parse_number(next(), depth) || (depth != 8 && depth != 16))
+                return std::cerr << "fxhost: bad --depth\n", 2;
         } else if (a == "--size") {
             const std::string s = next();
             const size_t x = s.find('x');

@@ -30,7 +30,8 @@ public:
 
     // Runs work(0) .. work(parts - 1), spread over the caller and up to
     // parts - 1 pool threads; returns when all of them are done.
-    template <class Work> void run(int parts, Work& work) {
+    template <class Work>
+    void run(int parts, Work& work) {
         if (parts <= 1) {
             if (parts == 1) work(0);
             return;

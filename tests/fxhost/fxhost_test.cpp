@@ -201,11 +201,13 @@ TEST_F(FxHost, WritesPastMessageAndNameFieldsFail) {
     set_fault_("long_about");
     const fxhost::command_result r = h().about();
     EXPECT_EQ(std::strlen(r.out.return_msg), 255u);  // cut at the field's end
-    EXPECT_TRUE(contains(h().accounting(), "sprintf wrote 301 bytes into return_msg (256)")) << joined(h().accounting());
+    EXPECT_TRUE(contains(h().accounting(), "sprintf wrote 301 bytes into return_msg (256)"))
+        << joined(h().accounting());
 
     set_fault_("long_name");
     fxhost::instance& inst = h().add_instance();
-    EXPECT_TRUE(contains(h().accounting(), "strcpy wrote 35 bytes into parameter name (32)")) << joined(h().accounting());
+    EXPECT_TRUE(contains(h().accounting(), "strcpy wrote 35 bytes into parameter name (32)"))
+        << joined(h().accounting());
     EXPECT_EQ(std::strlen(inst.params[p_offset].name), 31u);
 }
 
@@ -227,7 +229,8 @@ struct pixel_counts {
 };
 
 // Counts each call per pixel and notes calls whose input is their output.
-template <class Pixel> PF_Err count_pixel(void* refcon, A_long x, A_long y, Pixel* in, Pixel* out) {
+template <class Pixel>
+PF_Err count_pixel(void* refcon, A_long x, A_long y, Pixel* in, Pixel* out) {
     auto& c = *static_cast<pixel_counts*>(refcon);
     ++c.hits[size_t(y) * size_t(c.width) + size_t(x)];
     out->alpha = 1;
@@ -279,8 +282,9 @@ TEST_F(FxHost, IterateStopsAtTheCallbacksError) {
     EXPECT_EQ(err, PF_Err_OUT_OF_MEMORY);
     EXPECT_EQ(calls, 10);
     // A world of the wrong depth is refused, not walked with the wrong pixel size.
-    EXPECT_NE(in.utils->iterate16(&in, 0, 8, &e, nullptr, nullptr,
-                                  [](void*, A_long, A_long, PF_Pixel16*, PF_Pixel16*) -> PF_Err { return 0; }, &e),
+    EXPECT_NE(in.utils->iterate16(
+                  &in, 0, 8, &e, nullptr, nullptr,
+                  [](void*, A_long, A_long, PF_Pixel16*, PF_Pixel16*) -> PF_Err { return 0; }, &e),
               PF_Err_NONE);
 }
 
@@ -361,9 +365,9 @@ TEST_F(FxHost, PremiereOffersPfSuitesOnly) {
         A_long version;
         bool offered;
     };
-    for (const row r : {row{kPFHandleSuite, 2, true}, row{kPFParamUtilsSuite, 3, true},
-                        row{kAEGPPFInterfaceSuite, 1, true}, row{kAEGPWorldSuite, 3, false},
-                        row{kAEGPStreamSuite, 9, false}, row{kAEGPEffectSuite, 1, false}}) {
+    for (const row r :
+         {row{kPFHandleSuite, 2, true}, row{kPFParamUtilsSuite, 3, true}, row{kAEGPPFInterfaceSuite, 1, true},
+          row{kAEGPWorldSuite, 3, false}, row{kAEGPStreamSuite, 9, false}, row{kAEGPEffectSuite, 1, false}}) {
         SCOPED_TRACE(r.name);
         const void* suite = nullptr;
         const SPErr err = in.pica_basicP->AcquireSuite(r.name, r.version, &suite);
@@ -530,6 +534,7 @@ TEST(FxHostProgram, RendersPngsAndPrintsInstanceIds) {
         png_image_free(&img);
     }
     // A parameter that does not exist fails the run.
-    const std::string bad = std::string("'") + FXHOST_PROGRAM + "' '" + FXHOST_TEST_EFFECT + "' Nope=1 2>/dev/null >/dev/null";
+    const std::string bad =
+        std::string("'") + FXHOST_PROGRAM + "' '" + FXHOST_TEST_EFFECT + "' Nope=1 2>/dev/null >/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0);
 }

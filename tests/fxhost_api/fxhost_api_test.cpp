@@ -12,14 +12,16 @@
 #include <vector>
 
 // As the plug-in defines it: a missing suite ends the command with 516.
-void AEGP_SuiteHandler::MissingSuiteError() const { throw PF_Err(PF_Err_BAD_CALLBACK_PARAM); }
+void AEGP_SuiteHandler::MissingSuiteError() const {
+    throw PF_Err(PF_Err_BAD_CALLBACK_PARAM);
+}
 
 // The numbers the plug-in relies on.
-static_assert(PF_Cmd_ABOUT == 0 && PF_Cmd_GLOBAL_SETUP == 1 && PF_Cmd_GLOBAL_SETDOWN == 3 &&
-              PF_Cmd_PARAMS_SETUP == 4 && PF_Cmd_SEQUENCE_SETUP == 5 && PF_Cmd_SEQUENCE_RESETUP == 6 &&
-              PF_Cmd_SEQUENCE_FLATTEN == 7 && PF_Cmd_SEQUENCE_SETDOWN == 8 && PF_Cmd_DO_DIALOG == 9 &&
-              PF_Cmd_FRAME_SETUP == 10 && PF_Cmd_RENDER == 11 && PF_Cmd_FRAME_SETDOWN == 12 &&
-              PF_Cmd_USER_CHANGED_PARAM == 13 && PF_Cmd_UPDATE_PARAMS_UI == 14);
+static_assert(PF_Cmd_ABOUT == 0 && PF_Cmd_GLOBAL_SETUP == 1 && PF_Cmd_GLOBAL_SETDOWN == 3 && PF_Cmd_PARAMS_SETUP == 4 &&
+              PF_Cmd_SEQUENCE_SETUP == 5 && PF_Cmd_SEQUENCE_RESETUP == 6 && PF_Cmd_SEQUENCE_FLATTEN == 7 &&
+              PF_Cmd_SEQUENCE_SETDOWN == 8 && PF_Cmd_DO_DIALOG == 9 && PF_Cmd_FRAME_SETUP == 10 &&
+              PF_Cmd_RENDER == 11 && PF_Cmd_FRAME_SETDOWN == 12 && PF_Cmd_USER_CHANGED_PARAM == 13 &&
+              PF_Cmd_UPDATE_PARAMS_UI == 14);
 static_assert(PF_Err_NONE == 0 && PF_Err_OUT_OF_MEMORY == 4 && PF_Err_INTERNAL_STRUCT_DAMAGED == 512 &&
               PF_Err_BAD_CALLBACK_PARAM == 516);
 static_assert((PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING | PF_OutFlag_I_DO_DIALOG | PF_OutFlag_PIX_INDEPENDENT |
@@ -28,8 +30,8 @@ static_assert((PF_OutFlag2_DOESNT_NEED_EMPTY_PIXELS | PF_OutFlag2_PPRO_DO_NOT_CL
                PF_OutFlag2_SUPPORTS_THREADED_RENDERING | PF_OutFlag2_MUTABLE_RENDER_SEQUENCE_DATA_SLOWER) ==
               0x18008040);
 // The flags the plug-in sets besides its capabilities lie outside both sums.
-static_assert(((PF_OutFlag_REFRESH_UI | PF_OutFlag_DISPLAY_ERROR_MESSAGE | PF_OutFlag_FORCE_RERENDER) &
-               0x06008430) == 0);
+static_assert(((PF_OutFlag_REFRESH_UI | PF_OutFlag_DISPLAY_ERROR_MESSAGE | PF_OutFlag_FORCE_RERENDER) & 0x06008430) ==
+              0);
 static_assert(PF_Param_SLIDER == 1 && PF_Param_CHECKBOX == 4 && PF_Param_COLOR == 5 && PF_Param_POPUP == 7 &&
               PF_Param_FLOAT_SLIDER == 10);
 static_assert(PF_ParamFlag_SUPERVISE == 0x40 && PF_PUI_NO_ECW_UI == 8 && PF_PUI_INVISIBLE == 0x200 &&

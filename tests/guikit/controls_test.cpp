@@ -186,16 +186,36 @@ TEST(TextButton, PressLeavingAndReenteringTheButton) {
         Events events;
     };
     const std::vector<Case> cases = {
-        {"kick released inside", CTextButton::kKickStyle, 0, {{70, 30}}, {1}, 0,
+        {"kick released inside",
+         CTextButton::kKickStyle,
+         0,
+         {{70, 30}},
+         {1},
+         0,
          {"begin 4", "value 4 1", "value 4 0", "end 4"}},
         {"kick leaves, released outside", CTextButton::kKickStyle, 0, {{150, 30}}, {0}, 0, {"begin 4", "end 4"}},
-        {"kick leaves and comes back", CTextButton::kKickStyle, 0, {{150, 30}, {60, 35}}, {0, 1}, 0,
+        {"kick leaves and comes back",
+         CTextButton::kKickStyle,
+         0,
+         {{150, 30}, {60, 35}},
+         {0, 1},
+         0,
          {"begin 4", "value 4 1", "value 4 0", "end 4"}},
         {"on/off off to on", CTextButton::kOnOffStyle, 0, {{70, 30}}, {1}, 1, {"begin 4", "value 4 1", "end 4"}},
         {"on/off on to off", CTextButton::kOnOffStyle, 1, {{70, 30}}, {0}, 0, {"begin 4", "value 4 0", "end 4"}},
-        {"on/off leaves: entry value back, no change told", CTextButton::kOnOffStyle, 0, {{150, 30}}, {0}, 0,
+        {"on/off leaves: entry value back, no change told",
+         CTextButton::kOnOffStyle,
+         0,
+         {{150, 30}},
+         {0},
+         0,
          {"begin 4", "end 4"}},
-        {"on/off leaves and comes back", CTextButton::kOnOffStyle, 0, {{150, 30}, {55, 25}}, {0, 1}, 1,
+        {"on/off leaves and comes back",
+         CTextButton::kOnOffStyle,
+         0,
+         {{150, 30}, {55, 25}},
+         {0, 1},
+         1,
          {"begin 4", "value 4 1", "end 4"}},
     };
     for (const Case& c : cases) {
@@ -255,8 +275,8 @@ TEST(HorizontalSwitch, PositionFromThreeEqualZones) {
         float value;
         uint8_t blue;
     };
-    for (const Case& c : std::vector<Case>{{0, 0, 50}, {9.9, 0, 50}, {10, 0.5f, 100}, {19.9, 0.5f, 100},
-                                           {20, 1, 150}, {29.9, 1, 150}}) {
+    for (const Case& c : std::vector<Case>{
+             {0, 0, 50}, {9.9, 0, 50}, {10, 0.5f, 100}, {19.9, 0.5f, 100}, {20, 1, 150}, {29.9, 1, 150}}) {
         press(frame.frame, c.x, 5);
         release(frame.frame, c.x, 5);
         EXPECT_FLOAT_EQ(sw->getValue(), c.value) << c.x;
@@ -289,9 +309,13 @@ TEST(TextEdit, ReturnOrFocusLossCommitsEscapeCancels) {
         Events events;
     };
     const std::vector<Case> cases = {
-        {"return commits", [](EditScene& s) { key(s.frame.frame, 0, VKEY_RETURN); }, "1234",
+        {"return commits",
+         [](EditScene& s) { key(s.frame.frame, 0, VKEY_RETURN); },
+         "1234",
          {"begin 8", "value 8 0", "end 8"}},
-        {"press elsewhere commits", [](EditScene& s) { press(s.frame.frame, 220, 20); }, "1234",
+        {"press elsewhere commits",
+         [](EditScene& s) { press(s.frame.frame, 220, 20); },
+         "1234",
          {"begin 8", "value 8 0", "end 8"}},
         {"escape cancels", [](EditScene& s) { key(s.frame.frame, 0, VKEY_ESCAPE); }, "12", {}},
     };

@@ -68,7 +68,8 @@ TEST(PixelAccess, ReportsBgraRowsAndStaysInsideTheBitmap) {
 
 TEST(NinePartTiledBitmap, CornersStayUnscaledEdgesAndMiddleTile) {
     makeBundle();
-    auto panel = owned(new CNinePartTiledBitmap(CResourceDescription("panel.png"), CNinePartTiledDescription(3, 3, 3, 3)));
+    auto panel =
+        owned(new CNinePartTiledBitmap(CResourceDescription("panel.png"), CNinePartTiledDescription(3, 3, 3, 3)));
     auto context = COffscreenContext::create(nullptr, 40, 20);
     context->beginDraw();
     panel->draw(context, CRect(0, 0, 40, 20));
@@ -80,10 +81,21 @@ TEST(NinePartTiledBitmap, CornersStayUnscaledEdgesAndMiddleTile) {
     };
     const CColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0), edge(64, 64, 64),
         middle(128, 128, 128);
-    for (const Case& c : std::vector<Case>{{0, 0, red},     {2, 2, red},     {37, 0, green},  {39, 2, green},
-                                           {0, 17, blue},   {2, 19, blue},   {37, 17, yellow}, {39, 19, yellow},
-                                           {20, 0, edge},   {20, 19, edge},  {0, 10, edge},   {39, 10, edge},
-                                           {3, 3, middle},  {20, 10, middle}, {36, 16, middle}})
+    for (const Case& c : std::vector<Case>{{0, 0, red},
+                                           {2, 2, red},
+                                           {37, 0, green},
+                                           {39, 2, green},
+                                           {0, 17, blue},
+                                           {2, 19, blue},
+                                           {37, 17, yellow},
+                                           {39, 19, yellow},
+                                           {20, 0, edge},
+                                           {20, 19, edge},
+                                           {0, 10, edge},
+                                           {39, 10, edge},
+                                           {3, 3, middle},
+                                           {20, 10, middle},
+                                           {36, 16, middle}})
         EXPECT_EQ(pixelAt(out, c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
@@ -152,8 +164,8 @@ TEST(GraphicsPath, ArcsJoinIntoAClosedRoundedSquare) {
     context->drawGraphicsPath(path, CDrawContext::kPathFilled);
     CBitmap* out = context->getBitmap();
     EXPECT_EQ(pixelAt(out, 10, 10), CColor(0, 255, 0));
-    EXPECT_EQ(pixelAt(out, 10, 2).alpha, 255);   // straight top edge
-    EXPECT_LT(pixelAt(out, 2, 2).alpha, 80);     // rounded corner left out
+    EXPECT_EQ(pixelAt(out, 10, 2).alpha, 255);  // straight top edge
+    EXPECT_LT(pixelAt(out, 2, 2).alpha, 80);    // rounded corner left out
     EXPECT_EQ(pixelAt(out, 1, 10).alpha, 0);
 }
 

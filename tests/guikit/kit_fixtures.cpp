@@ -48,11 +48,15 @@ std::string makeBundle() {
     writePNG(res / "switch.png", 30, 30,
              {{0, 0, 30, 10, 0, 0, 50}, {0, 10, 30, 10, 0, 0, 100}, {0, 20, 30, 10, 0, 0, 150}});
     writePNG(res / "panel.png", 9, 9,
-             {{0, 0, 9, 9, 64, 64, 64}, {3, 3, 3, 3, 128, 128, 128}, {0, 0, 3, 3, 255, 0, 0},
-              {6, 0, 3, 3, 0, 255, 0}, {0, 6, 3, 3, 0, 0, 255}, {6, 6, 3, 3, 255, 255, 0}});
-    writePNG(res / "icon.png", 16, 16,
-             {{0, 0, 8, 8, 200, 0, 0}, {8, 0, 8, 8, 255, 100, 100}, {0, 8, 8, 8, 0, 200, 0},
-              {8, 8, 8, 8, 100, 255, 100}});
+             {{0, 0, 9, 9, 64, 64, 64},
+              {3, 3, 3, 3, 128, 128, 128},
+              {0, 0, 3, 3, 255, 0, 0},
+              {6, 0, 3, 3, 0, 255, 0},
+              {0, 6, 3, 3, 0, 0, 255},
+              {6, 6, 3, 3, 255, 255, 0}});
+    writePNG(
+        res / "icon.png", 16, 16,
+        {{0, 0, 8, 8, 200, 0, 0}, {8, 0, 8, 8, 255, 100, 100}, {0, 8, 8, 8, 0, 200, 0}, {8, 8, 8, 8, 100, 255, 100}});
     setBundlePath(bundle.string());
     return bundle.string();
 }
@@ -82,11 +86,21 @@ std::string describe(const char* what, CControl* c, bool withValue = false) {
 }
 }  // namespace
 
-void RecordingListener::valueChanged(CControl* c) { events.push_back(describe("value", c, true)); }
-void RecordingListener::controlBeginEdit(CControl* c) { events.push_back(describe("begin", c)); }
-void RecordingListener::controlEndEdit(CControl* c) { events.push_back(describe("end", c)); }
-void RecordingListener::controlTagWillChange(CControl* c) { events.push_back(describe("tag-", c)); }
-void RecordingListener::controlTagDidChange(CControl* c) { events.push_back(describe("tag+", c)); }
+void RecordingListener::valueChanged(CControl* c) {
+    events.push_back(describe("value", c, true));
+}
+void RecordingListener::controlBeginEdit(CControl* c) {
+    events.push_back(describe("begin", c));
+}
+void RecordingListener::controlEndEdit(CControl* c) {
+    events.push_back(describe("end", c));
+}
+void RecordingListener::controlTagWillChange(CControl* c) {
+    events.push_back(describe("tag-", c));
+}
+void RecordingListener::controlTagDidChange(CControl* c) {
+    events.push_back(describe("tag+", c));
+}
 
 OffscreenFrame::OffscreenFrame(const CRect& size) : frame(new CFrame(size, nullptr)) {
     EXPECT_TRUE(frame->open(nullptr));

@@ -44,7 +44,8 @@ CTextEdit* field(const CRect& r, const std::string& text) {
 // Every control of the kit on a 494 x 400 frame.
 void buildDemo(CFrame* frame) {
     frame->setBackgroundColor(kEditorGrey);
-    auto panelImage = owned(new CNinePartTiledBitmap(CResourceDescription("panel.png"), CNinePartTiledDescription(3, 3, 3, 3)));
+    auto panelImage =
+        owned(new CNinePartTiledBitmap(CResourceDescription("panel.png"), CNinePartTiledDescription(3, 3, 3, 3)));
     auto* panel = new CViewContainer(CRect(6, 6, 488, 200));
     panel->setBackground(panelImage);
     frame->addView(panel);
@@ -87,7 +88,8 @@ void buildDemo(CFrame* frame) {
     auto* scroll = new CScrollView(CRect(10, 110, 300, 190), CRect(0, 0, 290, 300),
                                    CScrollView::kVerticalScrollbar | CScrollView::kAutoHideScrollbars, 12);
     scroll->setBackgroundColor(kBlackCColor);
-    for (int i = 0; i < 10; ++i) scroll->addView(label(CRect(4, 4 + i * 28, 270, 28 + i * 28), "Row " + std::to_string(i), kLeftText));
+    for (int i = 0; i < 10; ++i)
+        scroll->addView(label(CRect(4, 4 + i * 28, 270, 28 + i * 28), "Row " + std::to_string(i), kLeftText));
     if (CScrollbar* bar = scroll->getVerticalScrollbar()) {
         bar->setBackgroundColor(kBlackCColor);
         bar->setScrollerColor(kEditorGrey);
@@ -336,7 +338,8 @@ public:
         for (int y = 0; y < height; y += 64) {
             const int rows = std::min(64, height - y);
             xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(width), uint16_t(rows), 0, int16_t(y), 0,
-                          24, uint32_t(rows * width * 4), reinterpret_cast<const uint8_t*>(pixels.data() + size_t(y) * width));
+                          24, uint32_t(rows * width * 4),
+                          reinterpret_cast<const uint8_t*>(pixels.data() + size_t(y) * width));
         }
         sync();
         ++presents;

@@ -83,12 +83,12 @@ TEST(Bundle, IsThreeComponentsAboveTheCodeFile) {
         const char* code;
         const char* bundle;
     };
-    for (const Case& c : std::vector<Case>{
-             {"/opt/host/HuvolaFx.plugin/Contents/Linux/HuvolaFx.so", "/opt/host/HuvolaFx.plugin"},
-             {"/HuvolaFx.plugin/Contents/Linux/HuvolaFx.so", "/HuvolaFx.plugin"},
-             {"/Contents/Linux/HuvolaFx.so", ""},
-             {"HuvolaFx.so", ""},
-             {"", ""}})
+    for (const Case& c :
+         std::vector<Case>{{"/opt/host/HuvolaFx.plugin/Contents/Linux/HuvolaFx.so", "/opt/host/HuvolaFx.plugin"},
+                           {"/HuvolaFx.plugin/Contents/Linux/HuvolaFx.so", "/HuvolaFx.plugin"},
+                           {"/Contents/Linux/HuvolaFx.so", ""},
+                           {"HuvolaFx.so", ""},
+                           {"", ""}})
         EXPECT_EQ(PluginGUIEditor::bundleFromCodePath(c.code), c.bundle) << c.code;
 }
 

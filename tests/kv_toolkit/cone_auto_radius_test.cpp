@@ -81,9 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Both partial sums round in single precision and the root rounds up
         // to 67065; squares summed exactly, a double root or another order of
         // the sum give 67064.
-        auto_radius_case{"SinglePrecisionSum",
-                         {{0, 0, 0, true, false, 1, 67065}, {19222, 55884, 31705, false, false, 1, 1}},
-                         false},
+        auto_radius_case{
+            "SinglePrecisionSum", {{0, 0, 0, true, false, 1, 67065}, {19222, 55884, 31705, false, false, 1, 1}}, false},
         // The largest distance in the cube: its square is not exact in a float.
         auto_radius_case{
             "BlackToWhite", {{0, 0, 0, true, false, 1, 113509}, {65535, 65535, 65535, true, false, 1, 113509}}, true},

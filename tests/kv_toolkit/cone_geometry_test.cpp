@@ -51,8 +51,12 @@ TEST(ConeGeometry, MarkerPlaceIsInWholePixelsNearTheColour) {
         int x, y;
     };
     const row rows[] = {
-        {0, 100000, 50000, 220, 131},  {120000, 100000, 50000, 406, 192}, {0, 0, 100000, 220, 7},
-        {0, 0, 0, 220, 337},           {0, 0, 25000, 220, 254},           {240000, 50000, 75000, 126, 99},
+        {0, 100000, 50000, 220, 131},
+        {120000, 100000, 50000, 406, 192},
+        {0, 0, 100000, 220, 7},
+        {0, 0, 0, 220, 337},
+        {0, 0, 25000, 220, 254},
+        {240000, 50000, 75000, 126, 99},
         {359999, 100000, 50000, 219, 131},
     };
     for (const row& r : rows) {
@@ -70,10 +74,15 @@ TEST(ConeGeometry, CrossSectionFollowsTheLuminanceAroundTheCentre) {
         QRect rect;
     };
     const row rows[] = {
-        {50000, QRect(5, 131, 430, 82)},  {25000, QRect(113, 152, 214, 40)}, {75000, QRect(113, 152, 214, 40)},
-        {90000, QRect(177, 164, 86, 16)}, {0, QRect(220, 172, 0, 0)},        {100000, QRect(220, 172, 0, 0)},
+        {50000, QRect(5, 131, 430, 82)},
+        {25000, QRect(113, 152, 214, 40)},
+        {75000, QRect(113, 152, 214, 40)},
+        {90000, QRect(177, 164, 86, 16)},
+        {0, QRect(220, 172, 0, 0)},
+        {100000, QRect(220, 172, 0, 0)},
         // Outside the range the level is that of black or white.
-        {-5000, QRect(220, 172, 0, 0)},   {250000, QRect(220, 172, 0, 0)},
+        {-5000, QRect(220, 172, 0, 0)},
+        {250000, QRect(220, 172, 0, 0)},
         // One unit off the middle truncates to a smaller ellipse.
         {49999, QRect(6, 132, 428, 80)},
     };
@@ -111,9 +120,8 @@ TEST(ConeGeometry, VerticalDragChangesTheLuminance) {
         int l, expected;
     };
     const row rows[] = {
-        {10, false, 50000, 47775}, {10, false, 80000, 77775}, {-10, false, 50000, 52225},
-        {10, true, 50000, 49777},  {1, false, 50000, 49777},  {-1, true, 50000, 50022},
-        {0, false, 31234, 31234},
+        {10, false, 50000, 47775}, {10, false, 80000, 77775}, {-10, false, 50000, 52225}, {10, true, 50000, 49777},
+        {1, false, 50000, 49777},  {-1, true, 50000, 50022},  {0, false, 31234, 31234},
     };
     for (const row& r : rows) {
         const float dy = float(r.pixels_down) * kv::cone_drag_factor(r.shift);

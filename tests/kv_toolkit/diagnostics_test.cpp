@@ -17,7 +17,8 @@ TEST(CheckAssertion, TrueConditionDoesNothing) {
 }
 
 TEST(CheckAssertion, ThrowsTheDocumentedPiecesAsStdString) {
-    EXPECT_EQ(test_support::thrown_string([] { kv::check_assertion(false, "kv/image_simple.h", 120, "int kv::f(int)", "bpp_==4"); }),
+    EXPECT_EQ(test_support::thrown_string(
+                  [] { kv::check_assertion(false, "kv/image_simple.h", 120, "int kv::f(int)", "bpp_==4"); }),
               "assert \"bpp_==4\" failed at kv/image_simple.h:120 in int kv::f(int)\n");
     // The expression is not escaped.
     EXPECT_EQ(test_support::thrown_string([] { kv::check_assertion(false, "a", 7, "g", "s==\"x\""); }),
@@ -51,7 +52,10 @@ TEST(DescribeException, NamesTheMessageOfEveryKindOneLineEach) {
 }
 
 TEST(Exception, EchoesMessageWhenMadeEvenIfNeverThrown) {
-    const std::string err = test_support::capture_stderr([] { kv::exception e("bad input"); (void)e; });
+    const std::string err = test_support::capture_stderr([] {
+        kv::exception e("bad input");
+        (void)e;
+    });
     EXPECT_EQ(err, "bad input\n");
     kv::exception e2("other");
     EXPECT_STREQ(e2.what(), "other");

@@ -16,7 +16,15 @@ namespace dng_test {
 
 namespace {
 
-enum tiff_type : uint16_t { t_byte = 1, t_ascii = 2, t_short = 3, t_long = 4, t_rational = 5, t_undefined = 7, t_srational = 10 };
+enum tiff_type : uint16_t {
+    t_byte = 1,
+    t_ascii = 2,
+    t_short = 3,
+    t_long = 4,
+    t_rational = 5,
+    t_undefined = 7,
+    t_srational = 10
+};
 
 void put16(std::string& out, uint32_t v) {
     out.push_back(char(v & 0xff));
@@ -89,14 +97,16 @@ private:
         uint32_t count;
         std::string data;
     };
-    void add(uint16_t tag, uint16_t type, uint32_t count, const std::string& d) { entries_[tag] = entry{type, count, d}; }
+    void add(uint16_t tag, uint16_t type, uint32_t count, const std::string& d) {
+        entries_[tag] = entry{type, count, d};
+    }
     std::map<uint16_t, entry> entries_;
 };
 
 // XYZ (D65) to linear sRGB, the inverse of the sRGB primaries that LibRaw
 // converts through: the camera's own space is then linear sRGB.
-const std::vector<double> xyz_to_linear_srgb = {3.2404813, -1.5371516, -0.4985363, -0.9692549, 1.8759900, 0.0415559,
-                                                0.0556466, -0.2040413, 1.0573111};
+const std::vector<double> xyz_to_linear_srgb = {3.2404813, -1.5371516, -0.4985363, -0.9692549, 1.8759900,
+                                                0.0415559, 0.0556466,  -0.2040413, 1.0573111};
 
 }  // namespace
 
@@ -107,7 +117,9 @@ std::size_t dng_file::sample_count() const {
 void dng_file::paint(const std::function<rgb(int x, int y)>& colour) {
     samples.clear();
     samples.reserve(sample_count());
-    auto put = [&](double fraction) { samples.push_back(uint16_t(std::lround(std::clamp(fraction, 0.0, 1.0) * white_level))); };
+    auto put = [&](double fraction) {
+        samples.push_back(uint16_t(std::lround(std::clamp(fraction, 0.0, 1.0) * white_level)));
+    };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const rgb c = colour(x, y);
@@ -194,7 +206,9 @@ std::string dng_file::header(std::size_t data_offset) const {
 }
 
 // Offsets do not change the header's length: measure it, then write it.
-std::size_t dng_file::data_offset() const { return header(0).size(); }
+std::size_t dng_file::data_offset() const {
+    return header(0).size();
+}
 
 std::string dng_file::bytes(std::size_t at_most) const {
     std::string out = header(data_offset());
@@ -237,6 +251,8 @@ std::string jpeg_with_artist(int width, int height, std::array<uint8_t, 3> colou
 memory_file::memory_file(const std::string& bytes)
     : handle_(FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), DWORD(bytes.size()))) {}
 
-memory_file::~memory_file() { FreeImage_CloseMemory(static_cast<FIMEMORY*>(handle_)); }
+memory_file::~memory_file() {
+    FreeImage_CloseMemory(static_cast<FIMEMORY*>(handle_));
+}
 
 }  // namespace dng_test

@@ -61,20 +61,20 @@ TEST(ExiftoolArguments, LinesArePlainEscapedOrRefused) {
         QString error;
         const std::optional<QByteArray> line = args::encode_line(c.text, &error);
         switch (c.expected) {
-        case form::plain:
-            ASSERT_TRUE(line.has_value()) << error.toStdString();
-            EXPECT_EQ(*line, c.text.toUtf8() + "\n");
-            break;
-        case form::escaped:
-            ASSERT_TRUE(line.has_value()) << error.toStdString();
-            EXPECT_TRUE(line->startsWith("#[CSTR]"));
-            EXPECT_EQ(line->count('\n'), 1);
-            EXPECT_TRUE(line->endsWith('\n'));
-            break;
-        case form::refused:
-            EXPECT_FALSE(line.has_value());
-            EXPECT_FALSE(error.isEmpty());
-            break;
+            case form::plain:
+                ASSERT_TRUE(line.has_value()) << error.toStdString();
+                EXPECT_EQ(*line, c.text.toUtf8() + "\n");
+                break;
+            case form::escaped:
+                ASSERT_TRUE(line.has_value()) << error.toStdString();
+                EXPECT_TRUE(line->startsWith("#[CSTR]"));
+                EXPECT_EQ(line->count('\n'), 1);
+                EXPECT_TRUE(line->endsWith('\n'));
+                break;
+            case form::refused:
+                EXPECT_FALSE(line.has_value());
+                EXPECT_FALSE(error.isEmpty());
+                break;
         }
     }
     EXPECT_EQ(args::encode_line("/a\tb\\c\n").value_or(""), QByteArray("#[CSTR]/a\\tb\\\\c\\n\n"));
@@ -191,8 +191,7 @@ TEST(ExiftoolArguments, WhichTagsMayBeWrittenBack) {
         {"progress:title", "x", tag_check::bad_name},
         {"", "x", tag_check::bad_name},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(args::check_tag(c.name, c.value), c.expected) << c.name.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(args::check_tag(c.name, c.value), c.expected) << c.name.toStdString();
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ TEST(ExiftoolData, ForbiddenTagsAreSortedDistinctTagNames) {
                 forbidden_tags.end());
     for (std::string_view name : forbidden_tags) {
         EXPECT_GE(name.size(), 2u) << name;
-        EXPECT_TRUE(std::all_of(name.begin(), name.end(),
-                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }))
-            << name;
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        })) << name;
     }
 }
 
@@ -39,10 +39,9 @@ TEST(ExiftoolData, ForbiddenTagsHoldWhatMustNotBeWrittenBack) {
 }
 
 TEST(ExiftoolData, ForbiddenTagsLeaveOutWhatIsWrittenBack) {
-    for (const char* name :
-         {"Orientation", "ExifImageWidth", "ExifImageHeight", "ImageWidth", "ImageHeight", "XResolution", "Make",
-          "Model", "DateTimeOriginal", "CreateDate", "ModifyDate", "FileCreateDate", "FileModifyDate", "Software",
-          "CreatorTool", "ICC_Profile"})
+    for (const char* name : {"Orientation", "ExifImageWidth", "ExifImageHeight", "ImageWidth", "ImageHeight",
+                             "XResolution", "Make", "Model", "DateTimeOriginal", "CreateDate", "ModifyDate",
+                             "FileCreateDate", "FileModifyDate", "Software", "CreatorTool", "ICC_Profile"})
         EXPECT_FALSE(forbidden(name)) << name;
 }
 
@@ -51,8 +50,9 @@ TEST(ExiftoolData, WritableExtensionsAndFileSystemTags) {
         EXPECT_EQ(writable_file_extensions.count(ext), 1u) << ext;
     EXPECT_EQ(writable_file_extensions.count("bmp"), 0u);
     for (std::string_view ext : writable_file_extensions)
-        EXPECT_TRUE(std::all_of(ext.begin(), ext.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)); }))
-            << ext;
+        EXPECT_TRUE(std::all_of(ext.begin(), ext.end(), [](char c) {
+            return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c));
+        })) << ext;
     ASSERT_EQ(filesystem_tags.size(), 3u);
     EXPECT_EQ(filesystem_tags[0], "FileAccessDate");
     EXPECT_EQ(filesystem_tags[1], "FileCreateDate");

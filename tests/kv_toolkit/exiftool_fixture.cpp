@@ -28,7 +28,9 @@ QByteArray fake_exiftool::received() const {
 }
 
 QByteArray fake_exiftool::received_commands() const {
-    return QString::fromUtf8(received()).replace(QRegularExpression("^-execute\\d+$", QRegularExpression::MultilineOption), "-execute#").toUtf8();
+    return QString::fromUtf8(received())
+        .replace(QRegularExpression("^-execute\\d+$", QRegularExpression::MultilineOption), "-execute#")
+        .toUtf8();
 }
 
 fake_exiftool install_fake_exiftool(const test_support::temp_dir& dir, const QString& respond) {

@@ -82,13 +82,16 @@ struct exit_case {
 
 // Test names must not carry the addresses of the texts (they change between
 // the listing of the tests and their run).
-void PrintTo(const exit_case& c, std::ostream* out) { *out << c.mode; }
+void PrintTo(const exit_case& c, std::ostream* out) {
+    *out << c.mode;
+}
 
 class ExiftoolOrphan : public ::testing::TestWithParam<exit_case> {};
 
 TEST_P(ExiftoolOrphan, NoExiftoolIsLeftWhenTheProgramEnds) {
     const exit_case c = GetParam();
-    const QByteArray name = QByteArray("HuvolaOrphanTest") + c.mode + QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray name =
+        QByteArray("HuvolaOrphanTest") + c.mode + QByteArray::number(QCoreApplication::applicationPid());
     const QByteArray marker = "processOwner=" + name;
 
     QProcess child;
@@ -97,8 +100,9 @@ TEST_P(ExiftoolOrphan, NoExiftoolIsLeftWhenTheProgramEnds) {
     env.insert("HUVOLA_ORPHAN_TEST_NAME", QString::fromUtf8(name));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=ExiftoolOrphanChild.DISABLED_StartsExiftoolAndEnds"});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=ExiftoolOrphanChild.DISABLED_StartsExiftoolAndEnds"});
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray said;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -114,8 +118,7 @@ TEST_P(ExiftoolOrphan, NoExiftoolIsLeftWhenTheProgramEnds) {
     else
         child.write("go\n");
     ASSERT_TRUE(child.waitForFinished(30000));
-    EXPECT_TRUE(gone_within(marker, std::chrono::seconds(10)))
-        << "ExifTool outlived its program (" << c.mode << ")";
+    EXPECT_TRUE(gone_within(marker, std::chrono::seconds(10))) << "ExifTool outlived its program (" << c.mode << ")";
     for (const int pid : processes_with(marker)) ::kill(pid, SIGKILL);  // no litter from a failed run
 }
 

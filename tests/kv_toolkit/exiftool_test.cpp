@@ -27,7 +27,8 @@ protected:
 };
 
 TEST_F(ExiftoolTags, ReadsArgumentListAnswersIntoAMap) {
-    const auto fake = install_fake_exiftool(dir, R"(    print "-Comment=a=b\n-Empty=\nNoEquals\n-Make = Canon\n-Dup=1\n-Dup=2\n";
+    const auto fake =
+        install_fake_exiftool(dir, R"(    print "-Comment=a=b\n-Empty=\nNoEquals\n-Make = Canon\n-Dup=1\n-Dup=2\n";
     print "-Padded=  value  \n\n{ready$n}\n";)");
     const QString path = dir.file("a b.jpg");
     const kv::exif_tag_map tags = kv::exiftool::read_tags(path, true, false);
@@ -35,9 +36,8 @@ TEST_F(ExiftoolTags, ReadsArgumentListAnswersIntoAMap) {
         {"Comment", "a=b"}, {"Empty", ""}, {"Make", "Canon"}, {"Dup", "2"}, {"Padded", "value"}};
     EXPECT_EQ(tags, expected);
     EXPECT_EQ(kv::exiftool::read_specific_tags(path, {"Make", "IFD0:Model"}), expected);
-    EXPECT_EQ(fake.received_commands(), QString("-G1\n%1\n\n-execute#\n-all:Make\n-all:IFD0:Model\n%1\n\n-execute#\n")
-                                   .arg(path)
-                                   .toUtf8());
+    EXPECT_EQ(fake.received_commands(),
+              QString("-G1\n%1\n\n-execute#\n-all:Make\n-all:IFD0:Model\n%1\n\n-execute#\n").arg(path).toUtf8());
 
     // A name that is no tag name sends nothing.
     EXPECT_TRUE(kv::exiftool::read_specific_tags(path, {"Make", "Comment<=x"}).empty());
@@ -68,8 +68,8 @@ TEST_F(ExiftoolTags, WritesThePathTheOptionsAndOnlyTheTagsThatMayBeWritten) {
                                                 "#[CSTR]-Comment=two\\nlines\n-Make=Canon\n\n-execute#\n"
                                                 "\n%1\n-overwrite_original_in_place\n-m\n\n-execute#\n"
                                                 "\n%1\n-overwrite_original_in_place\n-m\n-Make=fail\n\n-execute#\n")
-                                   .arg(path)
-                                   .toUtf8());
+                                            .arg(path)
+                                            .toUtf8());
 
     // A value ExifTool could not receive unchanged refuses the whole request.
     EXPECT_FALSE(kv::exiftool::write_tags(path, {{"Make", "Canon"}, {"Comment", "cost $5\nand more"}}));
@@ -79,19 +79,34 @@ TEST_F(ExiftoolTags, WritesThePathTheOptionsAndOnlyTheTagsThatMayBeWritten) {
 TEST(ExiftoolRemoveNonwriteable, KeepsOnlyWhatMayBeWrittenBack) {
     const QString binary = "(Binary data 3144 bytes, use -b option to extract)";
     const kv::exif_tag_map tags = {
-        {"FileName", "a.jpg"},         {"Directory", "/tmp"},          {"FileSize", "12 kB"},
-        {"FileAccessDate", "x"},       {"LookName", "Look"},           {"LookUuid", "u"},
-        {"FileModifyDate", "m"},       {"FileCreateDate", "c"},        {"Orientation", "Rotate 90 CW"},
-        {"HardLink", "/tmp/l"},        {"SymLink", "/tmp/s"},          {"FilePermissions", "-rw-r--r--"},
-        {"ICC_Profile", binary},       {"IFD0:Make", "Canon"},         {"System:FileSize", "12 kB"},
-        {"Trail-", "t"},               {"SamplesPerPixel", "3"},       {"Compression", "JPEG"},
-        {"ThumbnailOffset", "100"},    {"PhotoshopThumbnail", binary}, {"Make", "Canon"},
-        {"ExifToolVersion", "12.57"},  {"GPSPosition", "1 N, 2 E"},    {"GPSLatitude", "1 N"},
+        {"FileName", "a.jpg"},
+        {"Directory", "/tmp"},
+        {"FileSize", "12 kB"},
+        {"FileAccessDate", "x"},
+        {"LookName", "Look"},
+        {"LookUuid", "u"},
+        {"FileModifyDate", "m"},
+        {"FileCreateDate", "c"},
+        {"Orientation", "Rotate 90 CW"},
+        {"HardLink", "/tmp/l"},
+        {"SymLink", "/tmp/s"},
+        {"FilePermissions", "-rw-r--r--"},
+        {"ICC_Profile", binary},
+        {"IFD0:Make", "Canon"},
+        {"System:FileSize", "12 kB"},
+        {"Trail-", "t"},
+        {"SamplesPerPixel", "3"},
+        {"Compression", "JPEG"},
+        {"ThumbnailOffset", "100"},
+        {"PhotoshopThumbnail", binary},
+        {"Make", "Canon"},
+        {"ExifToolVersion", "12.57"},
+        {"GPSPosition", "1 N, 2 E"},
+        {"GPSLatitude", "1 N"},
     };
     const kv::exif_tag_map kept = {
-        {"FileModifyDate", "m"}, {"FileCreateDate", "c"},         {"Orientation", "Rotate 90 CW"},
-        {"IFD0:Make", "Canon"},  {"System:FileSize", "12 kB"},    {"Make", "Canon"},
-        {"GPSLatitude", "1 N"},
+        {"FileModifyDate", "m"},      {"FileCreateDate", "c"}, {"Orientation", "Rotate 90 CW"}, {"IFD0:Make", "Canon"},
+        {"System:FileSize", "12 kB"}, {"Make", "Canon"},       {"GPSLatitude", "1 N"},
     };
     EXPECT_EQ(kv::exiftool::remove_nonwriteable_tags(tags, false), kept);
     kv::exif_tag_map with_location = kept;
@@ -213,7 +228,8 @@ TEST_F(ExiftoolTags, HostileFileNamesReachTheRightFileAndRunNothingElse) {
         const QString comment = QString("right file %1").arg(++i);
         EXPECT_TRUE(kv::exiftool::write_tags(argument, {{"Comment", comment}}));
         const kv::exif_tag_map tags = kv::exiftool::read_tags(argument, false, false);
-        EXPECT_EQ((tags.count("Comment") ? tags.at("Comment") : QString("(none)")).toStdString(), comment.toStdString());
+        EXPECT_EQ((tags.count("Comment") ? tags.at("Comment") : QString("(none)")).toStdString(),
+                  comment.toStdString());
     }
 
     // A name ExifTool cannot receive unchanged is refused, not guessed at.
@@ -269,7 +285,8 @@ TEST_F(ExiftoolTags, PseudoTagsFromASourceFileDoNothingWhenWrittenBack) {
         ASSERT_TRUE(kv::exiftool::write_tags(target, w.tags));
         EXPECT_FALSE(QFileInfo::exists(link));
         EXPECT_FALSE(QFileInfo(symlink).isSymLink() || QFileInfo::exists(symlink));
-        EXPECT_EQ(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        EXPECT_EQ(QFile::permissions(target),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         const kv::exif_tag_map copied = kv::exiftool::read_tags(target, false, false);
         EXPECT_EQ(copied.at("Artist"), "Source Artist");
         EXPECT_EQ(copied.count("Comment"), 0u);  // nothing came from the sentinel

@@ -35,10 +35,8 @@ TEST_F(ExiftoolWorker, CommandsGoOutAsArgumentLinesAndAnswersComeBackInOrder) {
     // The empty line that "\n-execute<n>" leaves is part of the command.
     EXPECT_EQ(first->get_data(), QByteArray("-a\n-b\n\n"));
     EXPECT_EQ(second->get_data(), QByteArray("-c\n\n"));
-    EXPECT_EQ(fake.received(), QString("-a\n-b\n\n-execute%1\n-c\n\n-execute%2\n")
-                                   .arg(first->number())
-                                   .arg(second->number())
-                                   .toUtf8());
+    EXPECT_EQ(fake.received(),
+              QString("-a\n-b\n\n-execute%1\n-c\n\n-execute%2\n").arg(first->number()).arg(second->number()).toUtf8());
 }
 
 TEST_F(ExiftoolWorker, StartsPerlWithTheStayOpenArguments) {
@@ -53,9 +51,10 @@ TEST_F(ExiftoolWorker, StartsPerlWithTheStayOpenArguments) {
     kv::exiftool_worker_init();
     const kv::exif_response_ptr args = kv::exiftool::start_task("");
     ASSERT_TRUE(args->await(30000));
-    EXPECT_EQ(args->get_data(), "-stay_open\n1\n-@\n-\n-common_args\n-charset\nfilename=utf8\n-args\n-sort\n-fast\n"
-                                "-userParam\nprocessOwner=" +
-                                    QCoreApplication::applicationName().toUtf8() + "\n");
+    EXPECT_EQ(args->get_data(),
+              "-stay_open\n1\n-@\n-\n-common_args\n-charset\nfilename=utf8\n-args\n-sort\n-fast\n"
+              "-userParam\nprocessOwner=" +
+                  QCoreApplication::applicationName().toUtf8() + "\n");
 }
 
 TEST_F(ExiftoolWorker, AnswersAreCollectedAcrossReadsUpToTheMarker) {

@@ -80,8 +80,10 @@ inline void for_each_kernel_and_workers(const std::vector<int>& worker_counts,
         }
         for (int workers : worker_counts) {
             image_op_test::worker_count_override override_workers(workers);
-            check(std::string(sse2 ? "SSE2" : scalar ? "scalar" : "AVX2") + ", " + std::to_string(workers) +
-                  " workers");
+            check(std::string(sse2     ? "SSE2"
+                              : scalar ? "scalar"
+                                       : "AVX2") +
+                  ", " + std::to_string(workers) + " workers");
         }
     }
 }

@@ -8,7 +8,9 @@ namespace filter_reference {
 
 namespace {
 
-int clamp_to(int64_t i, int size) { return int(std::clamp<int64_t>(i, 0, size - 1)); }
+int clamp_to(int64_t i, int size) {
+    return int(std::clamp<int64_t>(i, 0, size - 1));
+}
 
 // Window sum along one axis of one channel.
 int64_t window_sum(const bytes& in, int width, int height, int channels, int x, int y, int c, int radius,
@@ -22,7 +24,9 @@ int64_t window_sum(const bytes& in, int width, int height, int channels, int x, 
     return sum;
 }
 
-unsigned char clamp_byte(long v) { return static_cast<unsigned char>(std::clamp<long>(v, 0, 255)); }
+unsigned char clamp_byte(long v) {
+    return static_cast<unsigned char>(std::clamp<long>(v, 0, 255));
+}
 
 bytes box_pass(const bytes& in, int width, int height, int channels, int radius, bool along_rows) {
     bytes out(in.size());
@@ -141,7 +145,8 @@ bytes shadow(const bytes& in, int width, int height, float strength, float shado
     bytes cutout(count, 0);
     for (int y = 0; y < height; ++y)
         if (y + offset >= 0 && y + offset < height)
-            std::copy_n(alpha.begin() + (std::ptrdiff_t(y) + offset) * width, width, cutout.begin() + std::ptrdiff_t(y) * width);
+            std::copy_n(alpha.begin() + (std::ptrdiff_t(y) + offset) * width, width,
+                        cutout.begin() + std::ptrdiff_t(y) * width);
     if (widen > 0) cutout = box(cutout, width, height, 1, widen, true, false);
     for (auto& v : cutout) v = v != 0 ? 255 : 0;
     if (cut > 0)

@@ -40,8 +40,8 @@ struct git_version_build_step : ::testing::Test {
     }
     bool write_revisions(const QString& source) {
         return run(dir.path(), cmake,
-                   {"-DSOURCE_DIR=" + source, "-DOUTPUT=" + header(),
-                    "-P", QString(HUVOLA_TEST_SOURCE_DIR) + "/../cmake/GitVersion.cmake"}) != "<failed>";
+                   {"-DSOURCE_DIR=" + source, "-DOUTPUT=" + header(), "-P",
+                    QString(HUVOLA_TEST_SOURCE_DIR) + "/../cmake/GitVersion.cmake"}) != "<failed>";
     }
     QString value(const QString& name) {
         QFile f(header());
@@ -50,7 +50,8 @@ struct git_version_build_step : ::testing::Test {
         return m.hasMatch() ? m.captured(1) : "<missing>";
     }
     QString commit(const QString& repo, const QString& file) {
-        test_support::write_file(QDir(repo).filePath(file).toStdString(), QDateTime::currentDateTime().toString().toStdString() + file.toStdString());
+        test_support::write_file(QDir(repo).filePath(file).toStdString(),
+                                 QDateTime::currentDateTime().toString().toStdString() + file.toStdString());
         run(repo, git, {"add", "-A"});
         run(repo, git, {"-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", file});
         return run(repo, git, {"rev-parse", "HEAD"}).left(7);

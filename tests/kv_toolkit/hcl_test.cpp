@@ -11,7 +11,9 @@ struct hcl {
     int h, c, l;
 };
 
-bool operator==(const hcl& a, const hcl& b) { return a.h == b.h && a.c == b.c && a.l == b.l; }
+bool operator==(const hcl& a, const hcl& b) {
+    return a.h == b.h && a.c == b.c && a.l == b.l;
+}
 
 std::ostream& operator<<(std::ostream& os, const hcl& v) {
     return os << "(" << v.h << ", " << v.c << ", " << v.l << ")";
@@ -26,8 +28,8 @@ hcl from_rgb8(int r, int g, int b) {
 
 hcl from_rgb16(int r, int g, int b) {
     hcl v{};
-    kv::rgb_to_hcl(static_cast<unsigned short>(r), static_cast<unsigned short>(g), static_cast<unsigned short>(b),
-                   v.h, v.c, v.l);
+    kv::rgb_to_hcl(static_cast<unsigned short>(r), static_cast<unsigned short>(g), static_cast<unsigned short>(b), v.h,
+                   v.c, v.l);
     return v;
 }
 
@@ -53,7 +55,7 @@ std::array<int, 3> to_rgb16_adapt(const hcl& v) {
 // colour that comes back. The 8-bit colours all come back unchanged; 16-bit
 // colours may lose a few units.
 struct example {
-    bool wide;                // 16-bit channels
+    bool wide;  // 16-bit channels
     std::array<int, 3> rgb;
     hcl expected;
     std::array<int, 3> back;

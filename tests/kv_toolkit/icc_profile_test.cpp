@@ -15,7 +15,9 @@ namespace {
 
 using icc_fixtures::profile_ptr;
 
-profile_ptr adobe_rgb() { return profile_ptr(kv::load_adobe_rgb_profile(), &cmsCloseProfile); }
+profile_ptr adobe_rgb() {
+    return profile_ptr(kv::load_adobe_rgb_profile(), &cmsCloseProfile);
+}
 
 uint32_t big_endian_at(const QByteArray& bytes, int offset) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + offset;
@@ -144,8 +146,14 @@ TEST(IccProfile, FixedPointHelpers) {
         double value;
     };
     const fixed_case cases[] = {
-        {0, 0.0}, {0x10000, 1.0}, {0x8000, 0.5}, {-0x8000, -0.5}, {-0x18000, -1.5},
-        {63190, 63190 / 65536.0}, {0x7FFFFFFF, 32767.0 + 65535 / 65536.0}, {INT_MIN, -32768.0},
+        {0, 0.0},
+        {0x10000, 1.0},
+        {0x8000, 0.5},
+        {-0x8000, -0.5},
+        {-0x18000, -1.5},
+        {63190, 63190 / 65536.0},
+        {0x7FFFFFFF, 32767.0 + 65535 / 65536.0},
+        {INT_MIN, -32768.0},
     };
     for (const fixed_case& c : cases) EXPECT_EQ(kv::cms15Fixed16toDouble(c.fixed), c.value) << c.fixed;
 

@@ -39,8 +39,8 @@ QByteArray read_file(const QString& path) {
 }
 
 int format_of(const QByteArray& bytes) {
-    FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
-                                            DWORD(bytes.size()));
+    FIMEMORY* stream =
+        FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
     const int format = FreeImage_GetFileTypeFromMemory(stream, 0);
     FreeImage_CloseMemory(stream);
     return format;
@@ -63,8 +63,7 @@ std::string metadata_of(FIBITMAP* bitmap) {
         if (!search) continue;
         do {
             text += std::to_string(model) + "/" + FreeImage_GetTagKey(tag) + "=" +
-                    std::to_string(FreeImage_GetTagType(tag)) + ":" + std::to_string(FreeImage_GetTagCount(tag)) +
-                    ":";
+                    std::to_string(FreeImage_GetTagType(tag)) + ":" + std::to_string(FreeImage_GetTagCount(tag)) + ":";
             const auto* value = static_cast<const char*>(FreeImage_GetTagValue(tag));
             if (value) text.append(value, FreeImage_GetTagLength(tag));
             text += "\n";
@@ -146,7 +145,8 @@ protected:
 
 TEST_F(ImageDecode, TheHelperGivesTheSameBitmapsAsTheDecoderInProcess) {
     std::vector<unsigned char> adobe = image_file_test::adobe_rgb_profile_bytes();
-    bitmap_ptr rgb = make_bitmap(FIT_BITMAP, 37, 23, 24, [](int x, int y, int c) { return (x * 7 + y * 3 + c * 50) % 256; });
+    bitmap_ptr rgb =
+        make_bitmap(FIT_BITMAP, 37, 23, 24, [](int x, int y, int c) { return (x * 7 + y * 3 + c * 50) % 256; });
     FreeImage_CreateICCProfile(rgb.get(), adobe.data(), long(adobe.size()));
     FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, rgb.get(), "Comment", "kept through the helper");
     bitmap_ptr wide = make_bitmap(FIT_RGB16, 19, 11, 0, [](int x, int y, int c) { return x * 3000 + y * 500 + c * 7; });
@@ -171,7 +171,8 @@ TEST_F(ImageDecode, TheHelperGivesTheSameBitmapsAsTheDecoderInProcess) {
         int format = format_of(bytes);
         if (std::string(name) == "camera.dng") format = FIF_RAW;
         const int flags = format == FIF_JPEG ? JPEG_ACCURATE : format == FIF_RAW ? 0x140 : 0;
-        bitmap_ptr here(kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()), format, flags));
+        bitmap_ptr here(
+            kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()), format, flags));
         bitmap_ptr there(kv::image_decode::decode(bytes.constData(), std::size_t(bytes.size()), format, flags));
         expect_same_bitmap(here.get(), there.get(), name);
     }
@@ -197,9 +198,8 @@ TEST_F(ImageDecode, AWholeLoadIsTheSameWithAndWithoutTheHelper) {
     std::vector<unsigned char> adobe = image_file_test::adobe_rgb_profile_bytes();
     for (const file_case& c : cases) {
         const int scale = c.type == FIT_RGBA16 ? 257 : 1;
-        bitmap_ptr source = make_bitmap(c.type, 16, 12, c.bits, [scale](int x, int y, int ch) {
-            return (x * 13 + y * 5 + ch * 60) % 256 * scale;
-        });
+        bitmap_ptr source = make_bitmap(
+            c.type, 16, 12, c.bits, [scale](int x, int y, int ch) { return (x * 13 + y * 5 + ch * 60) % 256 * scale; });
         FreeImage_CreateICCProfile(source.get(), adobe.data(), long(adobe.size()));
         const QString name = dir.file(c.name);
         save_bitmap(source.get(), c.format, name);

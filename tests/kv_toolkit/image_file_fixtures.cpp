@@ -33,10 +33,20 @@ bitmap_ptr make_bitmap(FREE_IMAGE_TYPE type, int width, int height, int bits_per
     if (!bitmap) throw std::runtime_error("FreeImage cannot allocate the bitmap");
     int channels = 1;
     switch (type) {
-    case FIT_BITMAP: channels = bits_per_pixel >= 8 ? bits_per_pixel / 8 : 1; break;
-    case FIT_RGB16: case FIT_RGBF: channels = 3; break;
-    case FIT_RGBA16: case FIT_RGBAF: channels = 4; break;
-    default: channels = 1; break;
+        case FIT_BITMAP:
+            channels = bits_per_pixel >= 8 ? bits_per_pixel / 8 : 1;
+            break;
+        case FIT_RGB16:
+        case FIT_RGBF:
+            channels = 3;
+            break;
+        case FIT_RGBA16:
+        case FIT_RGBAF:
+            channels = 4;
+            break;
+        default:
+            channels = 1;
+            break;
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -44,21 +54,38 @@ bitmap_ptr make_bitmap(FREE_IMAGE_TYPE type, int width, int height, int bits_per
             for (int c = 0; c < channels; ++c) {
                 const double v = sample(x, y, c);
                 switch (type) {
-                case FIT_BITMAP:
-                    if (bits_per_pixel == 1) {
-                        unsigned char& byte = FreeImage_GetScanLine(bitmap.get(), height - 1 - y)[x / 8];
-                        if (v != 0) byte |= static_cast<unsigned char>(0x80 >> (x % 8));
-                    } else {
-                        put<uint8_t>(p, c, v);
-                    }
-                    break;
-                case FIT_UINT16: case FIT_RGB16: case FIT_RGBA16: put<uint16_t>(p, c, v); break;
-                case FIT_INT16: put<int16_t>(p, c, v); break;
-                case FIT_UINT32: put<uint32_t>(p, c, v); break;
-                case FIT_INT32: put<int32_t>(p, c, v); break;
-                case FIT_FLOAT: case FIT_RGBF: case FIT_RGBAF: put<float>(p, c, v); break;
-                case FIT_DOUBLE: put<double>(p, c, v); break;
-                default: throw std::logic_error("no such fixture type");
+                    case FIT_BITMAP:
+                        if (bits_per_pixel == 1) {
+                            unsigned char& byte = FreeImage_GetScanLine(bitmap.get(), height - 1 - y)[x / 8];
+                            if (v != 0) byte |= static_cast<unsigned char>(0x80 >> (x % 8));
+                        } else {
+                            put<uint8_t>(p, c, v);
+                        }
+                        break;
+                    case FIT_UINT16:
+                    case FIT_RGB16:
+                    case FIT_RGBA16:
+                        put<uint16_t>(p, c, v);
+                        break;
+                    case FIT_INT16:
+                        put<int16_t>(p, c, v);
+                        break;
+                    case FIT_UINT32:
+                        put<uint32_t>(p, c, v);
+                        break;
+                    case FIT_INT32:
+                        put<int32_t>(p, c, v);
+                        break;
+                    case FIT_FLOAT:
+                    case FIT_RGBF:
+                    case FIT_RGBAF:
+                        put<float>(p, c, v);
+                        break;
+                    case FIT_DOUBLE:
+                        put<double>(p, c, v);
+                        break;
+                    default:
+                        throw std::logic_error("no such fixture type");
                 }
             }
         }

@@ -26,9 +26,9 @@ TEST(RawFilePatterns, FortyTwoPatternsDecideBySuffix) {
         bool raw;
     };
     const row rows[] = {
-        {"shot.CR2", true},          {"/a/b/scene.hdr", true},      {"x.dng", true},   {"x.cine", true},
-        {"x.ia", true},              {"shot.srw", false},           {"shot.rwl", false}, {"photo.jpg", false},
-        {"raw", false},              {"dir.nef/photo.png", false},  {"a.nef.png", false}, {"a.png.NEF", true},
+        {"shot.CR2", true}, {"/a/b/scene.hdr", true},     {"x.dng", true},      {"x.cine", true},
+        {"x.ia", true},     {"shot.srw", false},          {"shot.rwl", false},  {"photo.jpg", false},
+        {"raw", false},     {"dir.nef/photo.png", false}, {"a.nef.png", false}, {"a.png.NEF", true},
     };
     for (const row& r : rows) EXPECT_EQ(kv::is_camera_raw_file(r.path), r.raw) << r.path;
 }
@@ -102,8 +102,8 @@ TEST(FreeImageGetFileType, SignatureFirstThenTheExtensionTable) {
         const char* name;
         int format;
     };
-    const row rows[] = {{"missing.JPEG", FIF_JPEG}, {"x.tif", FIF_TIFF},  {"x.jfif", FIF_JPEG},
-                        {"x.mj2", FIF_J2K + 1},     {"x.rgba", FIF_SGI},  {"x.raw", FIF_RAW},
+    const row rows[] = {{"missing.JPEG", FIF_JPEG}, {"x.tif", FIF_TIFF}, {"x.jfif", FIF_JPEG},
+                        {"x.mj2", FIF_J2K + 1},     {"x.rgba", FIF_SGI}, {"x.raw", FIF_RAW},
                         {"x.wdp", FIF_JXR},         {"x.pct", FIF_PICT}, {"x.xyz", -1}};
     for (const row& r : rows) {
         said = test_support::capture_stdout(

@@ -44,7 +44,8 @@ protected:
     }
     kv::image_freeimage load(const QString& path, const kv::exif_tag_map& tags = {}) {
         kv::image_freeimage image;
-        said = capture_stdout([&] { complained = capture_stderr([&] { image = kv::image_freeimage(path, false, tags); }); });
+        said = capture_stdout(
+            [&] { complained = capture_stderr([&] { image = kv::image_freeimage(path, false, tags); }); });
         return image;
     }
     test_support::temp_dir dir;
@@ -59,8 +60,8 @@ TEST_F(ImageFreeimageLoad, BitmapsBecomeThirtyTwoBitsTopDown) {
         int bits;
         FREE_IMAGE_FORMAT format;
     };
-    const row rows[] = {{"grey.png", 8, FIF_PNG}, {"rgb.bmp", 24, FIF_BMP}, {"rgba.png", 32, FIF_PNG},
-                        {"rgb.tif", 24, FIF_TIFF}};
+    const row rows[] = {
+        {"grey.png", 8, FIF_PNG}, {"rgb.bmp", 24, FIF_BMP}, {"rgba.png", 32, FIF_PNG}, {"rgb.tif", 24, FIF_TIFF}};
     for (const row& r : rows) {
         bitmap_ptr source = make_bitmap(FIT_BITMAP, 5, 3, r.bits, [](int x, int y, int c) {
             return c == 3 ? 200 : 10 + 40 * y + 10 * x + (c == 0 ? 1 : 0);
@@ -82,7 +83,6 @@ TEST_F(ImageFreeimageLoad, BitmapsBecomeThirtyTwoBitsTopDown) {
         EXPECT_NE(image.get_icc_profile_transform(), nullptr) << r.name;
     }
 }
-
 
 // Every row of the image through both of its transforms, in place: a
 // transform built for another pixel size than the bitmap's would read past
@@ -114,23 +114,33 @@ TEST_F(ImageFreeimageLoad, WidePixelsBecomeSixteenBitsPerChannel) {
     };
     const row rows[] = {
         {"grey16.png", FIT_UINT16, FIF_PNG, [](int x, int) { return 1000 + 12000 * x; },
-         [](int x) { const auto v = uint16_t(1000 + 12000 * x); return wide_pixel{v, v, v, 65535}; }},
+         [](int x) {
+             const auto v = uint16_t(1000 + 12000 * x);
+             return wide_pixel{v, v, v, 65535};
+         }},
         {"rgb16.png", FIT_RGB16, FIF_PNG, [](int x, int c) { return 100 * x + 20000 * c + 7; },
-         [](int x) { return wide_pixel{uint16_t(100 * x + 7), uint16_t(100 * x + 20007), uint16_t(100 * x + 40007), 65535}; }},
+         [](int x) {
+             return wide_pixel{uint16_t(100 * x + 7), uint16_t(100 * x + 20007), uint16_t(100 * x + 40007), 65535};
+         }},
         {"rgba16.tif", FIT_RGBA16, FIF_TIFF, [](int x, int c) { return 100 * x + 15000 * c + 7; },
          [](int x) {
              return wide_pixel{uint16_t(100 * x + 7), uint16_t(100 * x + 15007), uint16_t(100 * x + 30007),
                                uint16_t(100 * x + 45007)};
          }},
         {"rgbf.tif", FIT_RGBF, FIF_TIFF, [&](int x, int c) { return floats[(x + c) % 6]; },
-         [&](int x) { return wide_pixel{from_floats[x % 6], from_floats[(x + 1) % 6], from_floats[(x + 2) % 6], 65535}; }},
+         [&](int x) {
+             return wide_pixel{from_floats[x % 6], from_floats[(x + 1) % 6], from_floats[(x + 2) % 6], 65535};
+         }},
         {"rgbaf.tif", FIT_RGBAF, FIF_TIFF, [&](int x, int c) { return floats[(x + c) % 6]; },
          [&](int x) {
              return wide_pixel{from_floats[x % 6], from_floats[(x + 1) % 6], from_floats[(x + 2) % 6],
                                from_floats[(x + 3) % 6]};
          }},
         {"float.tif", FIT_FLOAT, FIF_TIFF, [&](int x, int) { return floats[x % 6]; },
-         [&](int x) { const uint16_t v = from_floats[x % 6]; return wide_pixel{v, v, v, 65535}; }},
+         [&](int x) {
+             const uint16_t v = from_floats[x % 6];
+             return wide_pixel{v, v, v, 65535};
+         }},
     };
     for (const row& r : rows) {
         bitmap_ptr source = make_bitmap(r.type, 6, 2, 0, [&](int x, int, int c) { return r.sample(x, c); });
@@ -212,13 +222,16 @@ TEST_F(ImageFreeimageLoad, TheExifColourSpaceChoosesTheProfile) {
     const exif_case rows[] = {
         {{}, "EXIF profile detection failed or not available. Assuming sRGB", false},
         {{{"ColorSpace", "Uncalibrated"}, {"InteropIndex", "R03 - DCF option file (Adobe RGB)"}},
-         "AdobeRGB profile detected", true},
+         "AdobeRGB profile detected",
+         true},
         {{{"ColorSpace", "Uncalibrated"}, {"InteropIndex", "R03"}}, "AdobeRGB profile detected", true},
         {{{"ColorSpace", "Uncalibrated"}}, "Can't figure out color profile via EXIF! Assuming sRGB", false},
         {{{"ColorSpace", "Uncalibrated"}, {"InteropIndex", "R98 - DCF basic file (sRGB)"}},
-         "Can't figure out color profile via EXIF! Assuming sRGB", false},
+         "Can't figure out color profile via EXIF! Assuming sRGB",
+         false},
         {{{"ColorSpace", "uncalibrated"}, {"InteropIndex", "R03"}},
-         "Can't figure out color profile via EXIF! Assuming sRGB", false},
+         "Can't figure out color profile via EXIF! Assuming sRGB",
+         false},
         {{{"ColorSpace", "sRGB"}, {"InteropIndex", "R03"}}, "sRGB profile detected", false},
         {{{"ColorSpace", "Adobe RGB"}}, "Can't figure out color profile via EXIF! Assuming sRGB", false},
     };
@@ -235,8 +248,8 @@ TEST_F(ImageFreeimageLoad, AnEmbeddedProfileWinsOverTheTags) {
     std::vector<unsigned char> adobe = image_file_test::adobe_rgb_profile_bytes();
     bitmap_ptr source = make_bitmap(FIT_BITMAP, 2, 2, 24, [](int x, int y, int c) { return 60 * x + 30 * y + c; });
     FreeImage_CreateICCProfile(source.get(), adobe.data(), long(adobe.size()));
-    for (const auto& [name, format] : {std::pair{"tagged.png", FIF_PNG}, std::pair{"tagged.tif", FIF_TIFF},
-                                       std::pair{"tagged.jpg", FIF_JPEG}}) {
+    for (const auto& [name, format] :
+         {std::pair{"tagged.png", FIF_PNG}, std::pair{"tagged.tif", FIF_TIFF}, std::pair{"tagged.jpg", FIF_JPEG}}) {
         save_bitmap(source.get(), format, dir.file(name));
         const kv::image_freeimage image = load(dir.file(name), {{"ColorSpace", "sRGB"}});
         EXPECT_EQ(said, dir.std_file(name) + " has embedded ICC profile. Description: " +
@@ -251,7 +264,8 @@ TEST_F(ImageFreeimageLoad, AnEmbeddedProfileWinsOverTheTags) {
 template <typename T>
 std::vector<T> converted(const std::vector<unsigned char>& from, const std::vector<unsigned char>& to,
                          std::vector<T> pixel) {
-    const icc_fixtures::profile_ptr a(cmsOpenProfileFromMem(from.data(), cmsUInt32Number(from.size())), &cmsCloseProfile);
+    const icc_fixtures::profile_ptr a(cmsOpenProfileFromMem(from.data(), cmsUInt32Number(from.size())),
+                                      &cmsCloseProfile);
     const icc_fixtures::profile_ptr b(cmsOpenProfileFromMem(to.data(), cmsUInt32Number(to.size())), &cmsCloseProfile);
     const cmsUInt32Number format = sizeof(T) == 2 ? TYPE_RGBA_16 : TYPE_BGRA_8;
     cmsHTRANSFORM t = cmsCreateTransform(a.get(), format, b.get(), format, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
@@ -268,7 +282,9 @@ TEST_F(ImageFreeimageLoad, AProfileWithoutD50GoesToTheFallback) {
     std::vector<unsigned char> d65 = image_file_test::with_illuminant(adobe, 62289, 65536, 71372);
     const std::vector<unsigned char> srgb = icc_fixtures::srgb_profile_bytes();
 
-    bitmap_ptr narrow = make_bitmap(FIT_BITMAP, 3, 2, 24, [](int, int, int c) { return c == 2 ? 100 : c == 1 ? 150 : 200; });
+    bitmap_ptr narrow = make_bitmap(FIT_BITMAP, 3, 2, 24, [](int, int, int c) {
+        return c == 2 ? 100 : c == 1 ? 150 : 200;
+    });
     bitmap_ptr wide = make_bitmap(FIT_RGB16, 3, 2, 0, [](int, int, int c) { return 20000 + 15000 * c; });
     FreeImage_CreateICCProfile(narrow.get(), d65.data(), long(d65.size()));
     FreeImage_CreateICCProfile(wide.get(), d65.data(), long(d65.size()));
@@ -315,7 +331,8 @@ TEST_F(ImageFreeimageLoad, AProfileWithoutD50GoesToTheFallback) {
         run_transforms(image);
     }
     // The conversion does change these pixels.
-    EXPECT_NE(converted<unsigned char>(d65, srgb, {200, 150, 100, 255}), (std::vector<unsigned char>{200, 150, 100, 255}));
+    EXPECT_NE(converted<unsigned char>(d65, srgb, {200, 150, 100, 255}),
+              (std::vector<unsigned char>{200, 150, 100, 255}));
 
     // Turned off, the profile stays as it is.
     kv::image_freeimage::ignore_non_d50_profile = true;

@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(d50_case{"exact", 63190, 65536, 54061, true}, d50_case{"x_low", 63189, 65536, 54061, false},
                       d50_case{"x_high", 63191, 65536, 54061, false}, d50_case{"y_low", 63190, 65535, 54061, false},
                       d50_case{"y_high", 63190, 65537, 54061, false}, d50_case{"z_low", 63190, 65536, 54060, false},
-                      d50_case{"z_high", 63190, 65536, 54062, false},
-                      d50_case{"d65", 62289, 65536, 71372, false}, d50_case{"negative", -63190, 65536, 54061, false}),
+                      d50_case{"z_high", 63190, 65536, 54062, false}, d50_case{"d65", 62289, 65536, 71372, false},
+                      d50_case{"negative", -63190, 65536, 54061, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageFreeimageProfile, D50NeedsAHandleAndWholeHeaderBytes) {
@@ -140,7 +140,8 @@ TEST(ImageFreeimageProfile, CreateTransformReportsTheMissingSide) {
     image.create_transform(srgb.get(), srgb.get(), 0);
     testing::internal::CaptureStderr();
     image.create_transform(srgb.get(), nullptr, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "create_transform to_profile is nullptr. Can't create transform!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "create_transform to_profile is nullptr. Can't create transform!\n");
     EXPECT_EQ(image.get_icc_profile_transform(), nullptr);
     EXPECT_EQ(image.get_icc_profile_transform_reverse(), nullptr);
 }
@@ -158,8 +159,7 @@ srgb_colour adobe_to_srgb(const std::array<double, 3>& adobe) {
     const double x = 0.57667 * lin[0] + 0.18556 * lin[1] + 0.18823 * lin[2];
     const double y = 0.29734 * lin[0] + 0.62736 * lin[1] + 0.07529 * lin[2];
     const double z = 0.02703 * lin[0] + 0.07069 * lin[1] + 0.99134 * lin[2];
-    const std::array<double, 3> srgb_lin = {3.2406 * x - 1.5372 * y - 0.4986 * z,
-                                            -0.9689 * x + 1.8758 * y + 0.0415 * z,
+    const std::array<double, 3> srgb_lin = {3.2406 * x - 1.5372 * y - 0.4986 * z, -0.9689 * x + 1.8758 * y + 0.0415 * z,
                                             0.0557 * x - 0.2040 * y + 1.0570 * z};
     srgb_colour out{{}, true};
     for (int i = 0; i < 3; ++i) {
@@ -174,8 +174,8 @@ srgb_colour adobe_to_srgb(const std::array<double, 3>& adobe) {
 // Red, green, blue, alpha in 0..255.
 using colour = std::array<int, 4>;
 const colour test_colours[] = {
-    {255, 0, 0, 255}, {0, 255, 0, 200}, {0, 0, 255, 17}, {200, 120, 80, 128}, {60, 130, 190, 0},
-    {128, 128, 128, 255}, {255, 255, 255, 1}, {0, 0, 0, 254}, {30, 200, 60, 99},
+    {255, 0, 0, 255},     {0, 255, 0, 200},   {0, 0, 255, 17}, {200, 120, 80, 128}, {60, 130, 190, 0},
+    {128, 128, 128, 255}, {255, 255, 255, 1}, {0, 0, 0, 254},  {30, 200, 60, 99},
 };
 constexpr int colour_count = int(std::size(test_colours));
 

@@ -34,8 +34,8 @@ TEST(ImageFreeimage, SizedConstructors) {
         for (int x = 0; x < 5; ++x) EXPECT_EQ(colour.get(x, y).value, 0x80112233u);
 
     // Rows of 3 bytes are padded to 4.
-    for (const kv::image_freeimage& grey : {kv::image_freeimage(3, 4, kv::pixel_w{200}),
-                                            kv::image_freeimage(3, 4, kv::pixel<1, unsigned char>{{200}})}) {
+    for (const kv::image_freeimage& grey :
+         {kv::image_freeimage(3, 4, kv::pixel_w{200}), kv::image_freeimage(3, 4, kv::pixel<1, unsigned char>{{200}})}) {
         EXPECT_EQ(grey.bytes_per_pixel(), 1);
         EXPECT_EQ(grey.bytes_per_line(), 4);
         for (int y = 0; y < 4; ++y)
@@ -66,7 +66,9 @@ TEST(ImageFreeimage, GetClampsBothCoordinates) {
 TEST(ImageFreeimage, ChecksOfPixelSize) {
     kv::image_freeimage grey(3, 3, kv::pixel_w{0});
     EXPECT_EQ(test_support::thrown_string([&] { grey.get(0, 0); }).rfind("assert \"bpp_==4\" failed at ", 0), 0u);
-    EXPECT_EQ(test_support::thrown_string([&] { grey.to_image_access_argb32(); }).rfind("assert \"bytes_per_pixel()==4\"", 0), 0u);
+    EXPECT_EQ(
+        test_support::thrown_string([&] { grey.to_image_access_argb32(); }).rfind("assert \"bytes_per_pixel()==4\"", 0),
+        0u);
     kv::image_freeimage rgb(2, 2, false);
     rgb.set_bytes_per_pixel(3);
     EXPECT_EQ(test_support::thrown_string([&] { rgb.convert_to_8_bits(); }).rfind("assert \"bpp==4||bpp==8\"", 0), 0u);

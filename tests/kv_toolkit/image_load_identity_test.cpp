@@ -56,9 +56,11 @@ loaded_bytes bytes_of(const kv::image_freeimage& image) {
     b.bytes_per_pixel = image.bytes_per_pixel();
     b.pitch = image.bytes_per_line();
     for (int y = 0; y < b.height; ++y)
-        b.pixels.insert(b.pixels.end(), image.data_row(y), image.data_row(y) + std::size_t(b.width) * b.bytes_per_pixel);
+        b.pixels.insert(b.pixels.end(), image.data_row(y),
+                        image.data_row(y) + std::size_t(b.width) * b.bytes_per_pixel);
     if (const FIICCPROFILE* p = image.get_icc_profile(); p && p->data) {
-        b.profile.assign(static_cast<const unsigned char*>(p->data), static_cast<const unsigned char*>(p->data) + p->size);
+        b.profile.assign(static_cast<const unsigned char*>(p->data),
+                         static_cast<const unsigned char*>(p->data) + p->size);
         // A profile made for the load (sRGB by the tags) carries the time
         // it was made in its header.
         constexpr std::size_t date = 24, date_bytes = 12;
@@ -89,8 +91,8 @@ loaded_bytes freeimage_reference(const QString& path, const fixture_file& file) 
     QFile in(path);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
-    bitmap_ptr decoded(kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()), file.format,
-                                                           file.flags));
+    bitmap_ptr decoded(
+        kv::image_decode::decode_in_process(bytes.constData(), std::size_t(bytes.size()), file.format, file.flags));
     EXPECT_TRUE(decoded) << file.name;
     if (!decoded) return {};
     EXPECT_TRUE(FreeImage_FlipVertical(decoded.get()));
@@ -124,13 +126,32 @@ loaded_bytes oriented(const loaded_bytes& s, int code) {
         for (int X = 0; X < t.width; ++X) {
             int x = X, y = Y;
             switch (code) {
-                case 2: x = s.width - 1 - X; break;
-                case 3: x = s.width - 1 - X; y = s.height - 1 - Y; break;
-                case 4: y = s.height - 1 - Y; break;
-                case 5: x = Y; y = X; break;
-                case 6: x = s.width - 1 - Y; y = X; break;
-                case 7: x = s.width - 1 - Y; y = s.height - 1 - X; break;
-                default: x = Y; y = s.height - 1 - X; break;
+                case 2:
+                    x = s.width - 1 - X;
+                    break;
+                case 3:
+                    x = s.width - 1 - X;
+                    y = s.height - 1 - Y;
+                    break;
+                case 4:
+                    y = s.height - 1 - Y;
+                    break;
+                case 5:
+                    x = Y;
+                    y = X;
+                    break;
+                case 6:
+                    x = s.width - 1 - Y;
+                    y = X;
+                    break;
+                case 7:
+                    x = s.width - 1 - Y;
+                    y = s.height - 1 - X;
+                    break;
+                default:
+                    x = Y;
+                    y = s.height - 1 - X;
+                    break;
             }
             std::memcpy(&t.pixels[(std::size_t(Y) * t.width + X) * n], &s.pixels[(std::size_t(y) * s.width + x) * n],
                         std::size_t(n));
@@ -188,10 +209,14 @@ protected:
         const std::string bytes = dng.bytes();
         out.write(bytes.data(), qint64(bytes.size()));
         out.close();
-        return {{"small.jpg", FIF_JPEG, JPEG_ACCURATE},   {"large.jpg", FIF_JPEG, JPEG_ACCURATE},
-                {"large.tif", FIF_TIFF, 0},               {"large.png", FIF_PNG, 0},
-                {"small_wide.tif", FIF_TIFF, 0},          {"large_wide.tif", FIF_TIFF, 0},
-                {"alpha.png", FIF_PNG, 0},                {"grey.png", FIF_PNG, 0},
+        return {{"small.jpg", FIF_JPEG, JPEG_ACCURATE},
+                {"large.jpg", FIF_JPEG, JPEG_ACCURATE},
+                {"large.tif", FIF_TIFF, 0},
+                {"large.png", FIF_PNG, 0},
+                {"small_wide.tif", FIF_TIFF, 0},
+                {"large_wide.tif", FIF_TIFF, 0},
+                {"alpha.png", FIF_PNG, 0},
+                {"grey.png", FIF_PNG, 0},
                 {"camera.dng", FIF_RAW, kv::RAW_FBDD_FULL | kv::RAW_DENOISE_150}};
     }
 };
@@ -241,7 +266,8 @@ TEST_F(ImageLoadIdentity, TheResolutionComesAlongAsFreeImageConvertsIt) {
 TEST_F(ImageLoadIdentity, TheWholeLoadIsTheSameOnEveryWayAndTurnedAsTheTagSays) {
     const std::vector<fixture_file> files = write_fixtures();
     ASSERT_TRUE(kv::exiftool::write_tags(dir.file("large.jpg"), {{"Orientation", "Rotate 90 CW"}}));
-    ASSERT_TRUE(kv::exiftool::write_tags(dir.file("small.jpg"), {{"Orientation", "Mirror horizontal and rotate 270 CW"}}));
+    ASSERT_TRUE(
+        kv::exiftool::write_tags(dir.file("small.jpg"), {{"Orientation", "Mirror horizontal and rotate 270 CW"}}));
     for (const fixture_file& file : files) {
         const QString path = dir.file(QString::fromStdString(file.name));
         loaded_bytes first_way;
@@ -262,9 +288,8 @@ TEST_F(ImageLoadIdentity, TheWholeLoadIsTheSameOnEveryWayAndTurnedAsTheTagSays) 
                 // Camera RAW pixels also take the RAW corrections; the
                 // others are the decoded pixels turned by the tag.
                 if (file.format != FIF_RAW) {
-                    const int code = file.format == FIF_TIFF
-                                         ? 0
-                                         : kv::orientation_code_from_tag(image.tags["Orientation"]);
+                    const int code =
+                        file.format == FIF_TIFF ? 0 : kv::orientation_code_from_tag(image.tags["Orientation"]);
                     expect_same(got, oriented(freeimage_reference(path, file), code), what);
                 }
             }

@@ -23,7 +23,9 @@ using simple1 = kv::image_simple<1, unsigned char>;
 using simple3 = kv::image_simple<3, unsigned char>;
 using simple4 = kv::image_simple<4, unsigned char>;
 
-std::vector<unsigned char> bytes_of(const unsigned char* p, std::size_t n) { return {p, p + n}; }
+std::vector<unsigned char> bytes_of(const unsigned char* p, std::size_t n) {
+    return {p, p + n};
+}
 
 TEST(PixelBlock, SizesAreComputedIn64BitsAndChecked) {
     struct size_case {

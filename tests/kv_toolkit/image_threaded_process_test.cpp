@@ -66,11 +66,20 @@ struct stripe_case {
 
 TEST(RectangleForm, CutsTheRectangleIntoOneStripePerWorker) {
     const std::vector<stripe_case> cases = {
-        {"rows, remainder to the last", 4, QRect(QPoint(0, 0), QPoint(5, 9)), false,
+        {"rows, remainder to the last",
+         4,
+         QRect(QPoint(0, 0), QPoint(5, 9)),
+         false,
          {{0, 0, 5, 1}, {0, 2, 5, 3}, {0, 4, 5, 5}, {0, 6, 5, 9}}},
-        {"rows not starting at 0", 4, QRect(QPoint(3, 7), QPoint(4, 16)), false,
+        {"rows not starting at 0",
+         4,
+         QRect(QPoint(3, 7), QPoint(4, 16)),
+         false,
          {{3, 7, 4, 8}, {3, 9, 4, 10}, {3, 11, 4, 12}, {3, 13, 4, 16}}},
-        {"columns not starting at 0", 3, QRect(QPoint(5, 2), QPoint(14, 3)), true,
+        {"columns not starting at 0",
+         3,
+         QRect(QPoint(5, 2), QPoint(14, 3)),
+         true,
          {{5, 2, 7, 3}, {8, 2, 10, 3}, {11, 2, 14, 3}}},
         {"fewer rows than workers", 4, QRect(QPoint(0, 0), QPoint(9, 2)), false, {{0, 0, 9, 2}}},
         {"fewer columns than workers", 8, QRect(QPoint(2, 0), QPoint(4, 5)), true, {{2, 0, 4, 5}}},
@@ -79,7 +88,10 @@ TEST(RectangleForm, CutsTheRectangleIntoOneStripePerWorker) {
         {"empty: right of left", 4, QRect(QPoint(3, 0), QPoint(2, 9)), false, {}},
         {"empty: bottom above top", 4, QRect(QPoint(0, 5), QPoint(9, 4)), false, {}},
         {"empty columns", 3, QRect(QPoint(0, 5), QPoint(9, 4)), true, {}},
-        {"the whole int range of columns", 2, QRect(QPoint(INT_MIN, 0), QPoint(INT_MAX, 0)), true,
+        {"the whole int range of columns",
+         2,
+         QRect(QPoint(INT_MIN, 0), QPoint(INT_MAX, 0)),
+         true,
          {{INT_MIN, 0, -1, 0}, {0, 0, INT_MAX, 0}}},
     };
     grey image(4, 4, true);
@@ -112,8 +124,9 @@ std::vector<range> ranges_of(grey& image, std::optional<int> chunk_rows = std::n
         kv::image_threaded_process_in_chunks(image, *chunk_rows, note);
     else
         kv::image_threaded_process(image, note);
-    std::sort(seen.begin(), seen.end(),
-              [](const range& a, const range& b) { return std::tie(a.offset, a.length) < std::tie(b.offset, b.length); });
+    std::sort(seen.begin(), seen.end(), [](const range& a, const range& b) {
+        return std::tie(a.offset, a.length) < std::tie(b.offset, b.length);
+    });
     return seen;
 }
 
@@ -280,12 +293,15 @@ TEST(ChunkedForm, AFailureReachesTheCallerAfterEveryStartedChunkHasEnded) {
         }
         // The pool serves the next call.
         calls = 0;
-        kv::image_threaded_process_in_chunks(image, 100, [&](grey&, grey_iterator, grey_iterator, std::size_t) { ++calls; });
+        kv::image_threaded_process_in_chunks(image, 100,
+                                             [&](grey&, grey_iterator, grey_iterator, std::size_t) { ++calls; });
         EXPECT_EQ(calls, 10);
     }
 }
 
-TEST(ChunkedForm, PassesInsideAChunk) { EXPECT_EQ(rows_with_whole_inner_passes(true), 24); }
+TEST(ChunkedForm, PassesInsideAChunk) {
+    EXPECT_EQ(rows_with_whole_inner_passes(true), 24);
+}
 
 // 8-bit bitmaps pad their rows to 4 bytes: positions must come from the pitch.
 TEST(PixelRangeForm, PaddedRowsGiveTruePositionsAndSkipThePadding) {
@@ -370,8 +386,7 @@ TEST(Passes, TwoCallersOfOneInstanceAreBothServed) {
                     [value, fail](grey& target, QRect stripe) {
                         std::this_thread::yield();
                         for (int y = stripe.top(); y <= stripe.bottom(); ++y)
-                            for (int x = stripe.left(); x <= stripe.right(); ++x)
-                                target.image.data_row(y)[x] = value;
+                            for (int x = stripe.left(); x <= stripe.right(); ++x) target.image.data_row(y)[x] = value;
                         if (fail && stripe.top() == 0) throw kv::exception("planned");
                     },
                     round % 2 == 1);

@@ -31,16 +31,15 @@ using image_file_test::save_bitmap;
 using image_op_test::bitmap;
 using image_op_test::pixel_at;
 using image_op_test::visible_bytes;
+using kv::save_libraries;
 using test_support::capture_stderr;
 using test_support::capture_stdout;
-using kv::save_libraries;
 
 class ImageUnifiedFiles : public exiftool_test::fixture {
 protected:
     // The loaders talk on standard output; the tests listen where it matters.
     template <typename Impl>
-    bool load(kv::image_unified<Impl>& image, const QString& path, bool pixels_only = false,
-              bool orientation = true) {
+    bool load(kv::image_unified<Impl>& image, const QString& path, bool pixels_only = false, bool orientation = true) {
         bool loaded = false;
         said = capture_stdout([&] { loaded = image.load(path, pixels_only, false, orientation); });
         return loaded;
@@ -48,14 +47,13 @@ protected:
     // A 24-bit PNG (or another format) of w x h pixels: blue 10 * x + 1,
     // green 10 * y + 2, red 100.
     QString write_image(const QString& name, int w = 6, int h = 4, FREE_IMAGE_FORMAT format = FIF_PNG) {
-        bitmap_ptr source = make_bitmap(FIT_BITMAP, w, h, 24,
-                                        [](int x, int y, int c) { return c == 0 ? 10 * x + 1 : c == 1 ? 10 * y + 2 : 100; });
+        bitmap_ptr source = make_bitmap(FIT_BITMAP, w, h, 24, [](int x, int y, int c) {
+            return c == 0 ? 10 * x + 1 : c == 1 ? 10 * y + 2 : 100;
+        });
         save_bitmap(source.get(), format, dir.file(name), format == FIF_JPEG ? JPEG_QUALITYSUPERB : 0);
         return dir.file(name);
     }
-    bool write_tags(const QString& path, const kv::exif_tag_map& tags) {
-        return kv::exiftool::write_tags(path, tags);
-    }
+    bool write_tags(const QString& path, const kv::exif_tag_map& tags) { return kv::exiftool::write_tags(path, tags); }
     std::string said;
 };
 
@@ -71,9 +69,9 @@ TEST_F(ImageUnifiedFiles, TheSuffixSetsTheFlags) {
         bool jpeg, tiff, raw;
     };
     const row rows[] = {
-        {"shot.CR2", false, false, true},    {"photo.JPG", true, false, false},  {"scene.hdr", false, false, true},
-        {"photo.jpeg.png", false, false, false}, {"x.TIFF", false, true, false}, {"x.tif", false, true, false},
-        {"shot.srw", false, false, false},   {"a.jpeg", true, false, false},     {"a.nef", false, false, true},
+        {"shot.CR2", false, false, true},        {"photo.JPG", true, false, false}, {"scene.hdr", false, false, true},
+        {"photo.jpeg.png", false, false, false}, {"x.TIFF", false, true, false},    {"x.tif", false, true, false},
+        {"shot.srw", false, false, false},       {"a.jpeg", true, false, false},    {"a.nef", false, false, true},
     };
     bitmap image;
     for (const row& r : rows) {
@@ -267,9 +265,8 @@ TEST_F(ImageUnifiedFiles, AFailedTagWriteIsReported) {
     kv::tag_write_result result = kv::tag_write_result::written;
     const QString out = dir.file("out.png");
     std::string complaint;
-    complaint = capture_stderr([&] {
-        EXPECT_TRUE(image.save(out, "", -1, save_libraries::freeimage, true, true, false, &result));
-    });
+    complaint = capture_stderr(
+        [&] { EXPECT_TRUE(image.save(out, "", -1, save_libraries::freeimage, true, true, false, &result)); });
     EXPECT_EQ(result, kv::tag_write_result::failed);
     EXPECT_NE(complaint.find("Saved " + out.toStdString() + ", but writing its metadata failed.\n"), std::string::npos);
     EXPECT_TRUE(QFile::exists(out));
@@ -311,7 +308,8 @@ TEST_F(ImageUnifiedFiles, QtContainersSaveAndLoadTheirPixels) {
     // The format name wins over the suffix.
     ASSERT_TRUE(opaque.save(dir.file("named.img"), "PNG", -1, save_libraries::freeimage, false, true, true));
     EXPECT_EQ(FreeImage_GetFileType(QFile::encodeName(dir.file("named.img")).constData(), 0), FIF_PNG);
-    EXPECT_FALSE(image_op_test::simple1().save(dir.file("none.png"), "", -1, save_libraries::freeimage, false, true, true));
+    EXPECT_FALSE(
+        image_op_test::simple1().save(dir.file("none.png"), "", -1, save_libraries::freeimage, false, true, true));
 }
 
 }  // namespace

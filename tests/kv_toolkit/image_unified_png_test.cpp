@@ -93,13 +93,16 @@ TEST(ImageUnifiedPng, EveryContainerRoundTripsExactly) {
     const freeimage_image bitmap_8 = bitmap_pattern(5, 4, 1);   // rows of 5 bytes in 8
     const auto entry = [](const char* name, const auto& image, int bpp, bool blue_first) {
         using image_type = std::decay_t<decltype(image)>;
-        return row{name, [&image] { return image.save_to_memory_fpng(); },
+        return row{name,
+                   [&image] { return image.save_to_memory_fpng(); },
                    [&image, bpp] { return visible_bytes(image); },
                    [bpp](const kv::memory_plain<char>& stream, std::vector<unsigned char>& out) {
                        // A bitmap keeps its depth only where it has one of the stream's.
                        image_type back = [bpp] {
-                           if constexpr (std::is_same_v<image_type, freeimage_image>) return bitmap_pattern(1, 1, bpp);
-                           else return image_type();
+                           if constexpr (std::is_same_v<image_type, freeimage_image>)
+                               return bitmap_pattern(1, 1, bpp);
+                           else
+                               return image_type();
                        }();
                        bool ok = false;
                        test_support::capture_stdout([&] { ok = back.load_from_memory_fpng(stream); });
@@ -108,12 +111,13 @@ TEST(ImageUnifiedPng, EveryContainerRoundTripsExactly) {
                            ok = ok && back.image.bytes_per_pixel() == bpp;
                        return ok;
                    },
-                   bpp, blue_first};
+                   bpp,
+                   blue_first};
     };
     const row table[] = {
-        entry("image_simple<1>", grey, 1, false),       entry("image_simple<3>", rgb, 3, false),
-        entry("image_simple<4>", bgra, 4, true),        entry("image_crossbreed", crossbreed, 4, true),
-        entry("32-bit bitmap", bitmap_32, 4, true),     entry("24-bit bitmap of width 3", bitmap_24, 3, true),
+        entry("image_simple<1>", grey, 1, false),   entry("image_simple<3>", rgb, 3, false),
+        entry("image_simple<4>", bgra, 4, true),    entry("image_crossbreed", crossbreed, 4, true),
+        entry("32-bit bitmap", bitmap_32, 4, true), entry("24-bit bitmap of width 3", bitmap_24, 3, true),
         entry("8-bit bitmap", bitmap_8, 1, false),
     };
     for (const row& r : table) {

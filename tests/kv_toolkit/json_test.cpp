@@ -16,8 +16,12 @@ namespace {
 using kv::json::type;
 using kv::json::value;
 
-value object() { return value(type::object); }
-value array() { return value(type::array); }
+value object() {
+    return value(type::object);
+}
+value array() {
+    return value(type::array);
+}
 
 // Every character that has an escape, a tab (written as it is) and a blank.
 const std::string all_escapes = std::string("\\ ' \" \n \r \v \b \f \t end");
@@ -26,8 +30,8 @@ const std::string all_escapes = std::string("\\ ' \" \n \r \v \b \f \t end");
 // global controls, then one object per cone point.
 value preset() {
     value global = object();
-    kv::json::make_object(global, "slider_chroma", -12, "slider_luminance", 0, "slider_contrast", 57, "chroma_x8",
-                          true, "luminance_x8", false, "boost_skintones_amount", 100);
+    kv::json::make_object(global, "slider_chroma", -12, "slider_luminance", 0, "slider_contrast", 57, "chroma_x8", true,
+                          "luminance_x8", false, "boost_skintones_amount", 100);
     value point = object();
     kv::json::make_object(point, "color_original_r", static_cast<unsigned short>(65535), "color_original_g",
                           static_cast<unsigned short>(0), "falloff", static_cast<unsigned char>(2), "radius",
@@ -130,12 +134,9 @@ TEST(JsonWriter, FloatFormats) {
         std::string text;
     };
     const row rows[] = {
-        {0.5, "%f", "0.500000"},
-        {-0.0, "%f", "-0.000000"},
-        {-1.25, "%f", "-1.250000"},
-        {1e20, "%f", "100000000000000000000.000000"},
-        {0.5, "%.2f", "0.50"},
-        {1234.5, "%e", "1.234500e+03"},
+        {0.5, "%f", "0.500000"},    {-0.0, "%f", "-0.000000"},
+        {-1.25, "%f", "-1.250000"}, {1e20, "%f", "100000000000000000000.000000"},
+        {0.5, "%.2f", "0.50"},      {1234.5, "%e", "1.234500e+03"},
     };
     for (const row& r : rows) EXPECT_EQ(value(r.number).to_json(true, 0, r.format), r.text) << r.format;
     // The format holds for the top value only.
@@ -260,7 +261,7 @@ TEST(JsonReader, Values) {
         {"{\"a\":1,\"b\"2,\"c\":3}", object_a},  // a key without colon ends the object
         {"{\"a\":1,\"b\"}", object_a},
         {"{\"a\":1,\"b\"", object()},  // no closing brace: nothing is read
-        {"{\"a\":1", object()},  // no closing brace at all
+        {"{\"a\":1", object()},        // no closing brace at all
         {"{\"a\":1,\"a\":2}", twice},
         {"[\"x]y\", \"{\", 2]", brackets},
         {"{\"a}b\": \"[x]\"}", name_with_braces},
@@ -315,14 +316,24 @@ TEST(JsonReader, PositionsAfterEachKind) {
         unsigned long end;
     };
     const row rows[] = {
-        {"12,", 0, type::integer, 2},    {"1.5e5]", 0, type::floating, 3}, {"+1", 0, type::null, 2},
-        {"tru", 0, type::null, 3},       {"true,", 0, type::boolean, 4},    {"false", 0, type::boolean, 5},
+        {"12,", 0, type::integer, 2},
+        {"1.5e5]", 0, type::floating, 3},
+        {"+1", 0, type::null, 2},
+        {"tru", 0, type::null, 3},
+        {"true,", 0, type::boolean, 4},
+        {"false", 0, type::boolean, 5},
         // An unknown word up to the next separator outside quotes; nothing
         // before the separator moves on by four.
-        {"nan,1", 0, type::null, 3},     {"-inf]", 0, type::null, 4},     {"x\"a,}\"y}", 0, type::null, 7},
+        {"nan,1", 0, type::null, 3},
+        {"-inf]", 0, type::null, 4},
+        {"x\"a,}\"y}", 0, type::null, 7},
         {",1]", 0, type::null, 4},
-        {"\"a\\\"b\",", 0, type::string, 6}, {"\"abc", 0, type::string, 4},   {"[1,[2]],", 0, type::array, 7},
-        {"{\"a\":{}},", 0, type::object, 8}, {"[1", 0, type::array, 3},     {"x", 1, type::null, 5},
+        {"\"a\\\"b\",", 0, type::string, 6},
+        {"\"abc", 0, type::string, 4},
+        {"[1,[2]],", 0, type::array, 7},
+        {"{\"a\":{}},", 0, type::object, 8},
+        {"[1", 0, type::array, 3},
+        {"x", 1, type::null, 5},
         {"", 0, type::null, 4},
     };
     for (const row& r : rows) {
@@ -358,8 +369,12 @@ TEST(JsonReader, KindFunctionsCalledDirectly) {
         bool expected;
         unsigned long end;
     };
-    for (const boolean_row& r : std::vector<boolean_row>{
-             {"true", true, 4}, {"tr", true, 4}, {"t", true, 4}, {"tx", false, 5}, {"false", false, 5}, {"", false, 5}}) {
+    for (const boolean_row& r : std::vector<boolean_row>{{"true", true, 4},
+                                                         {"tr", true, 4},
+                                                         {"t", true, 4},
+                                                         {"tx", false, 5},
+                                                         {"false", false, 5},
+                                                         {"", false, 5}}) {
         const exact_text text(r.text);
         unsigned long position = 0;
         EXPECT_EQ(kv::json::interpret_boolean(text.view(), position), value(r.expected)) << r.text;
@@ -394,11 +409,53 @@ TEST(JsonReader, WhitespaceOutsideQuotesOnly) {
 // past the end, and what comes out writes and reads back as itself.
 TEST(JsonReader, HostileInputs) {
     std::vector<std::string> inputs = {
-        "\"", "\\", "\"\\", "\"\\\"", "{", "}", "[", "]", "{\"", "{\"a", "{\"a\"", "{\"a\":", "{\"a\":\"", "[\"",
-        "{:}", "{\"\":}", "{\"a\"1}", "[,,,]", "[}", "{]", "[[]", "{{}", "}{", "][", "-", "--1", "-.", "+",
-        "1.2.3", "0x1p3", "-nan", "inf", "'", "'[", "\"[\"]", "[\"]\"", "{\"}\":\"{\"}", "tru", "fals", "nul",
-        "nullnull", "[nul\"[1,2]\"]", "[tru\"{\"a\":[\"]", std::string("\0[\0\"\0", 5), "\"\\u0041\"",
-        "\xff\xfe{\"a\":1}", "[1e999999999999999999999, -1e-999999999999999999999, 1.e5, .e5]",
+        "\"",
+        "\\",
+        "\"\\",
+        "\"\\\"",
+        "{",
+        "}",
+        "[",
+        "]",
+        "{\"",
+        "{\"a",
+        "{\"a\"",
+        "{\"a\":",
+        "{\"a\":\"",
+        "[\"",
+        "{:}",
+        "{\"\":}",
+        "{\"a\"1}",
+        "[,,,]",
+        "[}",
+        "{]",
+        "[[]",
+        "{{}",
+        "}{",
+        "][",
+        "-",
+        "--1",
+        "-.",
+        "+",
+        "1.2.3",
+        "0x1p3",
+        "-nan",
+        "inf",
+        "'",
+        "'[",
+        "\"[\"]",
+        "[\"]\"",
+        "{\"}\":\"{\"}",
+        "tru",
+        "fals",
+        "nul",
+        "nullnull",
+        "[nul\"[1,2]\"]",
+        "[tru\"{\"a\":[\"]",
+        std::string("\0[\0\"\0", 5),
+        "\"\\u0041\"",
+        "\xff\xfe{\"a\":1}",
+        "[1e999999999999999999999, -1e-999999999999999999999, 1.e5, .e5]",
     };
     // Every cut of a full preset text.
     const std::string full = preset().to_json(true, 0, "%f");
@@ -542,7 +599,8 @@ TEST(JsonValue, Equality) {
         {kv::json::interpret("[1]"), kv::json::interpret("[1,1]"), false},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(r.left == r.right, r.equal) << r.left.to_json(false, 0, "%f") << " " << r.right.to_json(false, 0, "%f");
+        EXPECT_EQ(r.left == r.right, r.equal)
+            << r.left.to_json(false, 0, "%f") << " " << r.right.to_json(false, 0, "%f");
         EXPECT_EQ(r.left != r.right, !r.equal);
     }
 }

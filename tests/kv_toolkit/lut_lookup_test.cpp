@@ -51,7 +51,8 @@ TEST(LutLookup16, LatticeColoursReturnTheirNodes) {
     for (int r = 0; r < 17; ++r)
         for (int g = 0; g < 17; ++g)
             for (int b = 0; b < 17; ++b) {
-                ASSERT_EQ(lut.lookup_16bit(on(r), on(g), on(b)), lut[lut16::index(r, g, b)]) << r << " " << g << " " << b;
+                ASSERT_EQ(lut.lookup_16bit(on(r), on(g), on(b)), lut[lut16::index(r, g, b)])
+                    << r << " " << g << " " << b;
                 ASSERT_EQ(lut.lookup_8bit(r == 16 ? 255 : r * 16, g == 16 ? 255 : g * 16, b == 16 ? 255 : b * 16),
                           lut[lut16::index(r, g, b)]);
             }
@@ -97,7 +98,7 @@ TEST(LutLookup16, ProductsRoundToNearestWithTiesToEven) {
         const std::string axis = c.axis;
         lut[0] = lo;
         lut[axis == "b" ? 1 : axis == "g" ? 17 : 289] = hi;
-        const node n = axis == "b" ? lut.lookup_16bit(0, 0, c.input)
+        const node n = axis == "b"   ? lut.lookup_16bit(0, 0, c.input)
                        : axis == "g" ? lut.lookup_16bit(0, c.input, 0)
                                      : lut.lookup_16bit(c.input, 0, 0);
         const auto e = static_cast<unsigned short>(c.expected);
@@ -159,7 +160,9 @@ lut16 edgy_lut(uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> k(0, 255), d(-2, 2);
     lut16 lut;
-    const auto channel = [&] { return static_cast<unsigned short>(std::min(65535, std::max(0, 257 * k(rng) + d(rng)))); };
+    const auto channel = [&] {
+        return static_cast<unsigned short>(std::min(65535, std::max(0, 257 * k(rng) + d(rng))));
+    };
     for (std::size_t n = 0; n < lut16::node_count; ++n) lut[n] = node{channel(), channel(), channel(), channel()};
     return lut;
 }

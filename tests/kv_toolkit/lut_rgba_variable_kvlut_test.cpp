@@ -51,12 +51,13 @@ kv::lut_rgba_variable distinct(uint32_t edge) {
 
 void give_full_table(kv::lut_rgba_variable& lut) {
     lut.full_block.reset(static_cast<unsigned char*>(std::malloc((std::size_t(1) << 26) + 32)));
-    lut.full_values = reinterpret_cast<uint32_t*>(lut.full_block.get() + 16 -
-                                                   reinterpret_cast<uintptr_t>(lut.full_block.get()) % 16);
+    lut.full_values =
+        reinterpret_cast<uint32_t*>(lut.full_block.get() + 16 - reinterpret_cast<uintptr_t>(lut.full_block.get()) % 16);
     lut.full_count = uint64_t(1) << 24;
     // An identity whose alpha varies too, down to 0 under a colour: the
     // table is no image, and no channel may be touched on its way.
-    for (uint32_t i = 0; i < (1u << 24); ++i) lut.full_values[i] = ((i & 0xFFFFFFu) | ((i * 7u) & 0xFF000000u)) ^ (i << 21);
+    for (uint32_t i = 0; i < (1u << 24); ++i)
+        lut.full_values[i] = ((i & 0xFFFFFFu) | ((i * 7u) & 0xFF000000u)) ^ (i << 21);
 }
 
 bool same_record(const kv::lut_rgba_variable& a, const kv::lut_rgba_variable& b) {
@@ -80,8 +81,10 @@ TEST(Kvlut, WritesTheMembersInOrderAndCellsRedFirst) {
     lut.values[1] = node(0.25f, 0.5f, 0.75f, 1.0f);
     const std::string text = saved_text(lut, dir);
     std::size_t last = 0;
-    for (const char* key : {"\"name\": \"look\"", "\"uuid\": \"{", "\"title\": \"plain\"", "\"program_name\": \"Huvola\"",
-                            "\"author_name\": \"someone\"", "\"edge_length\": 17,", "\"values\": [[0.000000, 0.000000, 0.000000, 1.000000], [0.250000, 0.500000, 0.750000, 1.000000], [0.000000, 0.000000, 0.125000, 1.000000]"}) {
+    for (const char* key : {"\"name\": \"look\"", "\"uuid\": \"{", "\"title\": \"plain\"",
+                            "\"program_name\": \"Huvola\"", "\"author_name\": \"someone\"", "\"edge_length\": 17,",
+                            "\"values\": [[0.000000, 0.000000, 0.000000, 1.000000], [0.250000, 0.500000, 0.750000, "
+                            "1.000000], [0.000000, 0.000000, 0.125000, 1.000000]"}) {
         const std::size_t at = text.find(key);
         ASSERT_NE(at, std::string::npos) << key << "\n" << text.substr(0, 400);
         EXPECT_GT(at, last) << key;
@@ -131,7 +134,9 @@ TEST(Kvlut, TheFullTableTravelsAsAPng) {
 }
 
 // A kvlut text with the given members after the name.
-std::string file_text(const std::string& members) { return "{\n\"name\": \"n\",\n\"title\": \"after\",\n" + members + "\n}\n"; }
+std::string file_text(const std::string& members) {
+    return "{\n\"name\": \"n\",\n\"title\": \"after\",\n" + members + "\n}\n";
+}
 
 std::string cells(int count, const std::string& cell = "[0.5, 0.25, 0.125, 1.0]") {
     std::string text = "[";
@@ -171,18 +176,22 @@ TEST(Kvlut, TheReaderTakesWholeFilesOnly) {
         {"a cell of text", file_text("\"edge_length\": 2,\n\"values\": " + cells(8, "[0.5, \"x\", 0.5, 1.0]")), 0, 0},
         {"integer cells", file_text("\"edge_length\": 2,\n\"values\": " + cells(8, "[1, 0, 0, 1]")), 2, 8},
         {"two values members",
-         file_text("\"edge_length\": 2,\n\"values\": " + cells(3) + ",\n\"values\": " + cells(5, "[1, 0, 0, 1]")), 2, 8},
+         file_text("\"edge_length\": 2,\n\"values\": " + cells(3) + ",\n\"values\": " + cells(5, "[1, 0, 0, 1]")), 2,
+         8},
         {"one node short", file_text("\"edge_length\": 2,\n\"values\": " + cells(7)), 0, 0},
         {"one node too many", file_text("\"edge_length\": 2,\n\"values\": " + cells(9)), 0, 0},
         {"a full table", file_text("\"edge_length\": 256,\n\"values_full\": \"" + full_ok + "\""), 256, 0},
         {"a 4095 x 4096 image",
-         file_text("\"edge_length\": 256,\n\"values_full\": \"" + png_base64(4095, 4096, QImage::Format_ARGB32) + "\""), 0, 0},
+         file_text("\"edge_length\": 256,\n\"values_full\": \"" + png_base64(4095, 4096, QImage::Format_ARGB32) + "\""),
+         0, 0},
         {"an image without alpha",
-         file_text("\"edge_length\": 256,\n\"values_full\": \"" + png_base64(4096, 4096, QImage::Format_RGB32) + "\""), 0, 0},
+         file_text("\"edge_length\": 256,\n\"values_full\": \"" + png_base64(4096, 4096, QImage::Format_RGB32) + "\""),
+         0, 0},
         {"bytes that are no PNG", file_text("\"edge_length\": 256,\n\"values_full\": \"aGVsbG8gd29ybGQ=\""), 0, 0},
         {"broken Base64", file_text("\"edge_length\": 256,\n\"values_full\": \"iVBO@@Rw0K\""), 0, 0},
         {"a good and a broken full table",
-         file_text("\"edge_length\": 256,\n\"values_full\": \"" + full_ok + "\",\n\"values_full\": \"aGVsbG8=\""), 0, 0},
+         file_text("\"edge_length\": 256,\n\"values_full\": \"" + full_ok + "\",\n\"values_full\": \"aGVsbG8=\""), 0,
+         0},
         {"no object", "[1, 2, 3]", 0, 0},
         {"no JSON", "\x89PNG\r\n", 0, 0},
     };
@@ -207,9 +216,8 @@ TEST(Kvlut, TheReaderTakesWholeFilesOnly) {
     }
 
     // Integers count as their value; cells keep their order across members.
-    test_support::write_file(dir.std_file("mixed.kvlut"),
-                             file_text("\"edge_length\": 2,\n\"values\": " + cells(3) + ",\n\"values\": " +
-                                       cells(5, "[1, 0, 0, 1]")));
+    test_support::write_file(dir.std_file("mixed.kvlut"), file_text("\"edge_length\": 2,\n\"values\": " + cells(3) +
+                                                                    ",\n\"values\": " + cells(5, "[1, 0, 0, 1]")));
     kv::lut_rgba_variable lut;
     lut.load_kvlut(dir.file("mixed.kvlut"));
     ASSERT_EQ(lut.values.size(), 8u);

@@ -89,8 +89,9 @@ TEST_F(Lut3dl, EdgeSeventeenIsReadNodeForNode) {
     EXPECT_FLOAT_EQ(lut.values[16 * 289].g, 0.9990234f);
     // Edge 17 is sampled as it is.
     for (std::size_t i : {0, 17 * 17 + 3, 4912})
-        EXPECT_EQ(lut.sample_grid_17(static_cast<int>(i / 289), static_cast<int>(i / 17 % 17), static_cast<int>(i % 17)),
-                  lut.values[i]);
+        EXPECT_EQ(
+            lut.sample_grid_17(static_cast<int>(i / 289), static_cast<int>(i / 17 % 17), static_cast<int>(i % 17)),
+            lut.values[i]);
 }
 
 // A linear ramp per channel (red out follows red in, and so on) is
@@ -120,8 +121,8 @@ TEST_F(Lut3dl, EdgeTwoInterpolatesBetweenTheCorners) {
     // blue in, blue out red in.
     kv::lut_rgba_variable lut;
     load(lut, write(lut_file(2, "0 1023", [](int r, int g, int b) {
-        return node_values{g * 1023, b * 1023, r * 1023};
-    })));
+             return node_values{g * 1023, b * 1023, r * 1023};
+         })));
     EXPECT_EQ(lut.edge, 2u);
     const float top = 1023 / 1024.0f;
     EXPECT_EQ(lut.sample_grid_17(16, 0, 8), (bgra<float>{top, top / 2, 0.0f, 1.0f}));
@@ -141,8 +142,9 @@ TEST_F(Lut3dl, TheBitDepthFollowsTheLargestValue) {
     // The same values under a grid line that ends in 1023: warned about, and
     // read as twelve bits all the same.
     const QString path = write(lut_file(33, grid_line(33, 1023), ramp), "claims_ten_bits.3dl");
-    EXPECT_EQ(load(lut, path), path.toStdString() +
-                                   ": Actual maximum data value is 4095 which differs from value indicated in file 1023\n");
+    EXPECT_EQ(
+        load(lut, path),
+        path.toStdString() + ": Actual maximum data value is 4095 which differs from value indicated in file 1023\n");
     EXPECT_EQ(lut.sample_grid_17(1, 8, 16), (bgra<float>{4095 / 4096.0f, 0.5f, 1 / 16.0f, 1.0f}));
 }
 
@@ -153,17 +155,17 @@ TEST_F(Lut3dl, LinesTheReaderPassesOver) {
         "3DMESH\r\n"
         "Mesh 4 10\r\n"
         "\r\n"
-        "\t0 1023   \r\n"        // grid line, white space around it
+        "\t0 1023   \r\n"  // grid line, white space around it
         "0 0 0\r\n"
         "# a comment between values\r\n"
-        "5 6\r\n"                 // two numbers: skipped
-        "\r\n"                    // empty: skipped
-        "8 16 24 32\r\n"          // four numbers: the first three
-        "-8 0 1024\r\n"           // below 0 is 0; 1024 is still ten bits
+        "5 6\r\n"         // two numbers: skipped
+        "\r\n"            // empty: skipped
+        "8 16 24 32\r\n"  // four numbers: the first three
+        "-8 0 1024\r\n"   // below 0 is 0; 1024 is still ten bits
         "0 0 0\n0 0 0\n0 0 0\n0 0 0\n"
         "1023 1023 1023\n"
         "# trailing block, never looked at\n"
-        "1e999 99999 1\n";        // would be an error if it were read
+        "1e999 99999 1\n";  // would be an error if it were read
     kv::lut_rgba_variable lut;
     EXPECT_EQ(load(lut, write(text)), "");
     ASSERT_EQ(lut.edge, 2u);
@@ -209,8 +211,9 @@ TEST_F(Lut3dl, BadFilesThrowAndLeaveTheRecordAsItWas) {
     std::string zero_nodes;
     for (int i = 0; i < 8; ++i) zero_nodes += "0 0 0\n";
     const std::string eight_nodes = std::string("0 0 0\n").append("1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n");
-    const std::string seventeen =
-        lut_file(17, grid_line(17, 1023), [](int, int, int) { return node_values{1, 2, 3}; });  // "1 2 3\n" last
+    const std::string seventeen = lut_file(17, grid_line(17, 1023), [](int, int, int) {
+        return node_values{1, 2, 3};
+    });  // "1 2 3\n" last
     std::string many_pieces = "0";
     for (int i = 0; i < 100000; ++i) many_pieces += " 1";
     struct bad_case {
@@ -227,8 +230,10 @@ TEST_F(Lut3dl, BadFilesThrowAndLeaveTheRecordAsItWas) {
         {"a grid line of 257 values", grid_line(257, 1023) + "\n" + eight_nodes,
          prefix + "Edge length is more than 256."},
         {"a grid line of 100001 values", many_pieces + "\n" + eight_nodes, prefix + "Edge length is more than 256."},
-        {"a value above 16 bits", ten_bit_header + "0 65536 0\n" + eight_nodes, prefix + "Value out of range in line 2 of "},
-        {"an infinite value", ten_bit_header + "1 1e999 1\n" + eight_nodes, prefix + "Value out of range in line 2 of "},
+        {"a value above 16 bits", ten_bit_header + "0 65536 0\n" + eight_nodes,
+         prefix + "Value out of range in line 2 of "},
+        {"an infinite value", ten_bit_header + "1 1e999 1\n" + eight_nodes,
+         prefix + "Value out of range in line 2 of "},
         {"a negative infinite value", ten_bit_header + "-1e999 1 1\n" + eight_nodes,
          prefix + "Value out of range in line 2 of "},
         {"a value of 400 digits", ten_bit_header + std::string(400, '9') + " 1 1\n" + eight_nodes,

@@ -49,7 +49,10 @@ TEST(TimestampConversion, UnmatchedTextsAndBadFields) {
 }
 
 TEST(Unicode, Utf16Encoding) {
-    struct row { unsigned cp; uint16_t a, b; };
+    struct row {
+        unsigned cp;
+        uint16_t a, b;
+    };
     for (const row& r : {row{0x41, 0x41, 0}, row{0xD7FF, 0xD7FF, 0}, row{0xD800, 0, 0}, row{0xDFFF, 0, 0},
                          row{0xE000, 0xE000, 0}, row{0xFFFF, 0xFFFF, 0}, row{0x10000, 0xD800, 0xDC00},
                          row{0x10FFFF, 0xDBFF, 0xDFFF}, row{0x1F600, 0xD83D, 0xDE00}}) {
@@ -131,7 +134,11 @@ TEST(CurrentWorkingDir, MatchesQt) {
 }
 
 TEST(Murmur3, PublishedVectors) {
-    struct row { const char* text; size_t len; uint32_t seed, hash; };
+    struct row {
+        const char* text;
+        size_t len;
+        uint32_t seed, hash;
+    };
     const row rows[] = {
         {"", 0, 0, 0},
         {"", 0, 1, 0x514E28B7},

@@ -36,7 +36,8 @@ TEST(BlurBox, KernelsAndWorkerCountsGiveTheReferenceBytes) {
         for (const auto& size : sizes()) {
             const int w = size.first, h = size.second;
             for (int channels : {1, 4}) {
-                const bytes in = filter_test::noise(std::size_t(w) * h * channels, unsigned(radius * 1000 + w * 70 + h));
+                const bytes in =
+                    filter_test::noise(std::size_t(w) * h * channels, unsigned(radius * 1000 + w * 70 + h));
                 const bytes expected = filter_reference::box(in, w, h, channels, radius, true, true);
                 filter_test::for_each_kernel_and_workers({1, 3, 8}, [&](const std::string& label) {
                     bytes got;
@@ -49,8 +50,8 @@ TEST(BlurBox, KernelsAndWorkerCountsGiveTheReferenceBytes) {
                         image.blur_box(radius, true, true);
                         got = visible_bytes(image);
                     }
-                    ASSERT_EQ(got, expected) << label << ", radius " << radius << ", " << w << " x " << h << " x "
-                                             << channels;
+                    ASSERT_EQ(got, expected)
+                        << label << ", radius " << radius << ", " << w << " x " << h << " x " << channels;
                 });
             }
         }
@@ -166,11 +167,11 @@ TEST(BlurBox, RefusedInputLeavesTheImageUnchanged) {
 
 TEST(BlurBox, WrongDepthsFailTheirChecks) {
     crossbreed rgb = crossbreed_pattern(6, 3, QImage::Format_RGB888);
-    EXPECT_NE(test_support::thrown_string([&] { rgb.blur_box(2, true, true); }).find("\"bpp_==4\""),
-              std::string::npos);
+    EXPECT_NE(test_support::thrown_string([&] { rgb.blur_box(2, true, true); }).find("\"bpp_==4\""), std::string::npos);
     bitmap grey = bitmap_pattern(6, 3, 1);
-    EXPECT_NE(test_support::thrown_string([&] { kv::blur_box_bpp4(grey, 2, true, true); })
-                  .find("\"img.bytes_per_pixel()==4\""),
+    EXPECT_NE(test_support::thrown_string([&] {
+                  kv::blur_box_bpp4(grey, 2, true, true);
+              }).find("\"img.bytes_per_pixel()==4\""),
               std::string::npos);
 }
 

@@ -84,12 +84,10 @@ TEST(DistancePointLine, Table) {
         {-3, 4, 0, 0, 10, 0, 5.0f},   // before A
         {13, -4, 0, 0, 10, 0, 5.0f},  // past B
         {3, 4, 7, 7, 7, 7, 5.0f},     // A = B
-        {6, 8, 0, 0, 0, 0, 10.0f},
-        {0, 3, -4, 0, 4, 0, 3.0f},
+        {6, 8, 0, 0, 0, 0, 10.0f},   {0, 3, -4, 0, 4, 0, 3.0f},
     };
     for (const distance_case& c : cases)
-        EXPECT_FLOAT_EQ(kv::distance_point_line(c.px, c.py, c.ax, c.ay, c.bx, c.by), c.distance)
-            << c.px << "," << c.py;
+        EXPECT_FLOAT_EQ(kv::distance_point_line(c.px, c.py, c.ax, c.ay, c.bx, c.by), c.distance) << c.px << "," << c.py;
     // Ends at the int limits: the differences do not overflow.
     const float far = kv::distance_point_line(0, 3, INT_MIN, 0, INT_MAX, 0);
     EXPECT_TRUE(std::isfinite(far));
@@ -293,8 +291,14 @@ TEST(Drawing, OtherDepthsAreRefusedBeforeAnyPixelChanges) {
     const std::vector<std::pair<std::string, std::function<void(bitmap&)>>> members = {
         {"plain line", [&](bitmap& b) { b.draw_line(0, 0, 5, 5, colour); }},
         {"wide line", [&](bitmap& b) { b.draw_line(0, 0, 5, 5, colour, 4.0f, 0.5f, 0, 0, -1.0f, -1.0f); }},
-        {"path", [&](bitmap& b) { b.draw_path({{0, 0}, {5, 5}}, colour, 4.0f, 0.5f, true); }},
-        {"polygon", [&](bitmap& b) { b.draw_polygon({{0, 0}, {5, 0}, {5, 5}}, colour, false); }},
+        {"path",
+         [&](bitmap& b) {
+             b.draw_path({{0, 0}, {5, 5}}, colour, 4.0f, 0.5f, true);
+         }},
+        {"polygon",
+         [&](bitmap& b) {
+             b.draw_polygon({{0, 0}, {5, 0}, {5, 5}}, colour, false);
+         }},
     };
     for (const auto& member : members) {
         const std::string& name = member.first;

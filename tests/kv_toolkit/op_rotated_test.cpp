@@ -105,8 +105,7 @@ TEST(Rotated, HalfTurnOfARowTakesColumnFourMinusX) {
     simple1 source(4, 1, false);
     const unsigned char values[] = {10, 20, 30, 40};
     std::copy(values, values + 4, source.image.data());
-    EXPECT_EQ(first_bytes(visible_bytes(quiet_rotated(source, 180.0f, false)), 1),
-              (std::vector<int>{40, 40, 30, 20}));
+    EXPECT_EQ(first_bytes(visible_bytes(quiet_rotated(source, 180.0f, false)), 1), (std::vector<int>{40, 40, 30, 20}));
 }
 
 TEST(Rotated, QuarterTurnOfANonSquareImageRepeatsTheEdges) {
@@ -169,8 +168,8 @@ TEST(Rotated, ExactHalvesTakeTheEvenNeighbourInEveryColumn) {
 TEST(Rotated, EveryColumnOfEveryKernelFollowsTheRule) {
     if (kv::chosen_kernels() == kv::kernel_choice::best && !kv::use_avx2())
         GTEST_SKIP() << "no AVX2 here: only the SSE2 kernels can be compared";
-    const std::vector<std::pair<float, bool>> turns = {
-        {7.5f, false}, {7.5f, true}, {-33.0f, true}, {90.0f, false}, {180.0f, true}, {211.7f, false}};
+    const std::vector<std::pair<float, bool>> turns = {{7.5f, false},  {7.5f, true},   {-33.0f, true},
+                                                       {90.0f, false}, {180.0f, true}, {211.7f, false}};
     for (int width = 1; width <= 17; ++width) {
         const int height = 3 + width % 4;
         const unsigned seed = unsigned(width);

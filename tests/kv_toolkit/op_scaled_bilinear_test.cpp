@@ -115,7 +115,8 @@ struct reference {
         for (int x = 0; x < w; ++x)
             for (int b = 0; b < bytes; ++b) {
                 std::vector<int> column(static_cast<std::size_t>(H));
-                for (int y = 0; y < H; ++y) column[std::size_t(y)] = between[std::size_t(y * bytes + b)][std::size_t(x)];
+                for (int y = 0; y < H; ++y)
+                    column[std::size_t(y)] = between[std::size_t(y * bytes + b)][std::size_t(x)];
                 const std::vector<int> out_column = resample(column, h);
                 for (int y = 0; y < h; ++y) put(x, y, b, out_column[std::size_t(y)]);
             }
@@ -125,14 +126,14 @@ struct reference {
     template <typename Impl>
     static std::vector<unsigned char> scaled(const kv::image_unified<Impl>& source, int w, int h) {
         const kv::const_image_rows r = rows(source);
-        return scaled([&](int x, int y, int b) { return int(r.at(x, y)[b]); }, r.width, r.height, r.bytes_per_pixel,
-                      w, h);
+        return scaled([&](int x, int y, int b) { return int(r.at(x, y)[b]); }, r.width, r.height, r.bytes_per_pixel, w,
+                      h);
     }
 };
 
 std::string quiet_scaled_note(int W, int H, int w, int h, int workers) {
-    return std::to_string(W) + "x" + std::to_string(H) + " to " + std::to_string(w) + "x" + std::to_string(h) +
-           ", " + std::to_string(workers) + " workers";
+    return std::to_string(W) + "x" + std::to_string(H) + " to " + std::to_string(w) + "x" + std::to_string(h) + ", " +
+           std::to_string(workers) + " workers";
 }
 
 template <typename Image>
@@ -149,10 +150,8 @@ TEST(ScaledBilinear, ReductionRows) {
         std::vector<int> out;
     };
     const std::vector<row_case> cases = {
-        {{0, 0, 255, 255}, 2, {0, 255}},
-        {{0, 255, 0, 255}, 2, {128, 128}},  // 127.5 rounds up
-        {{10, 20, 30, 40}, 2, {15, 35}},
-        {{0, 90, 180}, 2, {30, 150}},  // the middle pixel split half and half
+        {{0, 0, 255, 255}, 2, {0, 255}}, {{0, 255, 0, 255}, 2, {128, 128}},  // 127.5 rounds up
+        {{10, 20, 30, 40}, 2, {15, 35}}, {{0, 90, 180}, 2, {30, 150}},       // the middle pixel split half and half
         {{7, 200, 13}, 3, {7, 200, 13}},
     };
     for (const row_case& c : cases) {
@@ -235,8 +234,7 @@ TEST(ScaledBilinear, UnsupportedDepthsAreRefusedBeforeAnythingIsMade) {
             << bytes;
     }
     const crossbreed rgb = crossbreed_pattern(6, 6, QImage::Format_RGB888);
-    EXPECT_NE(test_support::thrown_string([&] { rgb.scaled_bilinear(3, 3); }).find("\"bpp_==4\""),
-              std::string::npos);
+    EXPECT_NE(test_support::thrown_string([&] { rgb.scaled_bilinear(3, 3); }).find("\"bpp_==4\""), std::string::npos);
 }
 
 TEST(ScaledBilinear, EightBitBitmapWithPaddedRowsMatchesThePlainContainer) {
@@ -284,8 +282,7 @@ TEST(ScaledBilinear, RandomImagesFollowTheRulesForAnyWorkerCount) {
 }
 
 TEST(ScaledBilinear, EnlargementReportsItsTimer) {
-    const std::string out =
-        test_support::capture_stdout([] { pattern<simple1>(4, 4).scaled_bilinear(8, 8); });
+    const std::string out = test_support::capture_stdout([] { pattern<simple1>(4, 4).scaled_bilinear(8, 8); });
     EXPECT_NE(out.find("upscaling"), std::string::npos) << out;
 }
 

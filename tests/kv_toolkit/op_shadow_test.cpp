@@ -58,10 +58,10 @@ TEST(ShadowArtificial, KernelsWorkerCountsAndContainersEqualTheScalarChain) {
         float strength, shadow_blur, mask_blur, mask_shift, mask_row_blur;
     };
     const std::vector<parameters> cases = {
-        {60, 40, 1.5f, 0.05f, 0.03f, 0.05f, 0.02f},   // the usual: halo below the silhouette
-        {40, 60, 3.0f, 0.1f, 0.0f, -0.1f, 0.0f},      // negative shift, no cut-out blur
-        {33, 17, 0.7f, 0.2f, 0.1f, 1.0f, 0.05f},      // shift beyond the height: the whole halo
-        {7, 3, 400.0f, 0.5f, 0.5f, 0.2f, 0.3f},       // fewer rows than workers; strength above 255
+        {60, 40, 1.5f, 0.05f, 0.03f, 0.05f, 0.02f},  // the usual: halo below the silhouette
+        {40, 60, 3.0f, 0.1f, 0.0f, -0.1f, 0.0f},     // negative shift, no cut-out blur
+        {33, 17, 0.7f, 0.2f, 0.1f, 1.0f, 0.05f},     // shift beyond the height: the whole halo
+        {7, 3, 400.0f, 0.5f, 0.5f, 0.2f, 0.3f},      // fewer rows than workers; strength above 255
     };
     for (const parameters& c : cases) {
         const bytes in = discs(c.w, c.h);
@@ -77,9 +77,9 @@ TEST(ShadowArtificial, KernelsWorkerCountsAndContainersEqualTheScalarChain) {
                                             c.mask_row_blur)),
                       expected)
                 << where;
-            EXPECT_EQ((shadowed<bitmap>(in, c.w, c.h, c.strength, c.shadow_blur, c.mask_blur, c.mask_shift,
-                                        c.mask_row_blur)),
-                      expected)
+            EXPECT_EQ(
+                (shadowed<bitmap>(in, c.w, c.h, c.strength, c.shadow_blur, c.mask_blur, c.mask_shift, c.mask_row_blur)),
+                expected)
                 << where;
         });
     }
@@ -226,17 +226,19 @@ TEST(ShadowArtificial, TwoCallersAtOnceGetTheBytesOfOneAtATime) {
 
 TEST(ShadowArtificial, RefusedInputLeavesTheImageUnchanged) {
     simple1 mask = pattern<simple1>(6, 4);
-    EXPECT_NE(test_support::thrown_string([&] { mask.shadow_artificial(1.0f, 0.1f, 0.1f, 0.1f, 0.1f); })
-                  .find("\"bytes_per_pixel()==4\""),
+    EXPECT_NE(test_support::thrown_string([&] {
+                  mask.shadow_artificial(1.0f, 0.1f, 0.1f, 0.1f, 0.1f);
+              }).find("\"bytes_per_pixel()==4\""),
               std::string::npos);
     bitmap grey = bitmap_pattern(6, 4, 1);
-    EXPECT_NE(test_support::thrown_string([&] { grey.shadow_artificial(1.0f, 0.1f, 0.1f, 0.1f, 0.1f); })
-                  .find("\"bytes_per_pixel()==4\""),
+    EXPECT_NE(test_support::thrown_string([&] {
+                  grey.shadow_artificial(1.0f, 0.1f, 0.1f, 0.1f, 0.1f);
+              }).find("\"bytes_per_pixel()==4\""),
               std::string::npos);
     crossbreed rgb = crossbreed_pattern(6, 4, QImage::Format_RGB888);
-    EXPECT_NE(test_support::thrown_string([&] { rgb.shadow_artificial(1.0f, 0.1f, 0.1f, 0.1f, 0.1f); })
-                  .find("\"bpp_==4\""),
-              std::string::npos);
+    EXPECT_NE(
+        test_support::thrown_string([&] { rgb.shadow_artificial(1.0f, 0.1f, 0.1f, 0.1f, 0.1f); }).find("\"bpp_==4\""),
+        std::string::npos);
 
     // A derived radius beyond the limit is refused before any work.
     simple4 image = pattern<simple4>(6, 4);

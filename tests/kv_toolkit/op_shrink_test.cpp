@@ -43,8 +43,8 @@ TEST(ShrinkFromTransparent, AZeroClearsItsSquareCutAtTheBorder) {
                     const bool inside = std::abs(x - c.x) <= c.radius && std::abs(y - c.y) <= c.radius;
                     // Values away from the zero keep their exact value.
                     const unsigned char expected = inside ? 0 : in[std::size_t(y) * w + x];
-                    ASSERT_EQ(got[std::size_t(y) * w + x], expected)
-                        << label << ", zero at " << c.x << "," << c.y << " radius " << c.radius << ": " << x << "," << y;
+                    ASSERT_EQ(got[std::size_t(y) * w + x], expected) << label << ", zero at " << c.x << "," << c.y
+                                                                     << " radius " << c.radius << ": " << x << "," << y;
                 }
         });
     }
@@ -101,8 +101,9 @@ TEST(ShrinkFromTransparent, FourByteImagesAreRefusedByTheMember) {
     simple1 mask = pattern<simple1>(6, 4);
     EXPECT_THROW(mask.shrink_from_transparent(1048577), kv::exception);
     bitmap deep = bitmap_pattern(6, 3, 4);
-    EXPECT_NE(test_support::thrown_string([&] { kv::shrink_from_transparent_bpp1(deep, 2); })
-                  .find("\"img.bytes_per_pixel()==1\""),
+    EXPECT_NE(test_support::thrown_string([&] {
+                  kv::shrink_from_transparent_bpp1(deep, 2);
+              }).find("\"img.bytes_per_pixel()==1\""),
               std::string::npos);
 }
 

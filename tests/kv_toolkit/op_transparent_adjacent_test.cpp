@@ -52,7 +52,8 @@ TEST(TransparentAdjacent, EdgesOfAnOpaqueAreaFallOff) {
         const int w = int(c.in.size()), h = 6;
         if (c.bytes_per_pixel == 1) {
             const bytes in = repeated_rows(c.in, h);
-            EXPECT_EQ(filter_reference::transparent_adjacent_bpp1(in, w, h, c.radius, true), repeated_rows(c.after_rows, h));
+            EXPECT_EQ(filter_reference::transparent_adjacent_bpp1(in, w, h, c.radius, true),
+                      repeated_rows(c.after_rows, h));
             simple1 image = filter_test::from_bytes<simple1>(in, w, h, 1);
             image.blur_transparent_adjacent(c.radius);
             EXPECT_EQ(visible_bytes(image), repeated_rows(c.result, h)) << c.radius;
@@ -171,8 +172,9 @@ TEST(TransparentAdjacent, RefusedInputLeavesTheImageUnchanged) {
     EXPECT_NE(test_support::thrown_string([&] { rgb.blur_transparent_adjacent(2); }).find("\"bpp_==4\""),
               std::string::npos);
     bitmap deep = bitmap_pattern(6, 3, 4);
-    EXPECT_NE(test_support::thrown_string([&] { kv::blur_transparent_adjacent_bpp1(deep, 2); })
-                  .find("\"img.bytes_per_pixel()==1\""),
+    EXPECT_NE(test_support::thrown_string([&] {
+                  kv::blur_transparent_adjacent_bpp1(deep, 2);
+              }).find("\"img.bytes_per_pixel()==1\""),
               std::string::npos);
 }
 

@@ -37,7 +37,7 @@ TEST(PngCodec, EncodesRowsInRgbOrderWithBothEfforts) {
         bool blue_first;
         effort level;
     };
-    const row rows[] = {{4, true, effort::fast},  {4, true, effort::small}, {4, false, effort::fast},
+    const row rows[] = {{4, true, effort::fast},   {4, true, effort::small}, {4, false, effort::fast},
                         {3, false, effort::small}, {3, true, effort::fast},  {1, false, effort::fast},
                         {1, true, effort::small}};
     const int width = 37, height = 11;
@@ -166,7 +166,9 @@ constexpr int palette_size = 16;
 png_color palette_entry(int i) {
     return {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16), static_cast<png_byte>(i * 7)};
 }
-png_byte palette_alpha(int i) { return static_cast<png_byte>(i * 17); }
+png_byte palette_alpha(int i) {
+    return static_cast<png_byte>(i * 17);
+}
 
 // The samples of the test image in the stream's range; the expectations
 // below follow from the same functions.
@@ -188,11 +190,16 @@ int to_8(const stream_form& f, int v) {
 
 int channels_of(int colour_type) {
     switch (colour_type) {
-    case PNG_COLOR_TYPE_GRAY: return 1;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;  // palette
+        case PNG_COLOR_TYPE_GRAY:
+            return 1;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;  // palette
     }
 }
 
@@ -235,8 +242,10 @@ std::vector<unsigned char> libpng_stream(const stream_form& f, int width, int he
             for (int c = 0; c < channels; ++c) {
                 const int v = sample(f, x, y, c);
                 unsigned char* at = rows[y] + (std::size_t(x) * channels + c) * sample_bytes;
-                if (sample_bytes == 2) at[0] = static_cast<unsigned char>(v >> 8), at[1] = static_cast<unsigned char>(v);
-                else at[0] = static_cast<unsigned char>(v);
+                if (sample_bytes == 2)
+                    at[0] = static_cast<unsigned char>(v >> 8), at[1] = static_cast<unsigned char>(v);
+                else
+                    at[0] = static_cast<unsigned char>(v);
             }
     }
     if (f.interlaced) png_set_interlace_handling(png);

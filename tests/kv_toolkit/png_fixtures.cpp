@@ -11,8 +11,8 @@ libpng_view read_with_libpng(const void* stream, std::size_t size) {
     if (!png_image_begin_read_from_memory(&image, stream, size)) return view;
     view.colour = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
     view.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = view.colour ? (view.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB)
-                               : (view.alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY);
+    image.format =
+        view.colour ? (view.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB) : (view.alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY);
     view.width = image.width;
     view.height = image.height;
     view.pixels.resize(PNG_IMAGE_SIZE(image));

@@ -46,11 +46,20 @@ struct qt_message_handler : ::testing::Test {
 
 void emit_message(QtMsgType type, const char* text) {
     switch (type) {
-        case QtDebugMsg: qDebug("%s", text); break;
-        case QtInfoMsg: qInfo("%s", text); break;
-        case QtWarningMsg: qWarning("%s", text); break;
-        case QtCriticalMsg: qCritical("%s", text); break;
-        default: break;
+        case QtDebugMsg:
+            qDebug("%s", text);
+            break;
+        case QtInfoMsg:
+            qInfo("%s", text);
+            break;
+        case QtWarningMsg:
+            qWarning("%s", text);
+            break;
+        case QtCriticalMsg:
+            qCritical("%s", text);
+            break;
+        default:
+            break;
     }
 }
 
@@ -79,7 +88,8 @@ TEST_F(qt_message_handler, prefix_and_stream_per_level) {
 
 TEST_F(qt_message_handler, libpng_srgb_line_is_dropped_for_every_level) {
     for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}) {
-        const output o = capture_both([&] { emit_message(type, "libpng warning: iCCP: known incorrect sRGB profile"); });
+        const output o =
+            capture_both([&] { emit_message(type, "libpng warning: iCCP: known incorrect sRGB profile"); });
         EXPECT_EQ(o.out + o.err, "") << type;
     }
     EXPECT_TRUE(hooked.isEmpty());

@@ -35,7 +35,9 @@ std::string stderr_of(const std::function<void()>& fn) {
     return testing::internal::GetCapturedStderr();
 }
 
-std::string raw_message(const std::string& text) { return "\nFreeImage Error (fif=34, format=RAW Format): '" + text + "'\n"; }
+std::string raw_message(const std::string& text) {
+    return "\nFreeImage Error (fif=34, format=RAW Format): '" + text + "'\n";
+}
 
 // Four patches of 32 x 24 photosites, in raw fractions of the white level.
 // They stay below three quarters of it: LibRaw would take a brighter data
@@ -345,7 +347,8 @@ TEST(RawLoader, PreviewFlagGivesTheEmbeddedPreview) {
         dng.preview.kind = dng_test::preview::rgb8;
         dng.preview.width = 16;
         dng.preview.height = 12;
-        for (int i = 0; i < 16 * 12; ++i) dng.preview.bytes += i < 16 ? std::string("\x10\x20\x30", 3) : std::string("\x90\xa0\xb0", 3);
+        for (int i = 0; i < 16 * 12; ++i)
+            dng.preview.bytes += i < 16 ? std::string("\x10\x20\x30", 3) : std::string("\x90\xa0\xb0", 3);
         bitmap_ptr dib = load(dng.bytes(), RAW_PREVIEW);
         ASSERT_TRUE(dib);
         EXPECT_EQ(FreeImage_GetBPP(dib.get()), 24u);
@@ -434,7 +437,8 @@ TEST(RawLoader, ValidationKnowsTheSignaturesAndAsksLibRawOtherwise) {
         std::string("\x49\x49\x52\x4F\x08\x00\x00\x00", 8),
         std::string("\x4D\x4D\x4F\x52\x00\x00\x00\x08", 8),
         std::string("FUJIFILMCCD-RAW "),
-        std::string("\x49\x49\x55\x00\x18\x00\x00\x00\x88\xE7\x74\xD8\xF8\x25\x1D\x4D\x94\x7A\x6E\x77\x82\x2B\x5D\x6A", 24),
+        std::string("\x49\x49\x55\x00\x18\x00\x00\x00\x88\xE7\x74\xD8\xF8\x25\x1D\x4D\x94\x7A\x6E\x77\x82\x2B\x5D\x6A",
+                    24),
         std::string("\x49\x49\x55\x00\x08\x00\x00\x00\x22\x00\x01\x00\x07\x00\x04\x00\x00\x00", 18),
         std::string("FOVb"),
     };
@@ -476,7 +480,8 @@ TEST(RawLoader, PluginRecord) {
     EXPECT_EQ(plugin.save_proc, nullptr);
     EXPECT_STREQ(plugin.mime_proc(), "image/x-dcraw");
     for (int bpp : {1, 8, 16, 24, 32}) EXPECT_FALSE(plugin.supports_export_bpp_proc(bpp));
-    for (FREE_IMAGE_TYPE type : {FIT_BITMAP, FIT_UINT16, FIT_RGB16}) EXPECT_FALSE(plugin.supports_export_type_proc(type));
+    for (FREE_IMAGE_TYPE type : {FIT_BITMAP, FIT_UINT16, FIT_RGB16})
+        EXPECT_FALSE(plugin.supports_export_type_proc(type));
     EXPECT_TRUE(plugin.supports_icc_profiles_proc());
     EXPECT_TRUE(plugin.supports_no_pixels_proc());
 
@@ -495,7 +500,9 @@ TEST(RawLoader, PluginRecord) {
     }
     const std::string messages = stderr_of([] { EXPECT_FALSE(load("nothing", 0)); });
     kv::InitRAW(&plugin, FIF_RAW);
-    EXPECT_EQ(messages, "\nFreeImage Error (fif=40, format=Unknown Format): 'LibRaw : failed to open input stream (unknown format)'\n");
+    EXPECT_EQ(
+        messages,
+        "\nFreeImage Error (fif=40, format=Unknown Format): 'LibRaw : failed to open input stream (unknown format)'\n");
 }
 
 }  // namespace

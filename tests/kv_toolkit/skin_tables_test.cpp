@@ -81,8 +81,16 @@ TEST(SkinTables, ZerosAreWarmHuesWithChroma) {
         // "About 18750": three lattice steps of chroma near white are 18748.
         EXPECT_GE(n.c, 18748) << n.r << "," << n.g << "," << n.b;
     }
-    for (auto [r, g, b] : {std::tuple{3, 0, 0}, {16, 8, 0}, {16, 9, 0}, {16, 10, 0}, {16, 11, 0}, {16, 12, 0},
-                           {12, 4, 4}, {14, 10, 8}, {12, 8, 6}, {10, 6, 4}})
+    for (auto [r, g, b] : {std::tuple{3, 0, 0},
+                           {16, 8, 0},
+                           {16, 9, 0},
+                           {16, 10, 0},
+                           {16, 11, 0},
+                           {16, 12, 0},
+                           {12, 4, 4},
+                           {14, 10, 8},
+                           {12, 8, 6},
+                           {10, 6, 4}})
         EXPECT_EQ(t.plain[node_index(r, g, b)], 0) << r << "," << g << "," << b;
 }
 
@@ -180,7 +188,9 @@ lut_3dl parse_3dl(const std::string& text) {
     return out;
 }
 
-int identity_level(int i) { return i == 16 ? 1023 : i * 64; }
+int identity_level(int i) {
+    return i == 16 ? 1023 : i * 64;
+}
 
 struct hue_file {
     const char* path;
@@ -246,10 +256,16 @@ TEST(HueLuts, TellingNodes) {
         int red_green, yellow_green;  // 3DL values
     };
     const telling nodes[] = {
-        {0, 0, 0, 0, 68},      {8, 8, 8, 432, 644},   {13, 10, 8, 544, 796},     {14, 11, 9, 604, 868},
-        {16, 0, 0, 0, 100},    {16, 16, 16, 948, 1023},
+        {0, 0, 0, 0, 68},
+        {8, 8, 8, 432, 644},
+        {13, 10, 8, 544, 796},
+        {14, 11, 9, 604, 868},
+        {16, 0, 0, 0, 100},
+        {16, 16, 16, 948, 1023},
         // The same tables as floats (value / 1024) name these as well.
-        {14, 10, 8, 544, 800}, {12, 8, 6, 424, 656}, {10, 6, 4, 308, 512},
+        {14, 10, 8, 544, 800},
+        {12, 8, 6, 424, 656},
+        {10, 6, 4, 308, 512},
     };
     for (const auto& n : nodes) {
         const int i = node_index(n.r, n.g, n.b);

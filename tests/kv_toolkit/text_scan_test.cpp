@@ -15,30 +15,20 @@ struct number_case {
 TEST(ParseNumber, ReadsTheFormatsOfOtherPrograms) {
     const double fallback = -777.0;
     const number_case cases[] = {
-        {"1023", 1023.0},
-        {"0", 0.0},
-        {"+7", 7.0},
-        {"-12", -12.0},
+        {"1023", 1023.0},    {"0", 0.0},
+        {"+7", 7.0},         {"-12", -12.0},
         {"5-", -5.0},  // a minus sign anywhere in the mantissa
-        {" 64 ", 64.0},
-        {"0.0627", 0.0627},
-        {".5", 0.5},
-        {"12.", 12.0},
-        {"1,5", 1.5},            // decimal comma
-        {"1.234,5", 1234.5},     // the rightmost separator is the decimal point
-        {"1,234.5", 1234.5},
-        {"1,234,567", 1234567.0},  // a repeated separator: one integer
-        {"1.2.3", 123.0},
-        {",,", 0.0},             // repeated separator without digits is still a number
-        {"2.5e-3", 0.0025},
-        {"1e3", 1000.0},
-        {"1E2", 100.0},
-        {"-4e1", -40.0},
-        {"e5", 0.0},             // an exponent without mantissa
-        {"", fallback},
-        {"abc", fallback},
-        {"+", fallback},
-        {",", fallback},
+        {" 64 ", 64.0},      {"0.0627", 0.0627},
+        {".5", 0.5},         {"12.", 12.0},
+        {"1,5", 1.5},                                   // decimal comma
+        {"1.234,5", 1234.5},                            // the rightmost separator is the decimal point
+        {"1,234.5", 1234.5}, {"1,234,567", 1234567.0},  // a repeated separator: one integer
+        {"1.2.3", 123.0},    {",,", 0.0},               // repeated separator without digits is still a number
+        {"2.5e-3", 0.0025},  {"1e3", 1000.0},
+        {"1E2", 100.0},      {"-4e1", -40.0},
+        {"e5", 0.0},  // an exponent without mantissa
+        {"", fallback},      {"abc", fallback},
+        {"+", fallback},     {",", fallback},
         {"Mesh", fallback},
     };
     for (const auto& c : cases) {

@@ -101,10 +101,10 @@ TEST(CpuFeatures, KernelChoiceTexts) {
         kv::kernel_choice choice;
     };
     const row rows[] = {
-        {nullptr, true, kv::kernel_choice::best},   {"", true, kv::kernel_choice::best},
-        {"best", true, kv::kernel_choice::best},    {"sse2", true, kv::kernel_choice::sse2},
+        {nullptr, true, kv::kernel_choice::best},    {"", true, kv::kernel_choice::best},
+        {"best", true, kv::kernel_choice::best},     {"sse2", true, kv::kernel_choice::sse2},
         {"scalar", true, kv::kernel_choice::scalar}, {"SSE2", false, kv::kernel_choice::best},
-        {"avx2", false, kv::kernel_choice::best},   {"sse2 ", false, kv::kernel_choice::best},
+        {"avx2", false, kv::kernel_choice::best},    {"sse2 ", false, kv::kernel_choice::best},
     };
     for (const row& r : rows) {
         kv::kernel_choice choice = kv::kernel_choice::best;

@@ -25,7 +25,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-
 namespace {
 
 using profile_ptr = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
@@ -46,9 +45,8 @@ class qt_log {
 public:
     qt_log() {
         lines().clear();
-        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            lines().append(text);
-        });
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); });
     }
     ~qt_log() { qInstallMessageHandler(previous_); }
     static QStringList& lines() {
@@ -89,8 +87,8 @@ protected:
         if (format == 32)
             for (int i = 0; i < count; ++i) longs.push_back(bytes[std::size_t(i) * 4]);
         const auto* data = format == 8 ? bytes.data() : reinterpret_cast<const unsigned char*>(longs.data());
-        XChangeProperty(connection_, DefaultRootWindow(connection_), atom(screen), XA_CARDINAL, format,
-                        PropModeReplace, data, count);
+        XChangeProperty(connection_, DefaultRootWindow(connection_), atom(screen), XA_CARDINAL, format, PropModeReplace,
+                        data, count);
         XSync(connection_, False);
     }
     static void remove_property(int screen) {
@@ -215,7 +213,8 @@ TEST(MonitorProfileHelper, ChoosesTheMainDisplayElseTheFirst) {
         {"on none", QRect(-5000, -5000, 100, 100), 0, -1},
         {"last column of a screen", QRect(1919, 0, 1, 1), 1, 0},
     };
-    for (const choice_case& c : cases) EXPECT_EQ(helper::choose_screen(c.window, screens, c.main_screen), c.expected) << c.name;
+    for (const choice_case& c : cases)
+        EXPECT_EQ(helper::choose_screen(c.window, screens, c.main_screen), c.expected) << c.name;
     EXPECT_EQ(helper::choose_screen(QRect(0, 0, 10, 10), {}, 0), -1);
 }
 

@@ -23,14 +23,13 @@ TEST(MacosDialogs, AlertsTakeScriptedAnswersInOrder) {
     pm::reset_dialogs();
     struct row {
         bool scripted;
-        bool answer;       // scripted: true presses the default button
+        bool answer;  // scripted: true presses the default button
         const char* alternate;
         bool result;
     };
     const row rows[] = {
-        {true, true, "Cancel", true},
-        {true, false, "Cancel", false},
-        {true, false, "", true},  // no alternate button: only the default can be pressed
+        {true, true, "Cancel", true},    {true, false, "Cancel", false},
+        {true, false, "", true},          // no alternate button: only the default can be pressed
         {false, false, "Cancel", false},  // unscripted questions are declined
         {false, false, "", true},
     };
@@ -55,12 +54,8 @@ TEST(MacosDialogs, SavePanelAnswersAndDefaultExtension) {
         std::optional<std::string> result;
     };
     const row rows[] = {
-        {"/tmp/look.cube", "/tmp/look.cube"},
-        {"/tmp/look.3dl", "/tmp/look.3dl"},
-        {"/tmp/look", "/tmp/look.cube"},
-        {"/tmp/look.txt", "/tmp/look.txt.cube"},
-        {"/tmp/.cube/x", "/tmp/.cube/x.cube"},
-        {std::nullopt, std::nullopt},
+        {"/tmp/look.cube", "/tmp/look.cube"},    {"/tmp/look.3dl", "/tmp/look.3dl"},    {"/tmp/look", "/tmp/look.cube"},
+        {"/tmp/look.txt", "/tmp/look.txt.cube"}, {"/tmp/.cube/x", "/tmp/.cube/x.cube"}, {std::nullopt, std::nullopt},
     };
     for (const row& r : rows) pm::push_save_panel_answer(r.answer);
     for (const row& r : rows) EXPECT_EQ(pm::run_save_panel(request), r.result);

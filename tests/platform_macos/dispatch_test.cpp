@@ -79,8 +79,7 @@ TEST(MacosDispatch, LoopsNest) {
 TEST(MacosDispatch, LoopsFromSeveralThreadsAtOnce) {
     std::vector<std::thread> callers;
     std::atomic<int> total{0};
-    for (int t = 0; t < 4; ++t)
-        callers.emplace_back([&] { pm::parallel_for(500, [&](size_t) { ++total; }); });
+    for (int t = 0; t < 4; ++t) callers.emplace_back([&] { pm::parallel_for(500, [&](size_t) { ++total; }); });
     for (auto& c : callers) c.join();
     EXPECT_EQ(total.load(), 2000);
 }

@@ -20,8 +20,8 @@ struct instant_sleep_scope {
 };
 
 pm::window_ref make_run_loop_window() {
-    return pm::window_create(pm::rect{0, 0, 20, 20}, pm::style_titled | pm::style_closable, pm::backing_buffered,
-                             false, 0);
+    return pm::window_create(pm::rect{0, 0, 20, 20}, pm::style_titled | pm::style_closable, pm::backing_buffered, false,
+                             0);
 }
 
 }  // namespace
@@ -32,8 +32,8 @@ TEST(MacosRunLoop, StopAndAbortEndTheSessionAsTheyAnswer) {
         void (*end)();
         long answer;
     };
-    for (const row r : {row{&pm::stop_modal, pm::modal_response_stop},
-                        row{&pm::abort_modal, pm::modal_response_abort}}) {
+    for (const row r :
+         {row{&pm::stop_modal, pm::modal_response_stop}, row{&pm::abort_modal, pm::modal_response_abort}}) {
         pm::window_ref w = make_run_loop_window();
         pm::modal_session s = pm::begin_modal_session(w);
         ASSERT_NE(s, nullptr);

@@ -25,9 +25,9 @@ TEST(MacosSystem, LanguageCodeFromTheEnvironment) {
         {nullptr, nullptr, "de_DE.UTF-8", "de"},
         {nullptr, nullptr, "en_US", "en"},
         {nullptr, nullptr, "fr_FR.UTF-8@euro", "fr"},
-        {nullptr, "de_AT", "en_US.UTF-8", "de"},   // LC_MESSAGES before LANG
-        {"en_GB", "de_DE", "de_DE", "en"},         // LC_ALL before both
-        {"", "", "de", "de"},                      // empty counts as unset
+        {nullptr, "de_AT", "en_US.UTF-8", "de"},  // LC_MESSAGES before LANG
+        {"en_GB", "de_DE", "de_DE", "en"},        // LC_ALL before both
+        {"", "", "de", "de"},                     // empty counts as unset
         {nullptr, nullptr, "C", "en"},
         {nullptr, nullptr, "POSIX", "en"},
         {nullptr, nullptr, "C.UTF-8", "en"},

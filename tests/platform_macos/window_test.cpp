@@ -15,8 +15,8 @@ namespace pm = platform::macos;
 namespace {
 
 pm::window_ref make_window(double w = 40, double h = 30) {
-    return pm::window_create(pm::rect{10, 20, w, h}, pm::style_titled | pm::style_closable, pm::backing_buffered,
-                             false, 0);
+    return pm::window_create(pm::rect{10, 20, w, h}, pm::style_titled | pm::style_closable, pm::backing_buffered, false,
+                             0);
 }
 
 }  // namespace
@@ -107,8 +107,8 @@ TEST(MacosWindow, OrderOutKeepsTheWindow) {
 
 TEST(MacosWindow, FrameIsRelativeToItsScreenAndCentres) {
     pm::set_screens({pm::rect{0, 0, 1440, 900}, pm::rect{1440, 0, 1920, 1080}});
-    pm::window_ref w = pm::window_create(pm::rect{100, 50, 1295, 691}, pm::style_titled, pm::backing_buffered,
-                                         false, 1);
+    pm::window_ref w =
+        pm::window_create(pm::rect{100, 50, 1295, 691}, pm::style_titled, pm::backing_buffered, false, 1);
     EXPECT_EQ(pm::window_frame(w), (pm::rect{1540, 50, 1295, 691}));
     EXPECT_EQ(pm::window_backing_image(w).width, 1295);
     EXPECT_EQ(pm::window_backing_image(w).height, 691);
@@ -144,7 +144,7 @@ TEST(MacosWindow, EventsReachTheSinkOnTheRunLoopInOrder) {
     EXPECT_TRUE(seen.empty());  // nothing arrives before the loop turns
     EXPECT_TRUE(pm::run_loop_turn(0));
     EXPECT_EQ(seen, (std::vector<pm::event_kind>{pm::event_kind::mouse_down, pm::event_kind::key_down,
-                                                  pm::event_kind::mouse_up}));
+                                                 pm::event_kind::mouse_up}));
     pm::window_release(w);
 }
 

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
     {
         auto window = std::make_unique<MainWindow>();
         window->show();
-        wait_for("the main window is shown", [&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
+        wait_for("the main window is shown",
+                 [&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
         window->image_area->load_image(colour_chart());
         wait_for("the chart is loaded", [&] { return bool(window->image_area->loaded_image.image); });
         kv::hcl_lut_cone& editor = *window->cone;

@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
         // Qt wants a private runtime folder and complains on every start without one.
         const QByteArray runtime = base + "/runtime";
         if (QDir().mkpath(QString::fromUtf8(runtime)) &&
-            QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                  QFileDevice::ExeOwner))
+            QFile::setPermissions(QString::fromUtf8(runtime),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     }
     QStandardPaths::setTestModeEnabled(true);

@@ -57,8 +57,12 @@ standard_streams_sink::~standard_streams_sink() {
     std::cerr.rdbuf(old_err_);
 }
 
-std::string capture_stdout(const std::function<void()>& fn) { return capture(std::cout, fn); }
-std::string capture_stderr(const std::function<void()>& fn) { return capture(std::cerr, fn); }
+std::string capture_stdout(const std::function<void()>& fn) {
+    return capture(std::cout, fn);
+}
+std::string capture_stderr(const std::function<void()>& fn) {
+    return capture(std::cerr, fn);
+}
 
 std::string thrown_string(const std::function<void()>& fn) {
     try {

@@ -18,8 +18,8 @@ xvfb::xvfb(const char* screen, const char* dpi) {
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string displayfd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", displayfd.c_str(), "-nolisten", "tcp", "-noreset",
-                          "-screen", "0", screen, dpi ? "-dpi" : nullptr, dpi, nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd", displayfd.c_str(),      "-nolisten", "tcp",  "-noreset", "-screen",
+                          "0",    screen,       dpi ? "-dpi" : nullptr, dpi,         nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -40,8 +40,7 @@ bool primaries_to_xyz(const cmsCIExyY& white, const primaries& p, cmsCIEXYZ out[
     }
     // Cramer's rule: the scale of each primary.
     auto det3 = [](const matrix& a) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
     const double d = det3(m);

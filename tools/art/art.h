@@ -47,16 +47,14 @@ struct cells {
     int pitch = 0;
     QRect content;
     bool across = false;
-    QRect cell(int i) const {
-        return across ? content.translated(i * pitch, 0) : content.translated(0, i * pitch);
-    }
+    QRect cell(int i) const { return across ? content.translated(i * pitch, 0) : content.translated(0, i * pitch); }
 };
 
 struct entry {
-    QString path;     // in its collection, e.g. "gui/button/dark_normal.png"
-    QImage image;     // ARGB32 (not premultiplied)
-    cells strip;      // count 0: a single picture
-    int slice = 0;    // border width of a 9-slice image, else 0
+    QString path;   // in its collection, e.g. "gui/button/dark_normal.png"
+    QImage image;   // ARGB32 (not premultiplied)
+    cells strip;    // count 0: a single picture
+    int slice = 0;  // border width of a 9-slice image, else 0
     enum class icon { none, mask, multicolour } kind = icon::none;
 };
 
@@ -77,7 +75,7 @@ private:
 };
 
 // Drawing surfaces and helpers.
-QImage blank(int width, int height);  // transparent, premultiplied ARGB32
+QImage blank(int width, int height);                        // transparent, premultiplied ARGB32
 void fill(QImage& image, const QRect& r, const QColor& c);  // on the pixel grid
 void fill_pixel(QImage& image, int x, int y, const QColor& c);
 // Pixels of the key colour that the antialiasing left nearly opaque become

@@ -8,7 +8,9 @@ namespace art {
 
 namespace {
 
-QImage finished(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
+QImage finished(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
 
 }  // namespace
 
@@ -45,7 +47,9 @@ void fill(QImage& image, const QRect& r, const QColor& c) {
     p.fillRect(r, c);
 }
 
-void fill_pixel(QImage& image, int x, int y, const QColor& c) { fill(image, QRect(x, y, 1, 1), c); }
+void fill_pixel(QImage& image, int x, int y, const QColor& c) {
+    fill(image, QRect(x, y, 1, 1), c);
+}
 
 void harden(QImage& image, const QColor& key) {
     for (int y = 0; y < image.height(); ++y) {

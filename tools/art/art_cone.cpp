@@ -126,8 +126,8 @@ QImage render_cone(int width, int height, double scale, double offset_x, double 
 
 QImage editor_cone() {
     using namespace kv::cone_geometry;
-    QImage cone = render_cone(image_width, image_height, 1.0, 0, 0).convertToFormat(
-        QImage::Format_ARGB32_Premultiplied);
+    QImage cone =
+        render_cone(image_width, image_height, 1.0, 0, 0).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&cone);
     draw_middle_level(p);
     p.end();

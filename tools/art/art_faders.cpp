@@ -18,9 +18,13 @@ namespace {
 
 constexpr int fader_cells = 121;
 
-QColor grey(int v) { return QColor(v, v, v); }
+QColor grey(int v) {
+    return QColor(v, v, v);
+}
 
-int knob_position(int i, int span) { return QStyle::sliderPositionFromValue(0, fader_cells - 1, i, span); }
+int knob_position(int i, int span) {
+    return QStyle::sliderPositionFromValue(0, fader_cells - 1, i, span);
+}
 
 // A flat knob, the brightest part of the fader: lighter top line, darker
 // bottom line, softened corners and a dark grip line in the middle. Every

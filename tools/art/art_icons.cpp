@@ -36,7 +36,9 @@ QImage draw_icon(int w, int h, const QColor& c, const draw_fn& draw) {
     return img;
 }
 
-QImage mask(int size, const draw_fn& draw) { return draw_icon(size, size, Qt::white, draw); }
+QImage mask(int size, const draw_fn& draw) {
+    return draw_icon(size, size, Qt::white, draw);
+}
 
 QImage multicolour(int w, int h, const draw_fn& draw) {
     QImage img = draw_icon(w, h, palette::icon_key, draw);
@@ -118,19 +120,21 @@ void radius_circles(QPainter& p, const QColor& c) {
     for (const QPointF& o : centres) p.drawEllipse(o, 1.0, 1.0);
 }
 
-void influence_ring(QPainter& p) { p.drawEllipse(QPointF(7.5, 7.5), 5.75, 5.75); }
+void influence_ring(QPainter& p) {
+    p.drawEllipse(QPointF(7.5, 7.5), 5.75, 5.75);
+}
 
 void trash(QPainter& p, const QColor& c) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawRect(QRect(2, 3, 11, 2));   // lid
-    p.drawRect(QRect(6, 1, 3, 2));    // handle
-    p.drawRect(QRect(3, 6, 2, 8));    // sides
+    p.drawRect(QRect(2, 3, 11, 2));  // lid
+    p.drawRect(QRect(6, 1, 3, 2));   // handle
+    p.drawRect(QRect(3, 6, 2, 8));   // sides
     p.drawRect(QRect(10, 6, 2, 8));
-    p.drawRect(QRect(5, 12, 5, 2));   // bottom
-    p.drawRect(QRect(7, 7, 1, 4));    // rib
+    p.drawRect(QRect(5, 12, 5, 2));  // bottom
+    p.drawRect(QRect(7, 7, 1, 4));   // rib
     p.restore();
 }
 
@@ -143,7 +147,7 @@ void pipette(QPainter& p, const QColor& c, const QPointF& tip, double length) {
     p.drawLine(QPointF(0.5, 0), QPointF(length * 0.6, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawRoundedRect(QRectF(length * 0.6 - 0.5, -2.75, 1.75, 5.5), 0.6, 0.6);  // collar
+    p.drawRoundedRect(QRectF(length * 0.6 - 0.5, -2.75, 1.75, 5.5), 0.6, 0.6);                // collar
     p.drawRoundedRect(QRectF(length * 0.6 + 1.5, -1.75, length * 0.4 - 1.5, 3.5), 1.5, 1.5);  // bulb
     p.restore();
 }
@@ -201,16 +205,16 @@ QPainterPath falloff_profile(int kind) {
     path.moveTo(0.5, 10.5);
     path.lineTo(0.5, 1.5);
     switch (kind) {
-    case 0:  // linear ramp
-        path.lineTo(10.5, 10.5);
-        break;
-    case 2:  // steep: falls at once, then runs out low
-        path.cubicTo(2.0, 8.5, 4.0, 10.5, 10.5, 10.5);
-        break;
-    default:  // strong: a plateau, then the drop
-        path.lineTo(5.5, 1.5);
-        path.cubicTo(8.5, 1.5, 8.5, 10.5, 10.5, 10.5);
-        break;
+        case 0:  // linear ramp
+            path.lineTo(10.5, 10.5);
+            break;
+        case 2:  // steep: falls at once, then runs out low
+            path.cubicTo(2.0, 8.5, 4.0, 10.5, 10.5, 10.5);
+            break;
+        default:  // strong: a plateau, then the drop
+            path.lineTo(5.5, 1.5);
+            path.cubicTo(8.5, 1.5, 8.5, 10.5, 10.5, 10.5);
+            break;
     }
     path.closeSubpath();
     return path;
@@ -227,9 +231,9 @@ QImage falloff(int kind) {
 QImage colour_circles(int count) {
     // Overlapping circles, dark to light, their outlines the key colour.
     const int width = count == 2 ? 25 : 38;
-    const std::vector<QColor> fills = count == 2
-        ? std::vector<QColor>{QColor(58, 58, 58), QColor(190, 194, 192)}
-        : std::vector<QColor>{QColor(58, 58, 58), palette::icon_key, QColor(190, 194, 192)};
+    const std::vector<QColor> fills =
+        count == 2 ? std::vector<QColor>{QColor(58, 58, 58), QColor(190, 194, 192)}
+                   : std::vector<QColor>{QColor(58, 58, 58), palette::icon_key, QColor(190, 194, 192)};
     const double step = count == 2 ? 10.0 : 11.5;
     return multicolour(width, 15, [&](QPainter& p, const QColor& c) {
         for (int k = 0; k < count; ++k) {
@@ -275,105 +279,105 @@ void draw_icons(sheet& s, const fonts& f) {
     };
     // ---- masks, 15 x 15 ----
     add_mask("images/icon_paste.png", mask(15, [](QPainter& p, const QColor& c) {
-        p.drawRoundedRect(QRectF(2.75, 2.75, 9.5, 11.5), 1.0, 1.0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRoundedRect(QRectF(5, 1, 5, 3), 0.75, 0.75);
-        p.drawRect(QRectF(5, 7, 5, 1.25));
-        p.drawRect(QRectF(5, 10, 5, 1.25));
-    }));
+                 p.drawRoundedRect(QRectF(2.75, 2.75, 9.5, 11.5), 1.0, 1.0);
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(c);
+                 p.drawRoundedRect(QRectF(5, 1, 5, 3), 0.75, 0.75);
+                 p.drawRect(QRectF(5, 7, 5, 1.25));
+                 p.drawRect(QRectF(5, 10, 5, 1.25));
+             }));
     add_mask("images/icon_arrow_left.png", mask(15, [](QPainter& p, const QColor&) {
-        p.setPen(stroke(Qt::white, 1.75));
-        p.drawPolyline(QPolygonF({QPointF(9.5, 3), QPointF(5, 7.5), QPointF(9.5, 12)}));
-    }));
+                 p.setPen(stroke(Qt::white, 1.75));
+                 p.drawPolyline(QPolygonF({QPointF(9.5, 3), QPointF(5, 7.5), QPointF(9.5, 12)}));
+             }));
     add_mask("images/icon_arrow_right.png", mask(15, [](QPainter& p, const QColor&) {
-        p.setPen(stroke(Qt::white, 1.75));
-        p.drawPolyline(QPolygonF({QPointF(5.5, 3), QPointF(10, 7.5), QPointF(5.5, 12)}));
-    }));
+                 p.setPen(stroke(Qt::white, 1.75));
+                 p.drawPolyline(QPolygonF({QPointF(5.5, 3), QPointF(10, 7.5), QPointF(5.5, 12)}));
+             }));
     add_mask("images/icon_load.png", mask(15, [](QPainter& p, const QColor&) {
-        QPainterPath folder;
-        folder.moveTo(1.75, 12.75);
-        folder.lineTo(1.75, 2.75);
-        folder.lineTo(5.75, 2.75);
-        folder.lineTo(7.25, 4.25);
-        folder.lineTo(13.25, 4.25);
-        folder.lineTo(13.25, 12.75);
-        folder.closeSubpath();
-        p.drawPath(folder);
-        p.drawLine(QPointF(1.75, 6.75), QPointF(13.25, 6.75));
-    }));
+                 QPainterPath folder;
+                 folder.moveTo(1.75, 12.75);
+                 folder.lineTo(1.75, 2.75);
+                 folder.lineTo(5.75, 2.75);
+                 folder.lineTo(7.25, 4.25);
+                 folder.lineTo(13.25, 4.25);
+                 folder.lineTo(13.25, 12.75);
+                 folder.closeSubpath();
+                 p.drawPath(folder);
+                 p.drawLine(QPointF(1.75, 6.75), QPointF(13.25, 6.75));
+             }));
     add_mask("images/icon_save.png", mask(15, [](QPainter& p, const QColor& c) {
-        p.drawPolyline(QPolygonF({QPointF(1.75, 9), QPointF(1.75, 13.25), QPointF(13.25, 13.25), QPointF(13.25, 9)}));
-        p.drawLine(QPointF(7.5, 1.5), QPointF(7.5, 8));
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPolygon(QPolygonF({QPointF(4, 6.5), QPointF(11, 6.5), QPointF(7.5, 10.75)}));
-    }));
+                 p.drawPolyline(
+                     QPolygonF({QPointF(1.75, 9), QPointF(1.75, 13.25), QPointF(13.25, 13.25), QPointF(13.25, 9)}));
+                 p.drawLine(QPointF(7.5, 1.5), QPointF(7.5, 8));
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(c);
+                 p.drawPolygon(QPolygonF({QPointF(4, 6.5), QPointF(11, 6.5), QPointF(7.5, 10.75)}));
+             }));
     add_mask("images/icon_eye_active.png", mask(15, eye));
-    add_mask("images/icon_hatching_on.png", mask(15, [](QPainter& p, const QColor& c) {
-        hatched_square(p, c, {c});
-    }));
+    add_mask("images/icon_hatching_on.png", mask(15, [](QPainter& p, const QColor& c) { hatched_square(p, c, {c}); }));
     add_mask("images/icon_reset.png", mask(15, [](QPainter& p, const QColor& c) {
-        p.drawArc(QRectF(2.25, 2.25, 10.5, 10.5), 100 * 16, 290 * 16);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPolygon(QPolygonF({QPointF(9.25, 0.25), QPointF(9.25, 5.25), QPointF(5.5, 2.5)}));
-    }));
-    add_mask("images/icon_pipette.png", mask(15, [](QPainter& p, const QColor& c) {
-        pipette(p, c, QPointF(2.0, 13.0), 15.0);
-    }));
+                 p.drawArc(QRectF(2.25, 2.25, 10.5, 10.5), 100 * 16, 290 * 16);
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(c);
+                 p.drawPolygon(QPolygonF({QPointF(9.25, 0.25), QPointF(9.25, 5.25), QPointF(5.5, 2.5)}));
+             }));
+    add_mask("images/icon_pipette.png",
+             mask(15, [](QPainter& p, const QColor& c) { pipette(p, c, QPointF(2.0, 13.0), 15.0); }));
     add_mask("images/icon_pipette_plus.png", mask(15, [](QPainter& p, const QColor& c) {
-        pipette(p, c, QPointF(4.0, 13.0), 12.5);
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRect(QRect(3, 1, 2, 6));
-        p.drawRect(QRect(1, 3, 6, 2));
-        p.restore();
-    }));
+                 pipette(p, c, QPointF(4.0, 13.0), 12.5);
+                 p.save();
+                 p.setRenderHint(QPainter::Antialiasing, false);
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(c);
+                 p.drawRect(QRect(3, 1, 2, 6));
+                 p.drawRect(QRect(1, 3, 6, 2));
+                 p.restore();
+             }));
     for (bool back : {true, false}) {
         add_mask(back ? "images/icon_undo.png" : "images/icon_redo.png", mask(15, [back](QPainter& p, const QColor& c) {
-            p.drawPath(curved_arrow(back));
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawPolygon(arrow_head(back));
-        }));
+                     p.drawPath(curved_arrow(back));
+                     p.setPen(Qt::NoPen);
+                     p.setBrush(c);
+                     p.drawPolygon(arrow_head(back));
+                 }));
     }
     add_mask("images/auto_radius.png", mask(15, [](QPainter& p, const QColor& c) { radius_circle(p, c); }));
     add_mask("images/auto_radius_all.png", mask(15, [](QPainter& p, const QColor& c) { radius_circles(p, c); }));
     add_mask("images/icon_mask_active.png", mask(15, [](QPainter& p, const QColor& c) {
-        influence_ring(p);
-        QPainterPath disc;
-        disc.addEllipse(QPointF(7.5, 7.5), 5.0, 5.0);
-        p.save();
-        p.setClipPath(disc);
-        for (double d = -12; d <= 14; d += 3.0) p.drawLine(QPointF(d, 15), QPointF(d + 15, 0));
-        p.restore();
-        (void)c;
-    }));
+                 influence_ring(p);
+                 QPainterPath disc;
+                 disc.addEllipse(QPointF(7.5, 7.5), 5.0, 5.0);
+                 p.save();
+                 p.setClipPath(disc);
+                 for (double d = -12; d <= 14; d += 3.0) p.drawLine(QPointF(d, 15), QPointF(d + 15, 0));
+                 p.restore();
+                 (void)c;
+             }));
     add_mask("images/icon_trash.png", mask(15, trash));
     add_mask("gui/icons_round_buttons/trash.png", mask(15, trash));
 
     // ---- multicolour, 15 x 15 ----
     add_multicolour("images/icon_eye_inactive.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
-        eye(p, c);
-        p.setPen(stroke(accent_red, 1.75));
-        p.drawLine(QPointF(2.5, 12.5), QPointF(12.5, 2.5));
-    }));
+                        eye(p, c);
+                        p.setPen(stroke(accent_red, 1.75));
+                        p.drawLine(QPointF(2.5, 12.5), QPointF(12.5, 2.5));
+                    }));
     add_multicolour("images/icon_hatching_off.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
-        hatched_square(p, c, {accent_red, accent_green, accent_blue});
-    }));
-    add_multicolour("images/auto_radius_disabled.png", multicolour(15, 15, [](QPainter& p, const QColor& c) { radius_circle(p, c); }));
-    add_multicolour("images/auto_radius_all_disabled.png", multicolour(15, 15, [](QPainter& p, const QColor& c) { radius_circles(p, c); }));
+                        hatched_square(p, c, {accent_red, accent_green, accent_blue});
+                    }));
+    add_multicolour("images/auto_radius_disabled.png",
+                    multicolour(15, 15, [](QPainter& p, const QColor& c) { radius_circle(p, c); }));
+    add_multicolour("images/auto_radius_all_disabled.png",
+                    multicolour(15, 15, [](QPainter& p, const QColor& c) { radius_circles(p, c); }));
     add_multicolour("images/icon_mask_inactive.png", multicolour(15, 15, [](QPainter& p, const QColor& c) {
-        influence_ring(p);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRect(QRect(7, 1, 1, 2));  // the ring's top, exact key colour
-        p.setBrush(accent_magenta);
-        p.drawEllipse(QPointF(7.5, 7.5), 2.75, 2.75);
-    }));
+                        influence_ring(p);
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(c);
+                        p.drawRect(QRect(7, 1, 1, 2));  // the ring's top, exact key colour
+                        p.setBrush(accent_magenta);
+                        p.drawEllipse(QPointF(7.5, 7.5), 2.75, 2.75);
+                    }));
     add_multicolour("images/farbkreise_2-way.png", colour_circles(2));
     add_multicolour("images/farbkreise_3-way.png", colour_circles(3));
 
@@ -384,32 +388,32 @@ void draw_icons(sheet& s, const fonts& f) {
 
     // ---- header buttons, 17 x 17 masks ----
     add_mask("images/icon_settings.png", mask(17, [](QPainter& p, const QColor& c) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPath(gear(8.5, 8.5));
-    }));
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(c);
+                 p.drawPath(gear(8.5, 8.5));
+             }));
     add_mask("images/icon_about.png", glyph_in_circle(f.bold, "i"));
     add_mask("images/icon_help.png", glyph_in_circle(f.bold, "?"));
 
     // ---- the view's external-view button, 19 x 19 mask ----
     add_mask("gui/graphics_view/external_view.png", mask(19, [](QPainter& p, const QColor& c) {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        QPainterPath screen;
-        screen.addRect(1, 3, 17, 11);
-        screen.addRect(3, 5, 13, 7);
-        p.drawPath(screen);
-        p.drawRect(QRect(8, 14, 3, 2));
-        p.drawRect(QRect(5, 16, 9, 2));
-        p.restore();
-        p.setPen(stroke(c));
-        p.drawLine(QPointF(6, 10.5), QPointF(12, 6.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPolygon(QPolygonF({QPointF(13.75, 5.25), QPointF(8.75, 5.5), QPointF(12.5, 9.75)}));
-    }));
+                 p.save();
+                 p.setRenderHint(QPainter::Antialiasing, false);
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(c);
+                 QPainterPath screen;
+                 screen.addRect(1, 3, 17, 11);
+                 screen.addRect(3, 5, 13, 7);
+                 p.drawPath(screen);
+                 p.drawRect(QRect(8, 14, 3, 2));
+                 p.drawRect(QRect(5, 16, 9, 2));
+                 p.restore();
+                 p.setPen(stroke(c));
+                 p.drawLine(QPointF(6, 10.5), QPointF(12, 6.5));
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(c);
+                 p.drawPolygon(QPolygonF({QPointF(13.75, 5.25), QPointF(8.75, 5.5), QPointF(12.5, 9.75)}));
+             }));
 
     s.add("images/cursor_pipette.png", pipette_cursor());
 }

@@ -73,9 +73,10 @@ QImage recoloured(const entry& e, const QColor& colour) {
                 img.setPixel(x, y, qRgba(colour.red(), colour.green(), colour.blue(), qAlpha(p)));
             } else {
                 const auto lift = [](int c, int to, int key) { return std::clamp(c + to - key, 0, 255); };
-                img.setPixel(x, y, qRgba(lift(qRed(p), colour.red(), palette::icon_key.red()),
-                                         lift(qGreen(p), colour.green(), palette::icon_key.green()),
-                                         lift(qBlue(p), colour.blue(), palette::icon_key.blue()), qAlpha(p)));
+                img.setPixel(x, y,
+                             qRgba(lift(qRed(p), colour.red(), palette::icon_key.red()),
+                                   lift(qGreen(p), colour.green(), palette::icon_key.green()),
+                                   lift(qBlue(p), colour.blue(), palette::icon_key.blue()), qAlpha(p)));
             }
         }
     }
@@ -102,10 +103,9 @@ std::vector<block> composites(const sheet& s) {
             for (int row = 0; row < 2; ++row) {
                 const QPoint at(column * cell_w + (cell_w - bw) / 2, (2 * group + row) * cell_h + (cell_h - bh) / 2);
                 p.drawImage(at, nine_slice(face->image, face->slice, bw, bh));
-                const QImage icon =
-                    e.kind == entry::icon::mask || row == 1
-                        ? recoloured(e, row == 0 ? palette::icon_key : QColor(240, 240, 240))
-                        : e.image;
+                const QImage icon = e.kind == entry::icon::mask || row == 1
+                                        ? recoloured(e, row == 0 ? palette::icon_key : QColor(240, 240, 240))
+                                        : e.image;
                 p.drawImage(at + QPoint((bw - icon.width()) / 2, (bh - icon.height()) / 2), icon);
             }
         }
@@ -161,7 +161,8 @@ std::vector<block> composites(const sheet& s) {
         const struct {
             const char* icon;
             int x;
-        } header_buttons[] = {{"images/icon_settings.png", 6}, {"images/icon_about.png", 494}, {"images/icon_help.png", 525}};
+        } header_buttons[] = {
+            {"images/icon_settings.png", 6}, {"images/icon_about.png", 494}, {"images/icon_help.png", 525}};
         for (const auto& hb : header_buttons) {
             const entry* icon = find(s, hb.icon);
             if (!face || !icon) continue;

@@ -24,7 +24,9 @@ const QColor icon_on(222, 168, 70);
 const QColor icon_on_hovered(250, 204, 120);
 const QColor strike(200, 72, 64);
 
-QColor grey(int v, int alpha = 255) { return QColor(v, v, v, alpha); }
+QColor grey(int v, int alpha = 255) {
+    return QColor(v, v, v, alpha);
+}
 
 // Cell colour of a sprite: column 0 normal, 1 hovered; row 0 off, 1 on.
 QColor cell_colour(int column, int row) {
@@ -57,8 +59,9 @@ QImage lifted(const QImage& image, int amount) {
         for (int x = 0; x < out.width(); ++x) {
             const QRgb c = out.pixel(x, y);
             if (qAlpha(c) == 0) continue;
-            out.setPixel(x, y, qRgba(std::min(255, qRed(c) + amount), std::min(255, qGreen(c) + amount),
-                                     std::min(255, qBlue(c) + amount), qAlpha(c)));
+            out.setPixel(x, y,
+                         qRgba(std::min(255, qRed(c) + amount), std::min(255, qGreen(c) + amount),
+                               std::min(255, qBlue(c) + amount), qAlpha(c)));
         }
     }
     return out;
@@ -92,8 +95,8 @@ QImage colour_sprite(const QImage& icon, int w) {
         const QImage shown = column == 0 ? icon : lifted(icon, 48);
         const double scale = std::min((w - 0.0) / shown.width(), 16.0 / shown.height());
         const QSizeF size(shown.width() * std::min(1.0, scale), shown.height() * std::min(1.0, scale));
-        const QRectF target(cell.center().x() - size.width() / 2, cell.center().y() - size.height() / 2,
-                            size.width(), size.height());
+        const QRectF target(cell.center().x() - size.width() / 2, cell.center().y() - size.height() / 2, size.width(),
+                            size.height());
         p.drawImage(target, shown);
     });
 }
@@ -158,9 +161,12 @@ QImage panel(const QColor& face, const QColor& line) {
 // stays at 1 to the radius.
 double falloff_value(int k, double t) {
     switch (k) {
-    case 0: return 1.0 - t;
-    case 1: return 1.0 - std::pow(std::sin(t * M_PI / 2.0), 4.0);
-    default: return t < 1.0 ? 1.0 : 0.0;
+        case 0:
+            return 1.0 - t;
+        case 1:
+            return 1.0 - std::pow(std::sin(t * M_PI / 2.0), 4.0);
+        default:
+            return t < 1.0 ? 1.0 : 0.0;
     }
 }
 
@@ -307,9 +313,9 @@ void draw_plugin_art(sheet& s, const sheet& desktop, const fonts& f) {
     s.add("auto_radius_all.png", mask_sprite(mask_of("images/auto_radius_all.png")));
     // Enabled: the eye, struck through while the point is off.
     s.add("auge.png", mask_sprite(mask_of("images/icon_eye_active.png"), [](QPainter& p, const QRectF& cell) {
-        p.setPen(pen(strike, 1.75));
-        p.drawLine(cell.topLeft() + QPointF(2.5, 12.5), cell.topLeft() + QPointF(12.5, 2.5));
-    }));
+              p.setPen(pen(strike, 1.75));
+              p.drawLine(cell.topLeft() + QPointF(2.5, 12.5), cell.topLeft() + QPointF(12.5, 2.5));
+          }));
     s.add("loeschen.png", mask_sprite(mask_of("images/icon_trash.png")));
     // Delete All's icon: the reset arrow.
     s.add("undo.png", mask_sprite(mask_of("images/icon_reset.png")));
@@ -319,54 +325,54 @@ void draw_plugin_art(sheet& s, const sheet& desktop, const fonts& f) {
     // Top-bar icons at scale 2 (cells of 16 x 16 points).
     QRawFont bold = f.bold;
     s.add("help.png", bar_sprite(32, 32, [&](QPainter& p, const QColor& c, int) {
-        p.drawEllipse(QPointF(8, 8), 6.75, 6.75);
-        QRawFont glyph = bold;
-        glyph.setPixelSize(10);
-        const double w = text_width(glyph, "?");
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPath(text_path(glyph, "?", 8 - w / 2, 11.75));
-    }));
+              p.drawEllipse(QPointF(8, 8), 6.75, 6.75);
+              QRawFont glyph = bold;
+              glyph.setPixelSize(10);
+              const double w = text_width(glyph, "?");
+              p.setPen(Qt::NoPen);
+              p.setBrush(c);
+              p.drawPath(text_path(glyph, "?", 8 - w / 2, 11.75));
+          }));
     s.add("save.png", bar_sprite(32, 32, [](QPainter& p, const QColor& c, int) {
-        p.drawPolyline(QPolygonF({QPointF(2, 9.5), QPointF(2, 14), QPointF(14, 14), QPointF(14, 9.5)}));
-        p.drawLine(QPointF(8, 1.75), QPointF(8, 8.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPolygon(QPolygonF({QPointF(4.5, 7), QPointF(11.5, 7), QPointF(8, 11.25)}));
-    }));
+              p.drawPolyline(QPolygonF({QPointF(2, 9.5), QPointF(2, 14), QPointF(14, 14), QPointF(14, 9.5)}));
+              p.drawLine(QPointF(8, 1.75), QPointF(8, 8.5));
+              p.setPen(Qt::NoPen);
+              p.setBrush(c);
+              p.drawPolygon(QPolygonF({QPointF(4.5, 7), QPointF(11.5, 7), QPointF(8, 11.25)}));
+          }));
     s.add("delete.png", bar_sprite(32, 32, [](QPainter& p, const QColor& c, int) { trash_shape(p, c); }));
     s.add("delete_disabled.png", bar_sprite(32, 32, [](QPainter& p, const QColor&, int) {
-        p.setPen(pen(grey(70), 1.5));
-        trash_shape(p, grey(70));
-    }));
+              p.setPen(pen(grey(70), 1.5));
+              trash_shape(p, grey(70));
+          }));
     s.add("close.png", bar_sprite(32, 32, [](QPainter& p, const QColor&, int) {
-        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-    }));
+              p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+              p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+          }));
     s.add("reset.png", bar_sprite(32, 32, [](QPainter& p, const QColor& c, int) {
-        p.drawArc(QRectF(2.5, 2.5, 11, 11), 100 * 16, 290 * 16);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPolygon(QPolygonF({QPointF(9.75, 0.5), QPointF(9.75, 5.75), QPointF(5.75, 2.75)}));
-    }));
+              p.drawArc(QRectF(2.5, 2.5, 11, 11), 100 * 16, 290 * 16);
+              p.setPen(Qt::NoPen);
+              p.setBrush(c);
+              p.drawPolygon(QPolygonF({QPointF(9.75, 0.5), QPointF(9.75, 5.75), QPointF(5.75, 2.75)}));
+          }));
     // Bypass: the power sign; on (the effect active) in the on colour.
     s.add("bypass.png", bar_sprite(32, 32, [](QPainter& p, const QColor&, int) {
-        p.drawArc(QRectF(2.5, 3, 11, 11), 125 * 16, 290 * 16);
-        p.drawLine(QPointF(8, 1.75), QPointF(8, 8));
-    }));
+              p.drawArc(QRectF(2.5, 3, 11, 11), 125 * 16, 290 * 16);
+              p.drawLine(QPointF(8, 1.75), QPointF(8, 8));
+          }));
     s.add("lut_export.png", bar_sprite(72, 32, [&](QPainter& p, const QColor& c, int) {
-        QRawFont text = bold;
-        text.setPixelSize(9);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPath(text_path(text, "LUT", 2, 11.5));
-        p.setPen(pen(c, 1.5));
-        const double x = 2 + text_width(text, "LUT") + 3;
-        p.drawLine(QPointF(x, 8), QPointF(x + 10, 8));
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPolygon(QPolygonF({QPointF(x + 13.5, 8), QPointF(x + 9, 4.5), QPointF(x + 9, 11.5)}));
-    }));
+              QRawFont text = bold;
+              text.setPixelSize(9);
+              p.setPen(Qt::NoPen);
+              p.setBrush(c);
+              p.drawPath(text_path(text, "LUT", 2, 11.5));
+              p.setPen(pen(c, 1.5));
+              const double x = 2 + text_width(text, "LUT") + 3;
+              p.drawLine(QPointF(x, 8), QPointF(x + 10, 8));
+              p.setPen(Qt::NoPen);
+              p.setBrush(c);
+              p.drawPolygon(QPolygonF({QPointF(x + 13.5, 8), QPointF(x + 9, 4.5), QPointF(x + 9, 11.5)}));
+          }));
 }
 
 }  // namespace art

@@ -10,7 +10,9 @@ namespace art {
 
 namespace {
 
-QColor grey(int v, int alpha = 255) { return QColor(v, v, v, alpha); }
+QColor grey(int v, int alpha = 255) {
+    return QColor(v, v, v, alpha);
+}
 
 // A 9 x 9 face for a 9-slice button: a 1-px rim with softened corners, the
 // face, and a 1-px top line (lighter when raised, darker when sunken). The

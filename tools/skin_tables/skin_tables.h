@@ -79,7 +79,9 @@ namespace skin_tables {
 constexpr int edge = 17;
 constexpr int node_count = edge * edge * edge;
 
-constexpr int node_index(int r, int g, int b) { return r * 289 + g * 17 + b; }
+constexpr int node_index(int r, int g, int b) {
+    return r * 289 + g * 17 + b;
+}
 
 // One lattice node with its colour in the program's HCL model.
 struct lattice_node {
@@ -90,7 +92,9 @@ struct lattice_node {
     double lum = 0;           // 0..1
 };
 
-inline int lattice_level(int i) { return std::min(i * 4096, 65535); }
+inline int lattice_level(int i) {
+    return std::min(i * 4096, 65535);
+}
 
 inline const std::vector<lattice_node>& lattice() {
     static const std::vector<lattice_node> nodes = [] {
@@ -120,10 +124,8 @@ inline const std::vector<lattice_node>& lattice() {
 // ---------------------------------------------------------------------------
 
 // The grey axis (r = g = b = n) of both masks.
-constexpr int grey_plain[17] = {227, 223, 223, 223, 223, 223, 223, 223, 223,
-                                223, 223, 223, 223, 223, 223, 223, 249};
-constexpr int grey_extreme[17] = {240, 231, 205, 187, 188, 189, 188, 191, 200,
-                                  221, 236, 237, 237, 238, 238, 239, 251};
+constexpr int grey_plain[17] = {227, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 249};
+constexpr int grey_extreme[17] = {240, 231, 205, 187, 188, 189, 188, 191, 200, 221, 236, 237, 237, 238, 238, 239, 251};
 
 // A node whose value is given, for the plain and the extreme mask.
 struct telling_mask_value {
@@ -154,7 +156,7 @@ inline std::vector<telling_mask_value> telling_mask_values() {
     add(0, 0, 16, 255, 255);   // blue
     add(0, 16, 16, 255, 255);  // cyan
     add(16, 0, 16, 255, 255);  // magenta
-    add(3, 0, 0, 0, 0);  // a dark red: skin reaches down into the shadows
+    add(3, 0, 0, 0, 0);        // a dark red: skin reaches down into the shadows
     add(14, 10, 8, 0, 0);
     add(12, 8, 6, 0, 0);
     add(10, 6, 4, 0, 0);
@@ -164,9 +166,8 @@ inline std::vector<telling_mask_value> telling_mask_values() {
 // Mean k over the nodes of chroma >= 40000 in each 10-degree hue band;
 // bands 80..310 degrees lie anywhere in [250, 255] (marked -1).
 inline const std::array<int, 36>& band_means() {
-    static const std::array<int, 36> m = {14, 3,  1,  0,  2,  32, 132, 228, -1, -1, -1, -1,
-                                          -1, -1, -1, -1, -1, -1, -1,  -1,  -1, -1, -1, -1,
-                                          -1, -1, -1, -1, -1, -1, -1,  208, 91, 35, 26, 25};
+    static const std::array<int, 36> m = {14, 3,  1,  0,  2,  32, 132, 228, -1, -1, -1, -1, -1, -1,  -1, -1, -1, -1,
+                                          -1, -1, -1, -1, -1, -1, -1,  -1,  -1, -1, -1, -1, -1, 208, 91, 35, 26, 25};
     return m;
 }
 
@@ -228,19 +229,18 @@ inline double grey_level(const int (&levels)[17], double lum) {
 }
 
 struct rule_terms {
-    double skin = 0;        // skin-ness of the hue and the saturation, 0..1
-    double skin_ramp = 0;   // 0 at grey, 1 from skin_chroma on
-    double far_ramp = 0;    // 0 at far_low, 1 from far_high on
+    double skin = 0;       // skin-ness of the hue and the saturation, 0..1
+    double skin_ramp = 0;  // 0 at grey, 1 from skin_chroma on
+    double far_ramp = 0;   // 0 at far_low, 1 from far_high on
     double extreme_far_ramp = 0;
     double extreme_grey = 0;  // share of the extreme grey levels, 1 at grey
-    double margin = 0;      // how deep inside the skin region (<= 0 outside)
+    double margin = 0;        // how deep inside the skin region (<= 0 outside)
 };
 
 inline rule_terms evaluate_rule(const mask_rule& p, const lattice_node& n) {
     rule_terms t;
     const double red = p.red_edge + p.red_edge_chroma * (n.chroma - 0.5) + p.red_edge_lum * (n.lum - 0.5);
-    const double yellow =
-        p.yellow_edge + p.yellow_edge_chroma * (n.chroma - 0.5) + p.yellow_edge_lum * (n.lum - 0.5);
+    const double yellow = p.yellow_edge + p.yellow_edge_chroma * (n.chroma - 0.5) + p.yellow_edge_lum * (n.lum - 0.5);
     const double span = std::fmod(yellow - red + 720, 360.0);
     const double pos = std::fmod(n.hue - red + 720, 360.0);
     double hue = 0, hue_margin;
@@ -308,8 +308,8 @@ inline std::vector<double> blend_pins(const std::vector<double>& raw, const std:
         for (std::size_t q = 0; q < pin_index.size(); ++q) {
             const lattice_node& a = nodes[i];
             const lattice_node& b = nodes[pin_index[q]];
-            const double d = std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) +
-                                              (a.b - b.b) * (a.b - b.b)));
+            const double d =
+                std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
             if (d >= blend_radius) continue;
             const double w = (1 - d / blend_radius) * (1 - d / blend_radius);
             sum_w += w;
@@ -333,9 +333,13 @@ inline double band_gain(const std::array<double, 36>& gains, double hue) {
 }
 
 // The gain acts on chromatic nodes only, fully from chroma 0.4 on.
-inline double gain_weight(double chroma) { return smoothstep01((chroma - 0.2) / 0.2); }
+inline double gain_weight(double chroma) {
+    return smoothstep01((chroma - 0.2) / 0.2);
+}
 
-inline int round_value(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); }
+inline int round_value(double v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
 
 // Brings the number of nodes at `level` (0 or 255) among the nodes in
 // `scope` to exactly `target`: nodes leave the level (to the next step) or
@@ -426,11 +430,10 @@ inline mask_tables compute_masks(const mask_rule& rule = mask_rule(), mask_build
             for (int i = 0; i < node_count; ++i)
                 if (k[i] == 255) (nodes[i].c >= 40000 ? report->natural_high_ones : report->natural_low_ones)++;
         }
-        zero_moves = force_count(k, value, margin, all_free, 0, zero_count - static_cast<int>(std::count(
-                                                                   fixed_plain.begin(), fixed_plain.end(), 0)));
+        zero_moves = force_count(k, value, margin, all_free, 0,
+                                 zero_count - static_cast<int>(std::count(fixed_plain.begin(), fixed_plain.end(), 0)));
         one_moves = force_count(k, value, margin, high_free, 255, extreme_one_count - high_ones_fixed) +
-                    force_count(k, value, margin, low_free, 255,
-                                plain_one_count - extreme_one_count - low_ones_fixed);
+                    force_count(k, value, margin, low_free, 255, plain_one_count - extreme_one_count - low_ones_fixed);
 
         std::array<double, 36> sum{}, fixed_sum{};
         std::array<int, 36> count{};
@@ -558,7 +561,8 @@ inline std::array<uint8_t, node_count> hue_lut_green(const hue_rule& rule,
     for (int i = 0; i < node_count; ++i) {
         const lattice_node& n = nodes[i];
         const double skin = 1 - plain[i] / 255.0;
-        const double v = rule.curve(n.lum) + rule.bonus * skin * skin * skin * skin - rule.penalty * n.chroma * n.chroma;
+        const double v =
+            rule.curve(n.lum) + rule.bonus * skin * skin * skin * skin - rule.penalty * n.chroma * n.chroma;
         const int shift = std::clamp(static_cast<int>(std::lround(v)), 1, rule.cap);
         const int green = std::min(n.g * 16, 255) + rule.direction * shift;
         out[i] = static_cast<uint8_t>(std::clamp(green, 0, 255));
@@ -571,7 +575,9 @@ inline std::array<uint8_t, node_count> hue_lut_green(const hue_rule& rule,
 // ---------------------------------------------------------------------------
 
 // An 8-bit level as a 3DL value: 4 * v, or 1023 for 255.
-inline int level_3dl(int v8) { return v8 == 255 ? 1023 : v8 * 4; }
+inline int level_3dl(int v8) {
+    return v8 == 255 ? 1023 : v8 * 4;
+}
 
 // The LUT in the program's 3DL form: header, the 17-level grid line, an
 // empty line, then one "r g b" line per node, red slowest, blue fastest.
@@ -599,7 +605,9 @@ inline std::string float_text(float v) {
 }
 
 // k / 255 as the float every copy of the masks holds.
-inline std::string float_literal(int k) { return float_text(static_cast<float>(k) / 255.0f); }
+inline std::string float_literal(int k) {
+    return float_text(static_cast<float>(k) / 255.0f);
+}
 
 // One table as the body of a brace initializer: one line per (r, g) row.
 inline std::string mask_initializer(const std::array<uint8_t, node_count>& k, const std::string& indent) {
@@ -640,7 +648,9 @@ inline std::string toolkit_masks_source(const mask_tables& t) {
 
 // A 3DL level as the effect's hue tables hold it: level / 1024, exact in
 // single precision.
-inline std::string level_literal(int level) { return float_text(static_cast<float>(level) / 1024.0f); }
+inline std::string level_literal(int level) {
+    return float_text(static_cast<float>(level) / 1024.0f);
+}
 
 // One hue LUT as the body of a brace initializer of (a, r, g, b) nodes, from
 // the same levels as the 3DL files: one line per (r, g) row.
@@ -707,9 +717,8 @@ inline std::vector<generated_file> generated_files() {
         {"kv_toolkit/kv/lut_masks.cpp", toolkit_masks_source(masks)},
         {"app/data/hue_red.3dl", hue_lut_3dl(hue_lut_green(hue_red_rule, masks.plain), "sonnenbrand")},
         {"app/data/hue_yellow.3dl", hue_lut_3dl(hue_lut_green(hue_yellow_rule, masks.plain), "gelbsucht")},
-        {"effect/skin_tone_tables.cpp",
-         effect_tables_source(masks, hue_lut_green(hue_red_rule, masks.plain),
-                              hue_lut_green(hue_yellow_rule, masks.plain))},
+        {"effect/skin_tone_tables.cpp", effect_tables_source(masks, hue_lut_green(hue_red_rule, masks.plain),
+                                                             hue_lut_green(hue_yellow_rule, masks.plain))},
     };
 }
 

@@ -40,7 +40,9 @@ bool any_installed = false;
 
 const QString separator(80, '-');
 
-void scroll_to_bottom(QTextEdit* view) { view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum()); }
+void scroll_to_bottom(QTextEdit* view) {
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+}
 
 }  // namespace
 
@@ -60,9 +62,11 @@ application_log::application_log(QObject* parent) : QObject(parent) {
     filter_field->setPlaceholderText("Filter...");
     filter_field->setClearButtonEnabled(true);
     grid->addWidget(filter_field, 0, 0);
-    button_save = new QPushButton(QIcon::fromTheme("document-save"), QCoreApplication::translate("kv::application_log", "Save to disk"), window);
+    button_save = new QPushButton(QIcon::fromTheme("document-save"),
+                                  QCoreApplication::translate("kv::application_log", "Save to disk"), window);
     grid->addWidget(button_save, 0, 2);
-    button_clear = new QPushButton(QIcon::fromTheme("edit-delete"), QCoreApplication::translate("kv::application_log", "Clear log"), window);
+    button_clear = new QPushButton(QIcon::fromTheme("edit-delete"),
+                                   QCoreApplication::translate("kv::application_log", "Clear log"), window);
     grid->addWidget(button_clear, 0, 3);
     button_network = new QPushButton(QCoreApplication::translate("kv::application_log", "Network report"), window);
     grid->addWidget(button_network, 0, 4);
@@ -207,9 +211,10 @@ void application_log::run_command() {
 }
 
 void application_log::clear_logs() {
-    if (message_box::question(window, QCoreApplication::translate("kv::application_log", "Clear application logs"),
-                              QCoreApplication::translate("kv::application_log", "Do you really want to clear the application logs?"),
-                              QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No)) != QMessageBox::Yes)
+    if (message_box::question(
+            window, QCoreApplication::translate("kv::application_log", "Clear application logs"),
+            QCoreApplication::translate("kv::application_log", "Do you really want to clear the application logs?"),
+            QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No)) != QMessageBox::Yes)
         return;
     for (tab& t : tabs) {
         t.text.clear();
@@ -263,8 +268,8 @@ QString application_log::log_folder() {
 
 QString application_log::save_log() {
     const QString app = QCoreApplication::applicationName();
-    const QString path = log_folder() + "/" + app + " Log " +
-                         QString::number(QDateTime::currentMSecsSinceEpoch() / 1000) + ".log";
+    const QString path =
+        log_folder() + "/" + app + " Log " + QString::number(QDateTime::currentMSecsSinceEpoch() / 1000) + ".log";
 
     QString text;
     text += "Application: " + app + " (" + QCoreApplication::applicationVersion() + ")\n";
@@ -282,9 +287,12 @@ QString application_log::save_log() {
     QFile file(path);
     last_save_complete = false;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        message_box::warning(window, QCoreApplication::translate("kv::application_log", "Failed to save application logs"),
-                             QCoreApplication::translate("kv::application_log", "Can't save the application logs to\n%1\n\nYou might not have write permission or "
-                                "the disk might be full.")
+        message_box::warning(window,
+                             QCoreApplication::translate("kv::application_log", "Failed to save application logs"),
+                             QCoreApplication::translate(
+                                 "kv::application_log",
+                                 "Can't save the application logs to\n%1\n\nYou might not have write permission or "
+                                 "the disk might be full.")
                                  .arg(path));
         return QString();
     }
@@ -292,9 +300,12 @@ QString application_log::save_log() {
     const qint64 written = file.write(bytes);
     last_save_complete = written == bytes.size();
     if (!last_save_complete) {
-        message_box::warning(window, QCoreApplication::translate("kv::application_log", "Failed to save application logs"),
-                             QCoreApplication::translate("kv::application_log", "Failed to write the complete application logs to\n%1\n\nCould only write %2/%3 "
-                                "bytes. The disk might be full.")
+        message_box::warning(window,
+                             QCoreApplication::translate("kv::application_log", "Failed to save application logs"),
+                             QCoreApplication::translate(
+                                 "kv::application_log",
+                                 "Failed to write the complete application logs to\n%1\n\nCould only write %2/%3 "
+                                 "bytes. The disk might be full.")
                                  .arg(path)
                                  .arg(qMax<qint64>(written, 0))
                                  .arg(bytes.size()));
@@ -308,7 +319,9 @@ void application_log::save_clicked() {
     const QString path = save_log();
     // A short write has been reported already; "saved" would contradict it.
     if (path.isEmpty() || !last_save_complete) return;
-    message_box::information(window, QCoreApplication::translate("kv::application_log", "Application logs saved"), QCoreApplication::translate("kv::application_log", "The application logs were saved to\n%1").arg(path));
+    message_box::information(
+        window, QCoreApplication::translate("kv::application_log", "Application logs saved"),
+        QCoreApplication::translate("kv::application_log", "The application logs were saved to\n%1").arg(path));
 }
 
 }  // namespace kv

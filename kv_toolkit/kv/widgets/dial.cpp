@@ -85,7 +85,9 @@ void dial::mouseReleaseEvent(QMouseEvent* event) {
     QDial::mouseReleaseEvent(event);
 }
 
-void dial::mouseMoveEvent(QMouseEvent* event) { QDial::mouseMoveEvent(event); }
+void dial::mouseMoveEvent(QMouseEvent* event) {
+    QDial::mouseMoveEvent(event);
+}
 
 // The wheel never turns a dial.
 void dial::wheelEvent(QWheelEvent*) {}
@@ -120,7 +122,9 @@ dial_text::~dial_text() {
     if (dial && dial->line_edit == this) dial->line_edit = nullptr;
 }
 
-void dial_text::text_changed(QString text) { apply_text(std::move(text)); }
+void dial_text::text_changed(QString text) {
+    apply_text(std::move(text));
+}
 
 void dial_text::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) clearFocus();

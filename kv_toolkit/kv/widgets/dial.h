@@ -29,8 +29,7 @@ public:
     // The knob turns over minimum .. maximum; setValue_float accepts
     // lower .. upper, which may be wider: such a value is kept and shown by a
     // knob at its end.
-    dial(double minimum, double maximum, double default_value, float lower, float upper,
-         QWidget* parent = nullptr);
+    dial(double minimum, double maximum, double default_value, float lower, float upper, QWidget* parent = nullptr);
     dial(double minimum, double maximum, double default_value, QWidget* parent = nullptr);
     ~dial() override;
 

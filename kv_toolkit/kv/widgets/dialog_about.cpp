@@ -34,13 +34,15 @@ QFont font_of(const char* family, int size, int weight = -1) {
     return f;
 }
 
-QString maker_site() { return "https://" + QCoreApplication::organizationDomain(); }
+QString maker_site() {
+    return "https://" + QCoreApplication::organizationDomain();
+}
 
 }  // namespace
 
 const QImage& dialog_about::logo() {
-    static const QImage image(QString::fromStdString(
-        global_storage<std::string, std::string>::get("image_logo", ":/images/logo.png")));
+    static const QImage image(
+        QString::fromStdString(global_storage<std::string, std::string>::get("image_logo", ":/images/logo.png")));
     return image;
 }
 
@@ -59,8 +61,8 @@ dialog_about::dialog_about(QWidget* parent, bool, const QString& header_style, i
     setObjectName("dialog_about");
     setStyleSheet("#dialog_about{ background-color:rgb(47,47,47); }*{ color:rgb(198,213,210); }");
     setWindowTitle(QCoreApplication::translate("kv::dialog_about", "About"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                     Qt::WindowContextHelpButtonHint));
+    setWindowFlags(windowFlags() &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
 
     main_layout = new QVBoxLayout(this);
     main_layout->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +106,8 @@ dialog_about::dialog_about(QWidget* parent, bool, const QString& header_style, i
 
     main_layout->addSpacing(20);
 
-    auto* libraries = new clickable_label(QCoreApplication::translate("kv::dialog_about", "Click here for 3rd party library information"), true);
+    auto* libraries = new clickable_label(
+        QCoreApplication::translate("kv::dialog_about", "Click here for 3rd party library information"), true);
     libraries->setObjectName("libraries");
     libraries->setCursor(Qt::PointingHandCursor);
     libraries->setAlignment(Qt::AlignCenter);
@@ -156,13 +159,20 @@ dialog_3rd_part_lib_info::dialog_3rd_part_lib_info(QWidget* parent) : QDialog(pa
     main_layout = new QVBoxLayout(this);
     main_layout->setContentsMargins(20, 10, 20, 10);
     main_layout->setSpacing(10);
-    auto* heading = new QLabel(QCoreApplication::translate("kv::dialog_3rd_part_lib_info", "%1 uses the following open source and/or 3rd party libraries:")
-                                   .arg(QGuiApplication::applicationDisplayName()));
+    auto* heading =
+        new QLabel(QCoreApplication::translate("kv::dialog_3rd_part_lib_info",
+                                               "%1 uses the following open source and/or 3rd party libraries:")
+                       .arg(QGuiApplication::applicationDisplayName()));
     heading->setStyleSheet("font-size:16px;");
     main_layout->addWidget(heading);
     add({"Qt " + QString::fromLatin1(qVersion()),
-         QCoreApplication::translate("kv::dialog_3rd_part_lib_info", "This software dynamically links to Qt which is licensed under the LGPL license.") + "\n" +
-             QCoreApplication::translate("kv::dialog_3rd_part_lib_info", "The source code for Qt SDK can be found at ") + "https://download.qt.io/" + ".",
+         QCoreApplication::translate(
+             "kv::dialog_3rd_part_lib_info",
+             "This software dynamically links to Qt which is licensed under the LGPL license.") +
+             "\n" +
+             QCoreApplication::translate("kv::dialog_3rd_part_lib_info",
+                                         "The source code for Qt SDK can be found at ") +
+             "https://download.qt.io/" + ".",
          QString()});
 }
 

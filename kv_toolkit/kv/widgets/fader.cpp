@@ -16,8 +16,8 @@ namespace {
 constexpr int fader_frames = 120;  // frames 0 .. 120
 constexpr double log_scale = 100000.0;
 
-const QString tooltip_style = QStringLiteral(
-    "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}");
+const QString tooltip_style =
+    QStringLiteral("QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}");
 
 // The strips with and without the centre mark.
 QString center_mark_strip(const char* pattern, bool center_mark) {
@@ -139,8 +139,7 @@ void fader::report_change(report how) {
     last_value = value();
 }
 
-fader_normal::fader_normal(double minimum, double maximum, double default_value, bool logarithmic,
-                           bool center_mark)
+fader_normal::fader_normal(double minimum, double maximum, double default_value, bool logarithmic, bool center_mark)
     : fader(minimum, maximum, default_value, logarithmic,
             center_mark_strip(":/gui/fader/fader_normal_%1center_mark.png", center_mark)) {
     setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height: 14px; background: rgba(255,255,255,64); "
@@ -150,12 +149,17 @@ fader_normal::fader_normal(double minimum, double maximum, double default_value,
     setFixedSize(sizeHint());
 }
 
-QSize fader_normal::sizeHint() const { return QSize(230, 22); }
+QSize fader_normal::sizeHint() const {
+    return QSize(230, 22);
+}
 
-void fader_normal::paintEvent(QPaintEvent*) { paint_strip({QRect(10, 9, 230, 22), QPoint(0, 40)}, report::timer); }
+void fader_normal::paintEvent(QPaintEvent*) {
+    paint_strip({QRect(10, 9, 230, 22), QPoint(0, 40)}, report::timer);
+}
 
 fader_medium::fader_medium(double minimum, double maximum, double default_value, bool logarithmic)
-    : fader(minimum, maximum, default_value, logarithmic, QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png")) {
+    : fader(minimum, maximum, default_value, logarithmic,
+            QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png")) {
     setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height:14px;background:rgba(255,255,255,64);margin: 2px "
                                  "0;}QSlider::handle:horizontal{background:rgba(127,127,127,127);width:28px;margin:-"
                                  "2px 0;}") +
@@ -163,9 +167,13 @@ fader_medium::fader_medium(double minimum, double maximum, double default_value,
     setFixedSize(sizeHint());
 }
 
-QSize fader_medium::sizeHint() const { return QSize(185, 22); }
+QSize fader_medium::sizeHint() const {
+    return QSize(185, 22);
+}
 
-void fader_medium::paintEvent(QPaintEvent*) { paint_strip({QRect(8, 9, 185, 22), QPoint(0, 40)}, report::direct); }
+void fader_medium::paintEvent(QPaintEvent*) {
+    paint_strip({QRect(8, 9, 185, 22), QPoint(0, 40)}, report::direct);
+}
 
 fader_small::fader_small(double minimum, double maximum, double default_value, bool logarithmic)
     : fader(minimum, maximum, default_value, logarithmic, QStringLiteral(":/gui/fader/fader_small.png"),
@@ -174,17 +182,22 @@ fader_small::fader_small(double minimum, double maximum, double default_value, b
     setFixedSize(sizeHint());
 }
 
-QSize fader_small::sizeHint() const { return QSize(81, 12); }
+QSize fader_small::sizeHint() const {
+    return QSize(81, 12);
+}
 
-void fader_small::paintEvent(QPaintEvent*) { paint_strip({QRect(2, 10, 81, 12), QPoint(0, 32)}, report::direct); }
+void fader_small::paintEvent(QPaintEvent*) {
+    paint_strip({QRect(2, 10, 81, 12), QPoint(0, 32)}, report::direct);
+}
 
 fader_normal_vertical::fader_normal_vertical(double minimum, double maximum, double default_value, bool logarithmic,
                                              bool center_mark)
     : fader(minimum, maximum, default_value, logarithmic,
             center_mark_strip(":/gui/fader/fader_normal_%1center_mark_vertical.png", center_mark)) {
-    setStyleSheet(QStringLiteral("QSlider::groove:vertical{ width:14px;background:rgba(255,255,255, 64);margin:  0px "
-                                 "  2px 0px   0px;}QSlider::handle:vertical{height:35px;background:rgba(127,127,127,"
-                                 "127);margin:  0px  -2px 0px   0px;}"));
+    setStyleSheet(
+        QStringLiteral("QSlider::groove:vertical{ width:14px;background:rgba(255,255,255, 64);margin:  0px "
+                       "  2px 0px   0px;}QSlider::handle:vertical{height:35px;background:rgba(127,127,127,"
+                       "127);margin:  0px  -2px 0px   0px;}"));
     setFixedSize(22, 230);
     setOrientation(Qt::Vertical);
 }

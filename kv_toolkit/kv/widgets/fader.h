@@ -112,8 +112,7 @@ protected:
 // 22 x 230, frame 0 at the bottom.
 class fader_normal_vertical : public fader {
 public:
-    fader_normal_vertical(double minimum, double maximum, double default_value, bool logarithmic,
-                          bool center_mark);
+    fader_normal_vertical(double minimum, double maximum, double default_value, bool logarithmic, bool center_mark);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

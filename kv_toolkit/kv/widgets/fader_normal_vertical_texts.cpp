@@ -21,8 +21,7 @@ QLabel* add_text(qt::layout* layout, const QString& text) {
 fader_normal_vertical_texts::fader_normal_vertical_texts(double minimum, double maximum, double default_value,
                                                          bool logarithmic, bool center_mark, const QString& top_text,
                                                          const QString& bottom_text)
-    : QWidget(),
-      vertical_fader(new fader_normal_vertical(minimum, maximum, default_value, logarithmic, center_mark)) {
+    : QWidget(), vertical_fader(new fader_normal_vertical(minimum, maximum, default_value, logarithmic, center_mark)) {
     setFixedSize(22, 270 - (top_text.isEmpty() ? 20 : 0) - (bottom_text.isEmpty() ? 20 : 0));
     auto* layout = new qt::layout(1);
     top_label = add_text(layout, top_text);

@@ -36,7 +36,9 @@ void clear_spacebar_when_inactive() {
 }  // namespace
 
 graphics_view::graphics_view(QGraphicsScene* scene, bool zoom)
-    : QGraphicsView(scene), zoom_enabled(zoom), background_texture(QStringLiteral(":/gui/graphics_view/background.png")) {
+    : QGraphicsView(scene),
+      zoom_enabled(zoom),
+      background_texture(QStringLiteral(":/gui/graphics_view/background.png")) {
     setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
     clear_spacebar_when_inactive();
@@ -187,8 +189,7 @@ void graphics_view::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && right_button_function) right_button_function(false);
     QGraphicsView::mouseReleaseEvent(event);
     if (release_function) release_function(event);
-    if (click_function &&
-        std::abs(event->pos().x() - press_pos.x()) + std::abs(event->pos().y() - press_pos.y()) <= 9)
+    if (click_function && std::abs(event->pos().x() - press_pos.x()) + std::abs(event->pos().y() - press_pos.y()) <= 9)
         click_function(event);
     if (activity_function) activity_function();
 }

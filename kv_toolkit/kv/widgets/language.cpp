@@ -27,16 +27,19 @@ QString get_language_suffix(const QString& key) {
     return choose_language_suffix(QSettings().value(key).toString(), QLocale::system().language());
 }
 
-QString get_lang_value_for_locale(const QLocale& locale) { return language_suffixes.value(locale.language()); }
+QString get_lang_value_for_locale(const QLocale& locale) {
+    return language_suffixes.value(locale.language());
+}
 
 bool ask_for_application_restart_if_language_changed(QWidget* parent, const QString& old_suffix) {
     if (get_language_suffix(QStringLiteral("lang")) == old_suffix) return false;
-    const auto answer = message_box::question(
-        parent, QCoreApplication::translate("kv::language", "Application language changed"),
-        QCoreApplication::translate("kv::language", "The application language has been changed.\nThe application "
-                                                    "needs to be restarted to use the new language."),
-        QCoreApplication::translate("kv::language", "Continue working"),
-        QCoreApplication::translate("kv::language", "Quit now"), QMessageBox::Yes);
+    const auto answer =
+        message_box::question(parent, QCoreApplication::translate("kv::language", "Application language changed"),
+                              QCoreApplication::translate("kv::language",
+                                                          "The application language has been changed.\nThe application "
+                                                          "needs to be restarted to use the new language."),
+                              QCoreApplication::translate("kv::language", "Continue working"),
+                              QCoreApplication::translate("kv::language", "Quit now"), QMessageBox::Yes);
     if (answer != QMessageBox::No) return false;
     QCoreApplication::quit();
     return true;

@@ -54,24 +54,28 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     grid->addLayout(controls, 2, 0, Qt::AlignLeft | Qt::AlignTop);
 
     zoom_combobox = new kv::combobox(true);
-    zoom_combobox->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget", "Change the viewport zoom level to the selected percentage"));
-    const std::pair<const char*, double> items[] = {{"1%", 0.01},  {"2%", 0.02},   {"5%", 0.05},   {"10%", 0.1},
-                                                    {"25%", 0.25}, {"50%", 0.5},   {"100%", 1.0},  {"150%", 1.5},
-                                                    {"200%", 2.0}, {"500%", 5.0},  {"1000%", 10.0}};
+    zoom_combobox->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget",
+                                                          "Change the viewport zoom level to the selected percentage"));
+    const std::pair<const char*, double> items[] = {{"1%", 0.01},  {"2%", 0.02},  {"5%", 0.05},   {"10%", 0.1},
+                                                    {"25%", 0.25}, {"50%", 0.5},  {"100%", 1.0},  {"150%", 1.5},
+                                                    {"200%", 2.0}, {"500%", 5.0}, {"1000%", 10.0}};
     for (const auto& [text, zoom] : items) zoom_combobox->addItem(QString::fromLatin1(text), zoom);
     zoom_combobox->setMaxVisibleItems(20);
     zoom_combobox->setEditable(true);
     zoom_combobox->lineEdit()->setReadOnly(true);
     zoom_combobox->setCurrentIndex(-1);
     zoom_combobox->setFixedSize(63, 18);
-    zoom_combobox->setStyleSheet(QStringLiteral(
-        "QComboBox{outline:0px;selection-background-color:rgb(0,0,0);font-size:11px;color:rgb(198,213,210);"
-        "background-color:rgb(47,47,47);border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px 2px "
-        "2px;}QComboBox QAbstractItemView{outline:0px;selection-background-color:rgb(0,0,0);background-color:rgb(47,"
-        "47,47);color:rgb(198,213,210);border: 2px solid rgb(55,63,61);}QComboBox::drop-down{outline:0px;selection-"
-        "background-color:rgb(0,0,0);border-width:0px;border-left:2px solid rgb(55,63,61);}QComboBox::down-arrow{"
-        "image:url(:/gui/combobox/arrow.png);width:20;}") +
-                                 QLatin1String(tooltip_rule));
+    zoom_combobox->setStyleSheet(
+        QStringLiteral(
+            "QComboBox{outline:0px;selection-background-color:rgb(0,0,0);font-size:11px;color:rgb(198,213,210);"
+            "background-color:rgb(47,47,47);border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px "
+            "2px "
+            "2px;}QComboBox "
+            "QAbstractItemView{outline:0px;selection-background-color:rgb(0,0,0);background-color:rgb(47,"
+            "47,47);color:rgb(198,213,210);border: 2px solid rgb(55,63,61);}QComboBox::drop-down{outline:0px;selection-"
+            "background-color:rgb(0,0,0);border-width:0px;border-left:2px solid rgb(55,63,61);}QComboBox::down-arrow{"
+            "image:url(:/gui/combobox/arrow.png);width:20;}") +
+        QLatin1String(tooltip_rule));
     connect(zoom_combobox, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         const float zoom = zoom_combobox->itemData(index).toFloat();
         view->set_zoom_level(zoom);
@@ -80,8 +84,9 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     controls->addWidget(zoom_combobox);
 
     button_100 = new QPushButton(QStringLiteral("1:1"));
-    button_100->setToolTip(
-        QCoreApplication::translate("kv::navigator_zoom_widget", "Set the viewport zoom level to 100%\n(each image pixel has the size of a screen pixel, \"1:1\")"));
+    button_100->setToolTip(QCoreApplication::translate(
+        "kv::navigator_zoom_widget",
+        "Set the viewport zoom level to 100%\n(each image pixel has the size of a screen pixel, \"1:1\")"));
     button_100->setStyleSheet(
         QStringLiteral(
             "QPushButton{font-size:11px;border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px 2px "
@@ -94,7 +99,8 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     });
     controls->addWidget(button_100);
 
-    button_fit = new QPushButton(QCoreApplication::translate("kv::navigator_zoom_widget", "Fit", "Button in Navigator panel"));
+    button_fit =
+        new QPushButton(QCoreApplication::translate("kv::navigator_zoom_widget", "Fit", "Button in Navigator panel"));
     button_fit->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget", "Fix the image into the viewport"));
     button_fit->setStyleSheet(
         QStringLiteral(
@@ -109,7 +115,8 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     controls->addWidget(button_fit);
 
     zoom_fader = new fader_small(10, 1000, 100, false);
-    zoom_fader->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget", "Move to change the viewport zoom level"));
+    zoom_fader->setToolTip(
+        QCoreApplication::translate("kv::navigator_zoom_widget", "Move to change the viewport zoom level"));
     zoom_fader->value_changed_function = [this](float value) {
         view->set_zoom_level(value / 100);
         if (zoom_chosen_function) zoom_chosen_function(value / 100);
@@ -118,7 +125,8 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     controls->addStretch();
 
     background_dial = new kv::dial(0, 255, 0);
-    background_dial->setToolTip(QCoreApplication::translate("kv::navigator_zoom_widget", "Change the background brightness of the viewport"));
+    background_dial->setToolTip(
+        QCoreApplication::translate("kv::navigator_zoom_widget", "Change the background brightness of the viewport"));
     background_dial->setFixedSize(77, 61);
     grid->addWidget(background_dial, 0, 1, Qt::AlignHCenter);
     background_dial->value_changed_function = [this](float v) {
@@ -137,9 +145,10 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
         button_external_view = new button_dark();
         button_external_view->set_icon(QStringLiteral(":/gui/graphics_view/external_view.png"), -1, -1,
                                        pixel_argb(255, 240, 240, 240), pixel_argb(255, 129, 136, 133));
-        button_external_view->setToolTip(
-            QCoreApplication::translate("kv::navigator_zoom_widget", "Open the external view.\nThe external view is a window that mirrors the viewport. It can be used "
-                "e.g. to display a preview to the customer."));
+        button_external_view->setToolTip(QCoreApplication::translate(
+            "kv::navigator_zoom_widget",
+            "Open the external view.\nThe external view is a window that mirrors the viewport. It can be used "
+            "e.g. to display a preview to the customer."));
         button_external_view->setFixedSize(31, 31);
         grid->addWidget(button_external_view, 1, 1, Qt::AlignHCenter);
         connect(button_external_view, &QPushButton::clicked, this, [this] {
@@ -153,9 +162,13 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     view->view->zoom_function = [this](float zoom) { set_zoom_level(zoom); };
 }
 
-void navigator_zoom_widget::zoom_to_100_percent() { emit button_100->clicked(); }
+void navigator_zoom_widget::zoom_to_100_percent() {
+    emit button_100->clicked();
+}
 
-void navigator_zoom_widget::zoom_to_fit() { emit button_fit->clicked(); }
+void navigator_zoom_widget::zoom_to_fit() {
+    emit button_fit->clicked();
+}
 
 void navigator_zoom_widget::set_zoom_level(float zoom) {
     const float p = zoom * 100;

@@ -60,9 +60,13 @@ navigator_zoom_widget_2::navigator_zoom_widget_2(view_widget* v, QWidget* parent
     });
 }
 
-void navigator_zoom_widget_2::zoom_to_100_percent() { emit button_100->clicked(); }
+void navigator_zoom_widget_2::zoom_to_100_percent() {
+    emit button_100->clicked();
+}
 
-void navigator_zoom_widget_2::zoom_to_fit() { emit button_fit->clicked(); }
+void navigator_zoom_widget_2::zoom_to_fit() {
+    emit button_fit->clicked();
+}
 
 void navigator_zoom_widget_2::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);

@@ -69,6 +69,8 @@ bool open_help(const QString& page_template, const QString& suffix) {
     return true;
 }
 
-bool open_help(const QString& page_template) { return open_help(page_template, get_language_suffix("lang")); }
+bool open_help(const QString& page_template) {
+    return open_help(page_template, get_language_suffix("lang"));
+}
 
 }  // namespace kv

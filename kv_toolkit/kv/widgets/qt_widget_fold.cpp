@@ -15,8 +15,12 @@ namespace {
 
 // The button's texts, in the class's own translation context; lupdate does not
 // follow nested namespace definitions and would file tr() under the bare name.
-QString fold_text() { return QCoreApplication::translate("kv::qt::widget_fold", "fold"); }
-QString unfold_text() { return QCoreApplication::translate("kv::qt::widget_fold", "unfold"); }
+QString fold_text() {
+    return QCoreApplication::translate("kv::qt::widget_fold", "fold");
+}
+QString unfold_text() {
+    return QCoreApplication::translate("kv::qt::widget_fold", "unfold");
+}
 
 int& row_height_entry(cell& c) {
     auto& heights = c.layout->row_heights;
@@ -38,7 +42,8 @@ widget_fold::widget_fold(QString title, QPushButton* button, double speed, int r
         fold_button = new QPushButton(fold_text());
         own_button = true;
     }
-    main_layout->add(fold_button, [this] { switch_state(); }, property::row_height = row_height);
+    main_layout->add(
+        fold_button, [this] { switch_state(); }, property::row_height = row_height);
     const int hint_width = fold_button->sizeHint().width();
     main_layout->column_widths[0] = hint_width != 0 ? hint_width - 20 : row_height;
 

@@ -2,7 +2,9 @@
 
 namespace kv {
 
-radio::radio(const QString& text, QWidget* parent) : QRadioButton(text, parent) { init(); }
+radio::radio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+    init();
+}
 
 void radio::init() {
     setStyleSheet(QString("QRadioButton{spacing:%1px;}"

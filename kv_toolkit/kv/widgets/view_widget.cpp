@@ -85,7 +85,9 @@ void view_widget::fit_image(bool fit_main) {
     if (view->zoom_function) view->zoom_function(static_cast<float>(view->transform().m11()));
 }
 
-float view_widget::get_zoom_level() const { return static_cast<float>(view->transform().m11()); }
+float view_widget::get_zoom_level() const {
+    return static_cast<float>(view->transform().m11());
+}
 
 void view_widget::set_zoom_level(float zoom) {
     const QTransform t = view->transform();
@@ -113,7 +115,9 @@ void view_widget::add_button(QPushButton* button, button_slot slot) {
     }
 }
 
-void view_widget::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+void view_widget::dragEnterEvent(QDragEnterEvent* event) {
+    event->acceptProposedAction();
+}
 
 void view_widget::dropEvent(QDropEvent* event) {
     if (drop_function) {

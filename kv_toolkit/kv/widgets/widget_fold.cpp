@@ -12,8 +12,7 @@
 
 namespace kv {
 
-widget_fold::widget_fold(const QString& title, QAbstractButton* header_button, int duration, bool open,
-                         QWidget* parent)
+widget_fold::widget_fold(const QString& title, QAbstractButton* header_button, int duration, bool open, QWidget* parent)
     : QWidget(parent),
       header_button(header_button),
       animations(new QParallelAnimationGroup(this)),
@@ -114,7 +113,9 @@ void widget_fold::set_alternate_button_design() {
         "none;background-color:rgb(47,47,47);}"));
 }
 
-QHBoxLayout* widget_fold::get_fold_row_layout() { return fold_row_layout; }
+QHBoxLayout* widget_fold::get_fold_row_layout() {
+    return fold_row_layout;
+}
 
 void widget_fold::insert_into_header_before_stretch(QWidget* w, int stretch, Qt::Alignment alignment) {
     fold_row_layout->insertWidget(fold_row_layout->count() - 1, w, stretch, alignment);
@@ -124,7 +125,9 @@ void widget_fold::insert_into_header_after_stretch(QWidget* w, int stretch, Qt::
     fold_row_layout->addWidget(w, stretch, alignment);
 }
 
-bool widget_fold::is_folded() const { return !header_button->isChecked(); }
+bool widget_fold::is_folded() const {
+    return !header_button->isChecked();
+}
 
 void widget_fold::click_header(bool checked) {
     header_button->setChecked(checked);
@@ -139,7 +142,9 @@ void widget_fold::close() {
     if (header_button->isChecked()) click_header(false);
 }
 
-void widget_fold::toggle() { click_header(!header_button->isChecked()); }
+void widget_fold::toggle() {
+    click_header(!header_button->isChecked());
+}
 
 void widget_fold::set_folded(bool folded) {
     if (folded != is_folded()) click_header(!folded);

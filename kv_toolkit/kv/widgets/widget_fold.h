@@ -23,8 +23,8 @@ class widget_fold : public QWidget {
 public:
     // With a null header_button the fold makes a check box showing the title;
     // a caller's button gets the title as a label beside it.
-    widget_fold(const QString& title, QAbstractButton* header_button = nullptr, int duration = 300,
-                bool open = true, QWidget* parent = nullptr);
+    widget_fold(const QString& title, QAbstractButton* header_button = nullptr, int duration = 300, bool open = true,
+                QWidget* parent = nullptr);
 
     // Installs the content and measures the open and closed heights; call once.
     void set_content_layout(QLayout* layout);

@@ -39,12 +39,12 @@ button_dark* make_button(QWidget* parent, const char* icon, const QString& toolt
 }  // namespace
 
 const QStringList& widget_image_area::image_file_patterns() {
-    static const QStringList patterns = {
-        "*.png",  "*.jpg",  "*.jpeg", "*.jif", "*.jfif", "*.jfi",  "*.jpe",  "*.gif",  "*.bmp", "*.tif",
-        "*.tiff", "*.psd",  "*.tga",  "*.targa", "*.jp2", "*.j2k",  "*.j2c",  "*.ico",  "*.hdr", "*.cut",
-        "*.dds",  "*.exr",  "*.g3",   "*.iff", "*.lbm",  "*.jng",  "*.jxr",  "*.wdp",  "*.hdp", "*.koa",
-        "*.mng",  "*.pbm",  "*.pcd",  "*.pcx", "*.pfm",  "*.pgm",  "*.pct",  "*.pict", "*.pic", "*.ppm",
-        "*.ras",  "*.sgi",  "*.wap",  "*.wbmp", "*.wbm", "*.webp", "*.xbm",  "*.xpm"};
+    static const QStringList patterns = {"*.png", "*.jpg", "*.jpeg", "*.jif",  "*.jfif", "*.jfi",   "*.jpe", "*.gif",
+                                         "*.bmp", "*.tif", "*.tiff", "*.psd",  "*.tga",  "*.targa", "*.jp2", "*.j2k",
+                                         "*.j2c", "*.ico", "*.hdr",  "*.cut",  "*.dds",  "*.exr",   "*.g3",  "*.iff",
+                                         "*.lbm", "*.jng", "*.jxr",  "*.wdp",  "*.hdp",  "*.koa",   "*.mng", "*.pbm",
+                                         "*.pcd", "*.pcx", "*.pfm",  "*.pgm",  "*.pct",  "*.pict",  "*.pic", "*.ppm",
+                                         "*.ras", "*.sgi", "*.wap",  "*.wbmp", "*.wbm",  "*.webp",  "*.xbm", "*.xpm"};
     return patterns;
 }
 
@@ -55,11 +55,10 @@ const QStringList& widget_image_area::stepping_patterns() {
 
 widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mirror_mode, bool no_buttons)
     : QWidget(parent), show_result_image(show_result), mirror(mirror_mode), without_buttons(no_buttons) {
-    current_folder =
-        QSettings()
-            .value(QStringLiteral("last_image_load_path"),
-                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-            .toString();
+    current_folder = QSettings()
+                         .value(QStringLiteral("last_image_load_path"),
+                                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                         .toString();
 
     area_layout = new qt::layout(this, 1);
     view = new view_widget(this, !without_buttons);
@@ -68,14 +67,17 @@ widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mir
     setAcceptDrops(true);
 
     const bool icons = !without_buttons;
-    button_eye = make_button(
-        this, "", QCoreApplication::translate("kv::widget_image_area", "Toggles the display between original and modified image.\nLeft mouse button just shows while "
-                      "holding it and right mouse button toggles view."),
-        false);
+    button_eye =
+        make_button(this, "",
+                    QCoreApplication::translate(
+                        "kv::widget_image_area",
+                        "Toggles the display between original and modified image.\nLeft mouse button just shows while "
+                        "holding it and right mouse button toggles view."),
+                    false);
     if (icons) {
         button_eye->set_icon(QStringLiteral(":/images/icon_eye_active.png"), -1, -1, hover_colour, normal_colour);
-        button_eye->set_multicolor_checked_icon(QStringLiteral(":/images/icon_eye_inactive.png"), -1, -1,
-                                                hover_colour, normal_colour);
+        button_eye->set_multicolor_checked_icon(QStringLiteral(":/images/icon_eye_inactive.png"), -1, -1, hover_colour,
+                                                normal_colour);
     }
     button_eye->setCheckable(true);
     button_eye->momentary_check = true;
@@ -87,20 +89,29 @@ widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mir
         return;
     }
     view->view->right_button_function = [this](bool state) { button_eye->setChecked(state); };
-    button_paste =
-        make_button(this, ":/images/icon_paste.png", QCoreApplication::translate("kv::widget_image_area", "Tries to read an image from the clipboard."), icons);
-    button_previous = make_button(this, ":/images/icon_arrow_left.png",
-                                  QCoreApplication::translate("kv::widget_image_area", "Loads the previous image in the folder of the currently loaded image."), icons);
-    button_load = make_button(this, ":/images/icon_load.png", QCoreApplication::translate("kv::widget_image_area", "Opens a file load dialog."), icons);
-    button_next = make_button(this, ":/images/icon_arrow_right.png",
-                              QCoreApplication::translate("kv::widget_image_area", "Loads the next image in the folder of the currently loaded image."), icons);
+    button_paste = make_button(
+        this, ":/images/icon_paste.png",
+        QCoreApplication::translate("kv::widget_image_area", "Tries to read an image from the clipboard."), icons);
+    button_previous = make_button(
+        this, ":/images/icon_arrow_left.png",
+        QCoreApplication::translate("kv::widget_image_area",
+                                    "Loads the previous image in the folder of the currently loaded image."),
+        icons);
+    button_load = make_button(this, ":/images/icon_load.png",
+                              QCoreApplication::translate("kv::widget_image_area", "Opens a file load dialog."), icons);
+    button_next =
+        make_button(this, ":/images/icon_arrow_right.png",
+                    QCoreApplication::translate("kv::widget_image_area",
+                                                "Loads the next image in the folder of the currently loaded image."),
+                    icons);
     view->add_button(button_paste, view_widget::left);
     view->add_button(button_previous, view_widget::middle);
     view->add_button(button_load, view_widget::middle);
     view->add_button(button_next, view_widget::middle);
     if (!mirror) {
-        button_save =
-            make_button(this, ":/images/icon_save.png", QCoreApplication::translate("kv::widget_image_area", "Opens a save file dialog to save the image."), icons);
+        button_save = make_button(
+            this, ":/images/icon_save.png",
+            QCoreApplication::translate("kv::widget_image_area", "Opens a save file dialog to save the image."), icons);
         view->add_button(button_save, view_widget::middle);
         view->add_button(button_eye, view_widget::right);
     } else {
@@ -133,8 +144,10 @@ void widget_image_area::load_image(QString path) {
     image_unified<image_freeimage> candidate;
     if (!candidate.load(path, false, false, true)) {
         // The image shown so far stays; stepping still moves past this file.
-        message_box::critical(this, QCoreApplication::translate("kv::widget_image_area", "Loading failed"),
-                              QCoreApplication::translate("kv::widget_image_area", "The file could not be loaded as an image:") + QStringLiteral("\n") + path);
+        message_box::critical(
+            this, QCoreApplication::translate("kv::widget_image_area", "Loading failed"),
+            QCoreApplication::translate("kv::widget_image_area", "The file could not be loaded as an image:") +
+                QStringLiteral("\n") + path);
         return;
     }
     candidate.image.convert_to_32_bits();
@@ -209,10 +222,11 @@ void widget_image_area::set_image(bool original) {
 }
 
 void widget_image_area::load_image() {
-    const QString filter =
-        QCoreApplication::translate("kv::widget_image_area", "All Supported Image Files") + QStringLiteral(" (") + image_file_patterns().join(' ') + QStringLiteral(")");
-    const QString chosen = QFileDialog::getOpenFileName(this, QCoreApplication::translate("kv::widget_image_area", "Please select a file to open"),
-                                                        current_folder + QStringLiteral("/dummy.file"), filter);
+    const QString filter = QCoreApplication::translate("kv::widget_image_area", "All Supported Image Files") +
+                           QStringLiteral(" (") + image_file_patterns().join(' ') + QStringLiteral(")");
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QCoreApplication::translate("kv::widget_image_area", "Please select a file to open"),
+        current_folder + QStringLiteral("/dummy.file"), filter);
     if (chosen.isEmpty()) return;
     const QFileInfo info(chosen);
     current_folder = info.absolutePath();

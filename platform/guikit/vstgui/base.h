@@ -36,7 +36,11 @@ struct CPoint {
     CCoord y = 0;
     CPoint() = default;
     CPoint(CCoord x_, CCoord y_) : x(x_), y(y_) {}
-    CPoint& offset(CCoord dx, CCoord dy) { x += dx; y += dy; return *this; }
+    CPoint& offset(CCoord dx, CCoord dy) {
+        x += dx;
+        y += dy;
+        return *this;
+    }
     CPoint& offset(const CPoint& p) { return offset(p.x, p.y); }
     CPoint& operator+=(const CPoint& p) { return offset(p.x, p.y); }
     CPoint& operator-=(const CPoint& p) { return offset(-p.x, -p.y); }
@@ -55,23 +59,49 @@ struct CRect {
 
     CCoord getWidth() const { return right - left; }
     CCoord getHeight() const { return bottom - top; }
-    CRect& setWidth(CCoord w) { right = left + w; return *this; }
-    CRect& setHeight(CCoord h) { bottom = top + h; return *this; }
+    CRect& setWidth(CCoord w) {
+        right = left + w;
+        return *this;
+    }
+    CRect& setHeight(CCoord h) {
+        bottom = top + h;
+        return *this;
+    }
     CPoint getTopLeft() const { return {left, top}; }
     CPoint getTopRight() const { return {right, top}; }
     CPoint getBottomLeft() const { return {left, bottom}; }
     CPoint getBottomRight() const { return {right, bottom}; }
     CPoint getSize() const { return {getWidth(), getHeight()}; }
     CPoint getCenter() const { return {left + getWidth() / 2, top + getHeight() / 2}; }
-    CRect& offset(CCoord dx, CCoord dy) { left += dx; right += dx; top += dy; bottom += dy; return *this; }
+    CRect& offset(CCoord dx, CCoord dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+        return *this;
+    }
     CRect& offset(const CPoint& p) { return offset(p.x, p.y); }
     CRect& moveTo(CCoord x, CCoord y) { return offset(x - left, y - top); }
     CRect& moveTo(const CPoint& p) { return moveTo(p.x, p.y); }
-    CRect& inset(CCoord dx, CCoord dy) { left += dx; right -= dx; top += dy; bottom -= dy; return *this; }
+    CRect& inset(CCoord dx, CCoord dy) {
+        left += dx;
+        right -= dx;
+        top += dy;
+        bottom -= dy;
+        return *this;
+    }
     CRect& inset(const CPoint& p) { return inset(p.x, p.y); }
     CRect& extend(CCoord dx, CCoord dy) { return inset(-dx, -dy); }
-    CRect& setTopLeft(const CPoint& p) { left = p.x; top = p.y; return *this; }
-    CRect& setSize(const CPoint& s) { right = left + s.x; bottom = top + s.y; return *this; }
+    CRect& setTopLeft(const CPoint& p) {
+        left = p.x;
+        top = p.y;
+        return *this;
+    }
+    CRect& setSize(const CPoint& s) {
+        right = left + s.x;
+        bottom = top + s.y;
+        return *this;
+    }
     bool isEmpty() const { return right <= left || bottom <= top; }
     // Half-open: the left and top edges are inside, the right and bottom not.
     bool pointInside(const CPoint& p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
@@ -79,8 +109,10 @@ struct CRect {
         return !(r.right <= left || r.left >= right || r.bottom <= top || r.top >= bottom);
     }
     CRect& bound(const CRect& r) {
-        left = std::max(left, r.left); top = std::max(top, r.top);
-        right = std::min(right, r.right); bottom = std::min(bottom, r.bottom);
+        left = std::max(left, r.left);
+        top = std::max(top, r.top);
+        right = std::min(right, r.right);
+        bottom = std::min(bottom, r.bottom);
         if (right < left) right = left;
         if (bottom < top) bottom = top;
         return *this;
@@ -88,16 +120,22 @@ struct CRect {
     CRect& unite(const CRect& r) {
         if (r.isEmpty()) return *this;
         if (isEmpty()) return *this = r;
-        left = std::min(left, r.left); top = std::min(top, r.top);
-        right = std::max(right, r.right); bottom = std::max(bottom, r.bottom);
+        left = std::min(left, r.left);
+        top = std::min(top, r.top);
+        right = std::max(right, r.right);
+        bottom = std::max(bottom, r.bottom);
         return *this;
     }
     CRect& makeIntegral() {
-        left = std::floor(left + 0.5); top = std::floor(top + 0.5);
-        right = std::floor(right + 0.5); bottom = std::floor(bottom + 0.5);
+        left = std::floor(left + 0.5);
+        top = std::floor(top + 0.5);
+        right = std::floor(right + 0.5);
+        bottom = std::floor(bottom + 0.5);
         return *this;
     }
-    bool operator==(const CRect& r) const { return left == r.left && top == r.top && right == r.right && bottom == r.bottom; }
+    bool operator==(const CRect& r) const {
+        return left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+    }
     bool operator!=(const CRect& r) const { return !(*this == r); }
 };
 
@@ -105,10 +143,14 @@ struct CColor {
     uint8_t red = 255, green = 255, blue = 255, alpha = 255;
     constexpr CColor() = default;
     constexpr CColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) : red(r), green(g), blue(b), alpha(a) {}
-    bool operator==(const CColor& c) const { return red == c.red && green == c.green && blue == c.blue && alpha == c.alpha; }
+    bool operator==(const CColor& c) const {
+        return red == c.red && green == c.green && blue == c.blue && alpha == c.alpha;
+    }
     bool operator!=(const CColor& c) const { return !(*this == c); }
 };
-inline constexpr CColor MakeCColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return {r, g, b, a}; }
+inline constexpr CColor MakeCColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    return {r, g, b, a};
+}
 inline constexpr CColor kBlackCColor{0, 0, 0, 255};
 inline constexpr CColor kWhiteCColor{255, 255, 255, 255};
 inline constexpr CColor kGreyCColor{127, 127, 127, 255};
@@ -141,7 +183,10 @@ struct CButtonState {
     bool isRightButton() const { return (state & kRButton) != 0; }
     bool isDoubleClick() const { return (state & kDoubleClick) != 0; }
     int32_t operator()() const { return state; }
-    CButtonState& operator|=(int32_t s) { state |= s; return *this; }
+    CButtonState& operator|=(int32_t s) {
+        state |= s;
+        return *this;
+    }
     bool operator&(int32_t s) const { return (state & s) != 0; }
     bool operator==(const CButtonState& b) const { return state == b.state; }
     bool operator!=(const CButtonState& b) const { return state != b.state; }
@@ -237,18 +282,32 @@ template <class T>
 class SharedPointer {
 public:
     SharedPointer() = default;
-    SharedPointer(T* p, bool remember = true) : ptr(p) { if (ptr && remember) ptr->remember(); }
+    SharedPointer(T* p, bool remember = true) : ptr(p) {
+        if (ptr && remember) ptr->remember();
+    }
     SharedPointer(const SharedPointer& o) : SharedPointer(o.ptr) {}
     SharedPointer(SharedPointer&& o) noexcept : ptr(o.ptr) { o.ptr = nullptr; }
     template <class U>
     SharedPointer(const SharedPointer<U>& o) : SharedPointer(static_cast<T*>(o.get())) {}
-    ~SharedPointer() { if (ptr) ptr->forget(); }
-    SharedPointer& operator=(const SharedPointer& o) { reset(o.ptr); return *this; }
-    SharedPointer& operator=(SharedPointer&& o) noexcept {
-        if (this != &o) { if (ptr) ptr->forget(); ptr = o.ptr; o.ptr = nullptr; }
+    ~SharedPointer() {
+        if (ptr) ptr->forget();
+    }
+    SharedPointer& operator=(const SharedPointer& o) {
+        reset(o.ptr);
         return *this;
     }
-    SharedPointer& operator=(T* p) { reset(p); return *this; }
+    SharedPointer& operator=(SharedPointer&& o) noexcept {
+        if (this != &o) {
+            if (ptr) ptr->forget();
+            ptr = o.ptr;
+            o.ptr = nullptr;
+        }
+        return *this;
+    }
+    SharedPointer& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
     void reset(T* p = nullptr) {
         if (p == ptr) return;
         if (p) p->remember();
@@ -257,23 +316,33 @@ public:
         if (old) old->forget();
     }
     // Takes over one reference the caller already holds.
-    SharedPointer& adopt(T* p) { if (ptr) ptr->forget(); ptr = p; return *this; }
+    SharedPointer& adopt(T* p) {
+        if (ptr) ptr->forget();
+        ptr = p;
+        return *this;
+    }
     T* get() const { return ptr; }
     T* operator->() const { return ptr; }
     T& operator*() const { return *ptr; }
     operator T*() const { return ptr; }
     explicit operator bool() const { return ptr != nullptr; }
     template <class U>
-    U* cast() const { return dynamic_cast<U*>(ptr); }
+    U* cast() const {
+        return dynamic_cast<U*>(ptr);
+    }
 
 private:
     T* ptr = nullptr;
 };
 
 template <class T>
-SharedPointer<T> owned(T* p) { return SharedPointer<T>(p, false); }
+SharedPointer<T> owned(T* p) {
+    return SharedPointer<T>(p, false);
+}
 
 template <class T, class... Args>
-SharedPointer<T> makeOwned(Args&&... args) { return owned(new T(std::forward<Args>(args)...)); }
+SharedPointer<T> makeOwned(Args&&... args) {
+    return owned(new T(std::forward<Args>(args)...));
+}
 
 }  // namespace VSTGUI

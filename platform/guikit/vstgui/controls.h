@@ -59,9 +59,15 @@ public:
     float getValue() const { return value; }
     virtual void setValueNormalized(float normalized);
     float getValueNormalized() const;
-    virtual void setMin(float v) { minValue = v; bounceValue(); }
+    virtual void setMin(float v) {
+        minValue = v;
+        bounceValue();
+    }
     float getMin() const { return minValue; }
-    virtual void setMax(float v) { maxValue = v; bounceValue(); }
+    virtual void setMax(float v) {
+        maxValue = v;
+        bounceValue();
+    }
     float getMax() const { return maxValue; }
     float getRange() const { return maxValue - minValue; }
     void setOldValue(float v) { oldValue = v; }
@@ -166,9 +172,9 @@ protected:
 class CHorizontalSlider : public CSlider {
 public:
     CHorizontalSlider(const CRect& size, IControlListener* listener, int32_t tag, int32_t iMinPos, int32_t iMaxPos,
-                      CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
-                      int32_t style = kLeft)
-        : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, (style & ~kVertical) | kHorizontal) {}
+                      CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0), int32_t style = kLeft)
+        : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
+                  (style & ~kVertical) | kHorizontal) {}
     CView* newCopy() const override { return new CHorizontalSlider(*this); }
 };
 
@@ -184,7 +190,10 @@ public:
                 const std::string& title = "", Style style = kKickStyle);
     CTextButton(const CTextButton& other);
 
-    void setTitle(const std::string& t) { title = t; invalid(); }
+    void setTitle(const std::string& t) {
+        title = t;
+        invalid();
+    }
     const std::string& getTitle() const { return title; }
     Style getStyle() const { return buttonStyle; }
     void setStyle(Style s) { buttonStyle = s; }
@@ -212,11 +221,14 @@ protected:
 
 class CCheckBox : public CControl {
 public:
-    CCheckBox(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1,
-              const std::string& title = "", CBitmap* bitmap = nullptr, int32_t style = 0);
+    CCheckBox(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1, const std::string& title = "",
+              CBitmap* bitmap = nullptr, int32_t style = 0);
     CCheckBox(const CCheckBox& other);
 
-    void setTitle(const std::string& t) { title = t; invalid(); }
+    void setTitle(const std::string& t) {
+        title = t;
+        invalid();
+    }
     const std::string& getTitle() const { return title; }
     void setFont(CFontDesc* f) { font = f; }
     void setFontColor(const CColor& c) { fontColor = c; }
@@ -414,7 +426,10 @@ public:
     bool isPopupOpen() const { return popupOpen; }
     // The choice of an entry (separators counted), as the drawn menu makes it.
     void selectEntry(int32_t index);
-    void popupClosed() { popupOpen = false; invalid(); }
+    void popupClosed() {
+        popupOpen = false;
+        invalid();
+    }
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;

@@ -120,8 +120,7 @@ public:
     uint32_t getNumBitmaps() const { return platform ? 1 : 0; }
     // Draws the part of the bitmap that starts at offset (in points) into rect,
     // unscaled beyond the bitmap's own scale factor.
-    virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0),
-                      float alpha = 1.f);
+    virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0), float alpha = 1.f);
 
 protected:
     CResourceDescription resource;
@@ -233,9 +232,19 @@ enum CHoriTxtAlign : int32_t { kLeftText = 0, kCenterText, kRightText };
 
 struct CGraphicsTransform {
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
-    CGraphicsTransform& translate(CCoord x, CCoord y) { dx += x; dy += y; return *this; }
+    CGraphicsTransform& translate(CCoord x, CCoord y) {
+        dx += x;
+        dy += y;
+        return *this;
+    }
     CGraphicsTransform& translate(const CPoint& p) { return translate(p.x, p.y); }
-    CGraphicsTransform& scale(double sx, double sy) { m11 *= sx; m22 *= sy; dx *= sx; dy *= sy; return *this; }
+    CGraphicsTransform& scale(double sx, double sy) {
+        m11 *= sx;
+        m22 *= sy;
+        dx *= sx;
+        dy *= sy;
+        return *this;
+    }
 };
 
 // Drawing state and operations on one cairo surface. Coordinates are those of

@@ -22,13 +22,25 @@ public:
     void setScrollSize(const CRect& r);
     const CRect& getScrollSize() const { return scrollSize; }
     // Fraction of the content that is visible, 0..1.
-    void setVisibleFraction(float f) { visibleFraction = f; setDirty(true); }
+    void setVisibleFraction(float f) {
+        visibleFraction = f;
+        setDirty(true);
+    }
     float getVisibleFraction() const { return visibleFraction; }
-    void setFrameColor(const CColor& c) { frameColor = c; setDirty(true); }
+    void setFrameColor(const CColor& c) {
+        frameColor = c;
+        setDirty(true);
+    }
     const CColor& getFrameColor() const { return frameColor; }
-    void setBackgroundColor(const CColor& c) { backgroundColor = c; setDirty(true); }
+    void setBackgroundColor(const CColor& c) {
+        backgroundColor = c;
+        setDirty(true);
+    }
     const CColor& getBackgroundColor() const { return backgroundColor; }
-    void setScrollerColor(const CColor& c) { scrollerColor = c; setDirty(true); }
+    void setScrollerColor(const CColor& c) {
+        scrollerColor = c;
+        setDirty(true);
+    }
     const CColor& getScrollerColor() const { return scrollerColor; }
     // The scroller's rectangle for the current value, in the bar's parent's
     // coordinates.

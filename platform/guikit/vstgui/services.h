@@ -71,7 +71,10 @@ public:
     const std::string& getTitle() const { return title; }
     void addFileExtension(const CFileExtension& e) { extensions.push_back(e); }
     const std::vector<CFileExtension>& getFileExtensions() const { return extensions; }
-    void setDefaultExtension(const CFileExtension& e) { defaultExtension = e; hasDefault = true; }
+    void setDefaultExtension(const CFileExtension& e) {
+        defaultExtension = e;
+        hasDefault = true;
+    }
     const CFileExtension* getDefaultExtension() const { return hasDefault ? &defaultExtension : nullptr; }
     void setDefaultSaveName(const std::string& n) { defaultSaveName = n; }
     const std::string& getDefaultSaveName() const { return defaultSaveName; }

@@ -48,14 +48,26 @@ public:
     // the view is not mouse-enabled and has one.
     void drawBackground(CDrawContext* context);
 
-    virtual CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) { return kMouseEventNotImplemented; }
-    virtual CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) { return kMouseEventNotImplemented; }
-    virtual CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) { return kMouseEventNotImplemented; }
+    virtual CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) {
+        return kMouseEventNotImplemented;
+    }
+    virtual CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) {
+        return kMouseEventNotImplemented;
+    }
+    virtual CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) {
+        return kMouseEventNotImplemented;
+    }
     virtual CMouseEventResult onMouseCancel() { return kMouseEventNotImplemented; }
-    virtual CMouseEventResult onMouseEntered(CPoint& where, const CButtonState& buttons) { return kMouseEventNotImplemented; }
-    virtual CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) { return kMouseEventNotImplemented; }
+    virtual CMouseEventResult onMouseEntered(CPoint& where, const CButtonState& buttons) {
+        return kMouseEventNotImplemented;
+    }
+    virtual CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) {
+        return kMouseEventNotImplemented;
+    }
     virtual bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
-                         const CButtonState& buttons) { return false; }
+                         const CButtonState& buttons) {
+        return false;
+    }
     virtual int32_t onKeyDown(VstKeyCode& key) { return -1; }
     virtual int32_t onKeyUp(VstKeyCode& key) { return -1; }
     virtual bool hitTest(const CPoint& where, const CButtonState& buttons = CButtonState());

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every node and the full table, if the file had one, are read.
         float sum = 0;
         for (const auto& node : lut.values) sum += node.b + node.a;
-        for (std::size_t i = 0; lut.full_values && i < lut.full_count; i += 4099) sum += float(lut.full_values[i] & 0xFF);
+        for (std::size_t i = 0; lut.full_values && i < lut.full_count; i += 4099)
+            sum += float(lut.full_values[i] & 0xFF);
         volatile float keep = sum;
         (void)keep;
     }

@@ -16,7 +16,9 @@
 #include <stdexcept>
 #include <string>
 
-void AEGP_SuiteHandler::MissingSuiteError() const { throw PF_Err(PF_Err_BAD_CALLBACK_PARAM); }
+void AEGP_SuiteHandler::MissingSuiteError() const {
+    throw PF_Err(PF_Err_BAD_CALLBACK_PARAM);
+}
 
 namespace {
 
@@ -43,7 +45,9 @@ uint64_t next_id = 0x1000;
 std::string fault;
 AEGP_WorldH grid = nullptr;
 
-bool has_fault(const char* name) { return fault == name; }
+bool has_fault(const char* name) {
+    return fault == name;
+}
 
 uint64_t id_of(PF_InData* in_data) {
     if (!in_data->sequence_data || !*in_data->sequence_data) throw PF_Err(PF_Err_INTERNAL_STRUCT_DAMAGED);
@@ -296,26 +300,41 @@ extern "C" __attribute__((visibility("default"))) void test_effect_set_fault(con
 }
 
 extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data,
-                                                                      PF_OutData* out_data, PF_ParamDef* params[],
-                                                                      PF_LayerDef* output, void* extra) {
+                                                                        PF_OutData* out_data, PF_ParamDef* params[],
+                                                                        PF_LayerDef* output, void* extra) {
     try {
         switch (cmd) {
-        case PF_Cmd_ABOUT: return about(in_data, out_data);
-        case PF_Cmd_GLOBAL_SETUP: return global_setup(in_data, out_data);
-        case PF_Cmd_GLOBAL_SETDOWN: return global_setdown(in_data);
-        case PF_Cmd_PARAMS_SETUP: return params_setup(in_data, out_data);
-        case PF_Cmd_SEQUENCE_SETUP: return sequence_setup(in_data, out_data);
-        case PF_Cmd_SEQUENCE_RESETUP: return sequence_resetup(in_data, out_data);
-        case PF_Cmd_SEQUENCE_FLATTEN: id_of(in_data); return PF_Err_NONE;
-        case PF_Cmd_SEQUENCE_SETDOWN: return sequence_setdown(in_data, out_data);
-        case PF_Cmd_DO_DIALOG: return do_dialog(in_data, out_data);
-        case PF_Cmd_FRAME_SETUP: return frame_setup(in_data, params);
-        case PF_Cmd_RENDER: return render(in_data, params, output);
-        case PF_Cmd_FRAME_SETDOWN: return PF_Err_NONE;
-        case PF_Cmd_USER_CHANGED_PARAM:
-            return user_changed(in_data, params, static_cast<const PF_UserChangedParamExtra*>(extra));
-        case PF_Cmd_UPDATE_PARAMS_UI: return update_params_ui(in_data, out_data, params);
-        default: return PF_Err_NONE;
+            case PF_Cmd_ABOUT:
+                return about(in_data, out_data);
+            case PF_Cmd_GLOBAL_SETUP:
+                return global_setup(in_data, out_data);
+            case PF_Cmd_GLOBAL_SETDOWN:
+                return global_setdown(in_data);
+            case PF_Cmd_PARAMS_SETUP:
+                return params_setup(in_data, out_data);
+            case PF_Cmd_SEQUENCE_SETUP:
+                return sequence_setup(in_data, out_data);
+            case PF_Cmd_SEQUENCE_RESETUP:
+                return sequence_resetup(in_data, out_data);
+            case PF_Cmd_SEQUENCE_FLATTEN:
+                id_of(in_data);
+                return PF_Err_NONE;
+            case PF_Cmd_SEQUENCE_SETDOWN:
+                return sequence_setdown(in_data, out_data);
+            case PF_Cmd_DO_DIALOG:
+                return do_dialog(in_data, out_data);
+            case PF_Cmd_FRAME_SETUP:
+                return frame_setup(in_data, params);
+            case PF_Cmd_RENDER:
+                return render(in_data, params, output);
+            case PF_Cmd_FRAME_SETDOWN:
+                return PF_Err_NONE;
+            case PF_Cmd_USER_CHANGED_PARAM:
+                return user_changed(in_data, params, static_cast<const PF_UserChangedParamExtra*>(extra));
+            case PF_Cmd_UPDATE_PARAMS_UI:
+                return update_params_ui(in_data, out_data, params);
+            default:
+                return PF_Err_NONE;
         }
     } catch (PF_Err err) {
         return err;

@@ -23,7 +23,8 @@ TEST(application_information_box, text_lines_and_extra_entries_sorted_at_the_end
     EXPECT_EQ(lines[3], "");
     EXPECT_EQ(lines[4], "Application: " + QCoreApplication::applicationName());
     EXPECT_EQ(lines[5], "Version: " + QCoreApplication::applicationVersion());
-    EXPECT_TRUE(QRegularExpression("^Build: [A-Z][a-z]{2} [ 0-9]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d$").match(lines[6]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^Build: [A-Z][a-z]{2} [ 0-9]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d$").match(lines[6]).hasMatch())
         << lines[6].toStdString();
     EXPECT_EQ(lines[7], "");
     EXPECT_TRUE(plain.endsWith("\n\n" + QString::fromStdString(git_version::versions_formatted())));

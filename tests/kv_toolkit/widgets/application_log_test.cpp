@@ -62,8 +62,10 @@ TEST(application_log, help_lists_visible_commands_on_stdout_and_in_the_tab) {
     {
         kv::application_log log;
         log.install();
-        log.add_command("Zeta", [](const QString&) {}, 0);
-        log.add_command("secret", [](const QString&) {}, 1);
+        log.add_command(
+            "Zeta", [](const QString&) {}, 0);
+        log.add_command(
+            "secret", [](const QString&) {}, 1);
         log.open_log_window();
         type_command(log, "HELP");
         EXPECT_EQ(term.sink.str(), "List of commands:\n    help\n    zeta\n");
@@ -79,9 +81,11 @@ TEST(application_log, command_prefix_takes_the_rest_as_argument_and_the_longest_
     kv::application_log log;
     QString ran, argument;
     for (const char* name : {"set", "SetX", "se"})
-        log.add_command(name, [&ran, &argument, name](const QString& a) { ran = name, argument = a; }, 0);
+        log.add_command(
+            name, [&ran, &argument, name](const QString& a) { ran = name, argument = a; }, 0);
     // A name registered twice keeps its first handler.
-    log.add_command("set", [&ran](const QString&) { ran = "second set"; }, 0);
+    log.add_command(
+        "set", [&ran](const QString&) { ran = "second set"; }, 0);
     struct row {
         const char* typed;
         const char* ran;
@@ -89,7 +93,7 @@ TEST(application_log, command_prefix_takes_the_rest_as_argument_and_the_longest_
     };
     const row rows[] = {
         {"SETX Abc", "SetX", " Abc"}, {"setxy", "SetX", "y"}, {"set 5", "set", " 5"},
-        {"SeT", "set", ""},           {"sEa", "se", "a"},      {"nothing", "", ""},
+        {"SeT", "set", ""},           {"sEa", "se", "a"},     {"nothing", "", ""},
     };
     for (const row& r : rows) {
         ran.clear();
@@ -209,7 +213,8 @@ TEST(application_log, home_folder_without_desktop_and_unwritable_folder) {
 
 TEST(application_log, network_report_lists_the_loopback_interface) {
     const QString report = kv::application_log::network_report();
-    EXPECT_TRUE(report.contains(QRegularExpression("Interface: lo \\(lo\\) HW: [^\n]*\n\tIsUp\\|IsRunning\\|IsLoopBack")))
+    EXPECT_TRUE(
+        report.contains(QRegularExpression("Interface: lo \\(lo\\) HW: [^\n]*\n\tIsUp\\|IsRunning\\|IsLoopBack")))
         << report.toStdString();
     EXPECT_TRUE(report.contains("\tAddress: 127.0.0.1/8\n"));
 }

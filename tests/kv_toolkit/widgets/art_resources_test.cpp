@@ -113,7 +113,9 @@ QImage load(const char* path) {
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-int brightness(QRgb p) { return (qRed(p) + qGreen(p) + qBlue(p)) / 3; }
+int brightness(QRgb p) {
+    return (qRed(p) + qGreen(p) + qBlue(p)) / 3;
+}
 
 TEST(art_images, every_image_is_registered_and_has_alpha_and_its_size) {
     kv::init_gui_resources();
@@ -198,7 +200,8 @@ struct fader_kind {
     const char* style_sheet;
 };
 
-const char* const tooltip = "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
+const char* const tooltip =
+    "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
 
 // Columns (rows, for a vertical fader) of the cell that hold the knob: the
 // knob is the brightest part, brighter than the track and the marks.
@@ -209,7 +212,8 @@ std::pair<int, int> knob_span(const QImage& img, const QRect& cell, bool across)
     for (int a = 0; a < n; ++a) {
         bool knob = false;
         for (int b = 0; b < m && !knob; ++b) {
-            const QRgb p = across ? img.pixel(cell.left() + b, cell.top() + a) : img.pixel(cell.left() + a, cell.top() + b);
+            const QRgb p =
+                across ? img.pixel(cell.left() + b, cell.top() + a) : img.pixel(cell.left() + a, cell.top() + b);
             knob = qAlpha(p) == 255 && brightness(p) >= 90;
         }
         if (knob) {
@@ -223,12 +227,14 @@ std::pair<int, int> knob_span(const QImage& img, const QRect& cell, bool across)
 TEST(art_faders, the_drawn_knob_lies_on_the_slider_handle) {
     ASSERT_EQ(QApplication::style()->objectName().toLower(), "fusion");
     const std::string normal_sheet =
-        std::string("QSlider::groove:horizontal{height: 14px; background: rgba(255,255,255,64); margin: 2px 0;}"
-                    "QSlider::handle:horizontal{background: rgba(127,127,127,127); width: 35px; margin: -2px 0;}") +
+        std::string(
+            "QSlider::groove:horizontal{height: 14px; background: rgba(255,255,255,64); margin: 2px 0;}"
+            "QSlider::handle:horizontal{background: rgba(127,127,127,127); width: 35px; margin: -2px 0;}") +
         tooltip;
     const std::string medium_sheet =
-        std::string("QSlider::groove:horizontal{height:14px;background:rgba(255,255,255,64);margin: 2px 0;}"
-                    "QSlider::handle:horizontal{background:rgba(127,127,127,127);width:28px;margin:-2px 0;}") +
+        std::string(
+            "QSlider::groove:horizontal{height:14px;background:rgba(255,255,255,64);margin: 2px 0;}"
+            "QSlider::handle:horizontal{background:rgba(127,127,127,127);width:28px;margin:-2px 0;}") +
         tooltip;
     const std::string small_sheet = std::string("QSlider{border: none;} ") + tooltip;
     const std::string vertical_sheet =
@@ -269,7 +275,8 @@ TEST(art_faders, the_medium_slot_is_open_where_the_knob_is_not) {
         for (int y = 7; y <= 10; ++y)
             for (int x = 12; x <= 170; ++x) {
                 if (x >= lo && x <= hi) continue;
-                ASSERT_EQ(qAlpha(img.pixel(cell.left() + x, cell.top() + y)), 0) << "cell " << i << " at " << x << "," << y;
+                ASSERT_EQ(qAlpha(img.pixel(cell.left() + x, cell.top() + y)), 0)
+                    << "cell " << i << " at " << x << "," << y;
             }
     }
 }
@@ -409,7 +416,8 @@ TEST(art_cone, visible_surface_points_show_their_own_colour) {
 
 TEST(art_cone, outside_is_transparent_and_the_ends_are_white_and_black) {
     const QImage img = load(":/gui/huvola/huvola.png");
-    for (QPoint corner : {QPoint(0, 0), QPoint(439, 0), QPoint(0, 337), QPoint(439, 337), QPoint(5, 20), QPoint(430, 320)})
+    for (QPoint corner :
+         {QPoint(0, 0), QPoint(439, 0), QPoint(0, 337), QPoint(439, 337), QPoint(5, 20), QPoint(430, 320)})
         EXPECT_EQ(qAlpha(img.pixel(corner)), 0) << corner.x() << "," << corner.y();
     for (int y : {9, 10, 12}) EXPECT_GE(brightness(img.pixel(220, y)), 235) << "below the white end, row " << y;
     for (int y : {335, 334, 332}) EXPECT_LE(brightness(img.pixel(219, y)), 20) << "above the black end, row " << y;
@@ -444,8 +452,8 @@ TEST(art_generator, two_runs_write_identical_bytes) {
     test_support::temp_dir dir;
     for (const char* run : {"/a", "/b"}) {
         QProcess make_art;
-        make_art.start(tools + "/make_art", {dir.path() + run, tools + "/art/images/FreeSans.ttf",
-                                             tools + "/art/images/FreeSansBold.ttf"});
+        make_art.start(tools + "/make_art",
+                       {dir.path() + run, tools + "/art/images/FreeSans.ttf", tools + "/art/images/FreeSansBold.ttf"});
         ASSERT_TRUE(make_art.waitForFinished(120000)) << make_art.errorString().toStdString();
         ASSERT_EQ(make_art.exitCode(), 0) << make_art.readAllStandardError().toStdString();
     }

@@ -23,7 +23,9 @@ color rgb_of(int h, int c, int l) {
     return out;
 }
 
-bool reddish(QRgb p) { return qRed(p) > 170 && qGreen(p) < 90 && qBlue(p) < 110; }
+bool reddish(QRgb p) {
+    return qRed(p) > 170 && qGreen(p) < 90 && qBlue(p) < 110;
+}
 
 TEST(ConePaint, DisabledPointShowsARedCross) {
     for (bool disabled : {false, true}) {

@@ -10,17 +10,25 @@ namespace cone_test {
 
 float& recording_editor::value(kv::cone_value which) {
     switch (which) {
-        case kv::cone_value::target_hue: return target_hue;
-        case kv::cone_value::target_luminance: return target_luminance;
-        case kv::cone_value::target_chroma: return target_chroma;
-        case kv::cone_value::source_hue: return source_hue;
-        case kv::cone_value::source_luminance: return source_luminance;
-        case kv::cone_value::source_chroma: break;
+        case kv::cone_value::target_hue:
+            return target_hue;
+        case kv::cone_value::target_luminance:
+            return target_luminance;
+        case kv::cone_value::target_chroma:
+            return target_chroma;
+        case kv::cone_value::source_hue:
+            return source_hue;
+        case kv::cone_value::source_luminance:
+            return source_luminance;
+        case kv::cone_value::source_chroma:
+            break;
     }
     return source_chroma;
 }
 
-double recording_editor::cone_view_scale() const { return view ? view->transform().m11() : 1.0; }
+double recording_editor::cone_view_scale() const {
+    return view ? view->transform().m11() : 1.0;
+}
 
 void recording_editor::show_radius_controls(bool auto_radius) {
     ++radius_control_calls;
@@ -33,7 +41,9 @@ QPixmap plain_pixmap(QColor fill) {
     return p;
 }
 
-QPixmap cone_pixmap() { return QPixmap(":/gui/huvola/huvola.png"); }
+QPixmap cone_pixmap() {
+    return QPixmap(":/gui/huvola/huvola.png");
+}
 
 cone_scene::cone_scene(const QPixmap& pixmap) : cone(new kv::huvola(pixmap, &editor)) {
     scene.addItem(cone);
@@ -76,7 +86,9 @@ void cone_scene::remove_all() {
     cone->points.clear();
 }
 
-QImage cone_scene::render() { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage cone_scene::render() {
+    return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 void cone_scene::settle() {
     for (int i = 0; i < 3; ++i) {
@@ -85,9 +97,13 @@ void cone_scene::settle() {
     }
 }
 
-QPoint cone_scene::at(const QGraphicsItem* item) const { return view->mapFromScene(item->scenePos()); }
+QPoint cone_scene::at(const QGraphicsItem* item) const {
+    return view->mapFromScene(item->scenePos());
+}
 
-void cone_scene::press(QPoint p, Qt::KeyboardModifiers m) { QTest::mousePress(view->viewport(), Qt::LeftButton, m, p); }
+void cone_scene::press(QPoint p, Qt::KeyboardModifiers m) {
+    QTest::mousePress(view->viewport(), Qt::LeftButton, m, p);
+}
 
 void cone_scene::move(QPoint p, Qt::KeyboardModifiers m) {
     QWidget* vp = view->viewport();
@@ -109,6 +125,8 @@ void cone_scene::drag(QPoint from, QPoint by, int steps, Qt::KeyboardModifiers m
     release(p);
 }
 
-int brightness(QRgb p) { return (qRed(p) + qGreen(p) + qBlue(p)) / 3; }
+int brightness(QRgb p) {
+    return (qRed(p) + qGreen(p) + qBlue(p)) / 3;
+}
 
 }  // namespace cone_test

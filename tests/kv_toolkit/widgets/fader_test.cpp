@@ -80,18 +80,17 @@ TEST(fader, linear_set_value_table) {
         float value;
         bool notify;
         int position;
-        std::vector<float> at_once;  // calls inside set_value
+        std::vector<float> at_once;   // calls inside set_value
         std::vector<float> at_paint;  // calls from the next paint
         int frame;
     };
     const std::vector<row> rows = {
-        {50, true, 50, {50}, {50}, 60},
-        {100, true, 100, {100}, {100}, 120},
-        {250, false, 100, {}, {}, 120},  // clamped, silent
+        {50, true, 50, {50}, {50}, 60},      {100, true, 100, {100}, {100}, 120},
+        {250, false, 100, {}, {}, 120},       // clamped, silent
         {250, true, 100, {100}, {100}, 120},  // the owner hears the clamped value
-        {-20, true, 0, {0}, {}, 0},  // clamps to 0, where the fader already is
-        {0.9f, true, 0, {}, {}, 0},  // truncates to the current position
-        {33.7f, false, 33, {}, {}, 39},  // trunc(33 / 100 * 120)
+        {-20, true, 0, {0}, {}, 0},           // clamps to 0, where the fader already is
+        {0.9f, true, 0, {}, {}, 0},           // truncates to the current position
+        {33.7f, false, 33, {}, {}, 39},       // trunc(33 / 100 * 120)
         {NAN, true, 0, {}, {}, 0},
     };
     for (const row& r : rows) {
@@ -131,8 +130,8 @@ TEST(fader, logarithmic_range_and_set_value) {
     heard.values.clear();
 
     f.set_value(100.4f, true);  // rounds to the current 100
-    f.set_value(2000, true);  // above 10^3
-    f.set_value(9.9f, true);  // below 10^1
+    f.set_value(2000, true);    // above 10^3
+    f.set_value(9.9f, true);    // below 10^1
     EXPECT_EQ(f.value(), 200000);
     EXPECT_TRUE(heard.values.empty());
 
@@ -157,10 +156,8 @@ TEST(fader, get_value_in_user_units) {
         float expected;
     };
     const std::vector<row> rows = {
-        {-100, 100, -42, false, -42.0f},
-        {0, 100, 99.9, false, 99.0f},  // the slider position: truncated
-        {10, 1000, 100, true, 100.0f},
-        {10, 1000, 500, true, static_cast<float>(std::pow(10.0, 2.69897))},
+        {-100, 100, -42, false, -42.0f}, {0, 100, 99.9, false, 99.0f},  // the slider position: truncated
+        {10, 1000, 100, true, 100.0f},   {10, 1000, 500, true, static_cast<float>(std::pow(10.0, 2.69897))},
         {1, 100, 1, true, 1.0f},
     };
     for (const row& r : rows) {

@@ -22,8 +22,7 @@ namespace {
 // QTest's move goes through the cursor; these tests need the event itself,
 // with the buttons held and the keyboard modifiers of the moment.
 void move(QWidget* w, QPoint at, Qt::MouseButtons held = Qt::NoButton) {
-    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, held,
-                  QGuiApplication::keyboardModifiers());
+    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, held, QGuiApplication::keyboardModifiers());
     QApplication::sendEvent(w, &e);
 }
 
@@ -92,11 +91,10 @@ TEST(graphics_view, limits_snap_and_signal_the_limit_while_inside_only_the_hook_
         bool signal;
     };
     const row rows[] = {
-        {5, 5400, 10, true},      // 50 snaps to 10
-        {10, 120, 10, true},      // already at the top: 12 snaps back, the signal again carries 10
-        {0.02, -540, 0.01, true}, // 0.002 snaps to 0.01
-        {1, 120, 1.2, false},
-        {1, -120, 0.8, false},
+        {5, 5400, 10, true},       // 50 snaps to 10
+        {10, 120, 10, true},       // already at the top: 12 snaps back, the signal again carries 10
+        {0.02, -540, 0.01, true},  // 0.002 snaps to 0.01
+        {1, 120, 1.2, false},     {1, -120, 0.8, false},
     };
     for (const row& r : rows) {
         scene_fixture f;
@@ -148,15 +146,15 @@ TEST(graphics_view, space_bar_pans_in_whole_scene_units_and_keeps_the_remainder)
     struct row {
         double zoom;
         bool shift;
-        int move_x, move_y;     // mouse movement from (200, 150)
-        int pan_x, pan_y;       // handed to pan_function
-        int last_x, last_y;     // last_pos afterwards
+        int move_x, move_y;  // mouse movement from (200, 150)
+        int pan_x, pan_y;    // handed to pan_function
+        int last_x, last_y;  // last_pos afterwards
     };
     const row rows[] = {
-        {2, false, -7, 0, 3, 0, 194, 150},      // 3.5 units: 3 handed on, one pixel stays
+        {2, false, -7, 0, 3, 0, 194, 150},  // 3.5 units: 3 handed on, one pixel stays
         {1, false, 5, -4, -5, 4, 205, 146},
-        {1, true, -25, 0, 2, 0, 180, 150},      // ten times finer: 2.5 -> 2, 20 pixels used
-        {0.5, true, 0, -47, 0, 9, 200, 105},    // 47 / 0.5 / 10 = 9.4 -> 9, 45 pixels used
+        {1, true, -25, 0, 2, 0, 180, 150},    // ten times finer: 2.5 -> 2, 20 pixels used
+        {0.5, true, 0, -47, 0, 9, 200, 105},  // 47 / 0.5 / 10 = 9.4 -> 9, 45 pixels used
     };
     for (const row& r : rows) {
         scene_fixture f;
@@ -213,7 +211,7 @@ TEST(graphics_view, a_release_close_to_the_press_is_a_click) {
         int dx, dy;
         bool click;
     };
-    const row rows[] = {{0, 0, true}, {9, 0, true}, {4, -5, true}, {0, 9, true},
+    const row rows[] = {{0, 0, true},   {9, 0, true},  {4, -5, true},  {0, 9, true},
                         {10, 0, false}, {5, 5, false}, {-6, -4, false}};
     for (const row& r : rows) {
         scene_fixture f;

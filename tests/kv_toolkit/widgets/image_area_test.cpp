@@ -34,9 +34,9 @@ namespace {
 QString write_png(const QString& path, QSize size = QSize(4, 3), QColor colour = QColor(10, 20, 30)) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    image.save(path, QFileInfo(path).suffix().toLower() == "bmp" ? "BMP"
+    image.save(path, QFileInfo(path).suffix().toLower() == "bmp"           ? "BMP"
                      : QFileInfo(path).suffix().toLower().startsWith("jp") ? "JPG"
-                                                                          : "PNG");
+                                                                           : "PNG");
     return path;
 }
 
@@ -151,14 +151,24 @@ TEST(widget_image_area, stepping_through_the_folder) {
         {"wraps after the last", {"a.png", "b.png", "c.png"}, {}, "c.png", {true}, {"a.png"}, 0},
         {"wraps before the first", {"a.png", "b.png", "c.png"}, {}, "a.png", {false}, {"c.png"}, 0},
         {"two steps move two along", {"a.png", "b.png", "c.png"}, {}, "a.png", {true, true}, {"b.png", "c.png"}, 0},
-        {"after a paste: previous nothing, next the first", {"a.png", "b.png"}, {}, nullptr, {false, true},
-         {"a.png"}, 0},
+        {"after a paste: previous nothing, next the first",
+         {"a.png", "b.png"},
+         {},
+         nullptr,
+         {false, true},
+         {"a.png"},
+         0},
         {"a current .psd is not listed", {"a.png", "b.png"}, {"x.psd"}, "x.psd", {false, true}, {"a.png"}, 0},
         {"upper-case suffixes match", {"A.PNG", "b.Jpg", "c.TIF"}, {}, "A.PNG", {true, true}, {"b.Jpg", "c.TIF"}, 0},
         {"other suffixes are skipped", {"a.png", "c.png"}, {"b.gif", "b.psd"}, "a.png", {true}, {"c.png"}, 0},
         {"upper case sorts first", {"a.jpg", "B.jpg"}, {}, "B.jpg", {true}, {"a.jpg"}, 0},
-        {"a broken file is reported once, then stepped past", {"a.png", "c.png"}, {"b.png"}, "a.png",
-         {true, true}, {"c.png"}, 1},
+        {"a broken file is reported once, then stepped past",
+         {"a.png", "c.png"},
+         {"b.png"},
+         "a.png",
+         {true, true},
+         {"c.png"},
+         1},
     };
     for (const row& r : rows) {
         area_fixture f;

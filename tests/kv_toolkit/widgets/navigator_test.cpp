@@ -81,8 +81,8 @@ TEST(navigator_zoom_widget, zoom_text_and_fader_follow_the_zoom) {
         const char* text;
         float fader;  // < 0: not checked
     };
-    const row rows[] = {{0.004f, "0.4%", 10},  {0.005f, "0.5%", 10}, {0.3333f, "33%", 33},
-                        {1, "100%", 100},      {2.5f, "250%", 250},  {12.5f, "1250%", 1000}};
+    const row rows[] = {{0.004f, "0.4%", 10}, {0.005f, "0.5%", 10}, {0.3333f, "33%", 33},
+                        {1, "100%", 100},     {2.5f, "250%", 250},  {12.5f, "1250%", 1000}};
     panel p;
     for (const row& r : rows) {
         p.navigator->set_zoom_level(r.zoom);

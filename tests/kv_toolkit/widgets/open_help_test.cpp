@@ -52,12 +52,9 @@ TEST(open_help, both_key_tables) {
         const char* other;
     };
     const row rows[] = {
-        {"Ctrl + C:", "Cmd + C:", "Ctrl + C:"},
-        {"Strg + C: Strg", "Cmd + C: Cmd", "Strg + C: Strg"},
-        {"hold ctrl", "hold ctrl", "hold ctrl"},
-        {"CtXrl + Ctrl", "Ctrl + Cmd", "Ctrl + Ctrl"},
-        {"StXrg + Strg", "Ctrl + Cmd", "Strg + Strg"},
-        {"CTRL", "CTRL", "CTRL"},
+        {"Ctrl + C:", "Cmd + C:", "Ctrl + C:"},        {"Strg + C: Strg", "Cmd + C: Cmd", "Strg + C: Strg"},
+        {"hold ctrl", "hold ctrl", "hold ctrl"},       {"CtXrl + Ctrl", "Ctrl + Cmd", "Ctrl + Ctrl"},
+        {"StXrg + Strg", "Ctrl + Cmd", "Strg + Strg"}, {"CTRL", "CTRL", "CTRL"},
     };
     for (const row& r : rows) {
         EXPECT_EQ(kv::rewrite_help_keys(r.page, kv::help_keyboard::mac), r.mac) << r.page;

@@ -4,7 +4,9 @@
 
 namespace strip_fixtures {
 
-QRgb frame_colour(int i) { return qRgb(i, 200, 100); }
+QRgb frame_colour(int i) {
+    return qRgb(i, 200, 100);
+}
 
 int frame_of(QRgb rgb) {
     if (qAlpha(rgb) != 255 || qGreen(rgb) != 200 || qBlue(rgb) != 100) return -1;
@@ -19,11 +21,21 @@ QImage make_strip(QSize size, QRect frame_0, QPoint pitch, int frames) {
     return strip;
 }
 
-QImage fader_normal_strip() { return make_strip({250, 4840}, {10, 9, 230, 22}, {0, 40}, 121); }
-QImage fader_medium_strip() { return make_strip({200, 4840}, {8, 9, 185, 22}, {0, 40}, 121); }
-QImage fader_small_strip() { return make_strip({85, 3872}, {2, 10, 81, 12}, {0, 32}, 121); }
-QImage fader_vertical_strip() { return make_strip({4840, 250}, {9, 10, 22, 230}, {40, 0}, 121); }
-QImage dial_strip() { return make_strip({69, 4209}, {18, 17, 33, 40}, {0, 69}, 61); }
+QImage fader_normal_strip() {
+    return make_strip({250, 4840}, {10, 9, 230, 22}, {0, 40}, 121);
+}
+QImage fader_medium_strip() {
+    return make_strip({200, 4840}, {8, 9, 185, 22}, {0, 40}, 121);
+}
+QImage fader_small_strip() {
+    return make_strip({85, 3872}, {2, 10, 81, 12}, {0, 32}, 121);
+}
+QImage fader_vertical_strip() {
+    return make_strip({4840, 250}, {9, 10, 22, 230}, {40, 0}, 121);
+}
+QImage dial_strip() {
+    return make_strip({69, 4209}, {18, 17, 33, 40}, {0, 69}, 61);
+}
 
 int uniform_frame(const QImage& grab) {
     const QImage image = grab.convertToFormat(QImage::Format_ARGB32);

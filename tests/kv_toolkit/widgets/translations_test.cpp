@@ -61,8 +61,10 @@ catalogue read_ts(const QString& path) {
                     xml.readNext();
                     if (xml.isStartElement() && xml.name() == QLatin1String("numerusform")) {
                         const QString form = xml.readElementText();
-                        if (form.isEmpty()) empty_form = true;
-                        else has_text = true;
+                        if (form.isEmpty())
+                            empty_form = true;
+                        else
+                            has_text = true;
                     } else if (xml.isCharacters() && !xml.isWhitespace()) {
                         has_text = true;
                     }
@@ -92,7 +94,9 @@ std::set<std::string> missing_german(const catalogue& sources, const catalogue& 
     return out;
 }
 
-QString lupdate_program() { return QLibraryInfo::location(QLibraryInfo::BinariesPath) + "/lupdate"; }
+QString lupdate_program() {
+    return QLibraryInfo::location(QLibraryInfo::BinariesPath) + "/lupdate";
+}
 
 // lupdate over a source list into a fresh .ts file of the temporary folder.
 catalogue scan_sources(const QString& list_file, const QString& out_ts) {
@@ -109,8 +113,8 @@ const QString repo = QStringLiteral(HUVOLA_TEST_SOURCE_DIR "/..");
 const QString build = QStringLiteral(HUVOLA_BUILD_DIR);
 
 struct translation_set {
-    const char* list;        // written by the build
-    const char* german;      // committed
+    const char* list;    // written by the build
+    const char* german;  // committed
 };
 
 class translation_completeness : public ::testing::TestWithParam<translation_set> {};
@@ -131,8 +135,7 @@ TEST_P(translation_completeness, every_text_has_a_finished_german_entry) {
 INSTANTIATE_TEST_SUITE_P(sets, translation_completeness,
                          ::testing::Values(translation_set{"toolkit_translations.lst",
                                                            "kv_toolkit/translations/toolkit_de.ts"},
-                                           translation_set{"huvola_translations.lst",
-                                                           "app/translations/huvola_de.ts"}),
+                                           translation_set{"huvola_translations.lst", "app/translations/huvola_de.ts"}),
                          [](const ::testing::TestParamInfo<translation_set>& info) {
                              return std::string(info.index == 0 ? "toolkit" : "program");
                          });
@@ -171,16 +174,23 @@ TEST(translation_check, names_each_message_the_german_file_lacks_or_leaves_unfin
     const std::vector<row> rows = {
         {"complete", open_done, files_done, {}},
         {"missing message", "", files_done, {"panel: Open (missing)"}},
-        {"unfinished", "<message><source>Open</source><translation type=\"unfinished\">Öffnen</translation></message>\n",
-         files_done, {"panel: Open (unfinished)"}},
-        {"empty translation", "<message><source>Open</source><translation></translation></message>\n", files_done,
+        {"unfinished",
+         "<message><source>Open</source><translation type=\"unfinished\">Öffnen</translation></message>\n",
+         files_done,
          {"panel: Open (unfinished)"}},
-        {"empty plural form", open_done,
+        {"empty translation",
+         "<message><source>Open</source><translation></translation></message>\n",
+         files_done,
+         {"panel: Open (unfinished)"}},
+        {"empty plural form",
+         open_done,
          "<message numerus=\"yes\"><source>%n file(s)</source><translation>"
          "<numerusform>%n Datei</numerusform><numerusform></numerusform></translation></message>\n",
          {"panel: %n file(s) (unfinished)"}},
-        {"vanished", "<message><source>Open</source><translation type=\"vanished\">Öffnen</translation></message>\n",
-         files_done, {"panel: Open (unfinished)"}},
+        {"vanished",
+         "<message><source>Open</source><translation type=\"vanished\">Öffnen</translation></message>\n",
+         files_done,
+         {"panel: Open (unfinished)"}},
     };
     for (const row& r : rows) EXPECT_EQ(german_with(r.open, r.files), r.expected) << r.what;
 }

@@ -18,10 +18,10 @@ namespace adapter_test {
 
 // What the stub's lookup gives.
 enum class look {
-    identity,    // the input colour
-    two,         // every channel 2.0
+    identity,  // the input colour
+    two,       // every channel 2.0
     not_a_number,
-    contrast,    // red = "Global Contrast" / 100 as taken at the last event 5, else the input
+    contrast,  // red = "Global Contrast" / 100 as taken at the last event 5, else the input
 };
 
 // How the seam behaves for the components it makes from now on.

@@ -22,26 +22,21 @@ class scripted_view : public kv1::cview_v1 {
 public:
     using step = std::function<void(scripted_view&)>;
     scripted_view(std::weak_ptr<kv1::icomponent_v1> c, std::vector<step> steps)
-        : cview_v1(std::move(c)), steps(std::move(steps))
-    {
-    }
-    bool open(std::shared_ptr<kv1::window> w) override
-    {
+        : cview_v1(std::move(c)), steps(std::move(steps)) {}
+    bool open(std::shared_ptr<kv1::window> w) override {
         shown_window = w;
         opened = true;
         return true;
     }
     bool is_open() override { return opened && turn < steps.size(); }
-    bool idle() override
-    {
+    bool idle() override {
         steps[turn](*this);
         ++turn;
         return true;
     }
     void close() override { closed = true; }
 
-    std::string title() const
-    {
+    std::string title() const {
         return shown_window && shown_window->ns_window
                    ? platform::macos::window_title(static_cast<platform::macos::window_ref>(shown_window->ns_window))
                    : std::string();
@@ -57,8 +52,7 @@ public:
 std::shared_ptr<scripted_view> last_view;
 
 // The next dialog shows a scripted view.
-void script(std::vector<scripted_view::step> steps)
-{
+void script(std::vector<scripted_view::step> steps) {
     adapter_test::seam().view_maker = [steps](std::weak_ptr<kv1::icomponent_v1> c) {
         last_view = std::make_shared<scripted_view>(std::move(c), steps);
         return std::static_pointer_cast<kv1::iview_v1>(last_view);
@@ -67,24 +61,20 @@ void script(std::vector<scripted_view::step> steps)
 
 struct DialogFixture : ::testing::Test {
     DialogFixture() { adapter_test::reset_seam(); }
-    ~DialogFixture() override
-    {
+    ~DialogFixture() override {
         adapter_test::seam().view_maker = nullptr;
         last_view.reset();
     }
-    adapter_test::adapter_stub& stub(fxhost::instance& inst)
-    {
+    adapter_test::adapter_stub& stub(fxhost::instance& inst) {
         return static_cast<adapter_test::adapter_stub&>(*f.component_of(inst));
     }
-    void setContrast(fxhost::instance& inst, float v)
-    {
+    void setContrast(fxhost::instance& inst, float v) {
         std::dynamic_pointer_cast<kv1::cparameter_continuous_v1>(
             f.component_of(inst)->get_parameter(std::string("Global Contrast")))
             ->set_value(v, false);
     }
     // The frame events (5, 6, 7) from `from` on.
-    std::vector<uint32_t> passes(fxhost::instance& inst, size_t from)
-    {
+    std::vector<uint32_t> passes(fxhost::instance& inst, size_t from) {
         std::vector<uint32_t> out;
         const auto all = stub(inst).event_kinds();
         for (size_t i = from; i < all.size(); ++i)
@@ -93,8 +83,7 @@ struct DialogFixture : ::testing::Test {
                 out.push_back(all[i]);
         return out;
     }
-    std::vector<uint8_t> sequence_bytes(fxhost::instance& inst)
-    {
+    std::vector<uint8_t> sequence_bytes(fxhost::instance& inst) {
         PF_InData in = f.host.make_in_data(&inst);
         AEGP_SuiteHandler suites(in.pica_basicP);
         const PF_HandleSuite2* hs = suites.HandleSuite2();
@@ -108,13 +97,13 @@ struct DialogFixture : ::testing::Test {
     host_fixture f;
 };
 
-TEST_F(DialogFixture, OnePassOnOpeningNoneWhileIdleOneAfterAnEdit)
-{
+TEST_F(DialogFixture, OnePassOnOpeningNoneWhileIdleOneAfterAnEdit) {
     fxhost::instance& inst = f.host.add_instance();
     const size_t before = stub(inst).event_kinds().size();
     std::vector<std::vector<uint32_t>> seen;
     const auto look = [&](scripted_view&) { seen.push_back(passes(inst, before)); };
-    script({look, look, look, [&](scripted_view& v) {
+    script({look, look, look,
+            [&](scripted_view& v) {
                 look(v);
                 setContrast(inst, 20.f);
             },
@@ -132,13 +121,11 @@ TEST_F(DialogFixture, OnePassOnOpeningNoneWhileIdleOneAfterAnEdit)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST_F(DialogFixture, ClosingWritesEachChangeOnceTheStateAndAskForARender)
-{
+TEST_F(DialogFixture, ClosingWritesEachChangeOnceTheStateAndAskForARender) {
     fxhost::instance& inst = f.host.add_instance();
     const std::vector<uint8_t> stored = sequence_bytes(inst);
     std::vector<size_t> writes_while_open;
-    script({[&](scripted_view&) { setContrast(inst, 10.f); },
-            [&](scripted_view&) { setContrast(inst, 42.5f); },
+    script({[&](scripted_view&) { setContrast(inst, 10.f); }, [&](scripted_view&) { setContrast(inst, 42.5f); },
             [&](scripted_view&) { writes_while_open.push_back(f.host.stream_writes().size()); }});
     PF_InData in = f.host.make_in_data(&inst);
     auto params = f.param_list(inst);
@@ -154,8 +141,7 @@ TEST_F(DialogFixture, ClosingWritesEachChangeOnceTheStateAndAskForARender)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST_F(DialogFixture, MissingSuiteOrInstance)
-{
+TEST_F(DialogFixture, MissingSuiteOrInstance) {
     fxhost::instance& inst = f.host.add_instance();
     script({[](scripted_view&) {}});
     struct Case {
@@ -187,8 +173,7 @@ TEST_F(DialogFixture, MissingSuiteOrInstance)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST_F(DialogFixture, WithoutAnInputFrameThePassSendsOnlyBeforeAndFinished)
-{
+TEST_F(DialogFixture, WithoutAnInputFrameThePassSendsOnlyBeforeAndFinished) {
     fxhost::instance& inst = f.host.add_instance();
     f.host.inject("AEGP_RenderAndCheckoutLayerFrame", PF_Err_INVALID_INDEX);
     const size_t before = stub(inst).event_kinds().size();
@@ -199,8 +184,7 @@ TEST_F(DialogFixture, WithoutAnInputFrameThePassSendsOnlyBeforeAndFinished)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST_F(DialogFixture, FailedWriteBackIsReturnedAfterTheUnlock)
-{
+TEST_F(DialogFixture, FailedWriteBackIsReturnedAfterTheUnlock) {
     fxhost::instance& inst = f.host.add_instance();
     script({[&](scripted_view&) { setContrast(inst, 12.f); }});
     f.host.inject("AEGP_SetStreamValue", PF_Err_INVALID_INDEX);
@@ -210,8 +194,7 @@ TEST_F(DialogFixture, FailedWriteBackIsReturnedAfterTheUnlock)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST_F(DialogFixture, RenderThreadsWhileOpenKeepTheEdits)
-{
+TEST_F(DialogFixture, RenderThreadsWhileOpenKeepTheEdits) {
     fxhost::instance& inst = f.host.add_instance();
     ASSERT_EQ(f.host.render(inst), PF_Err_NONE);
     float during = 0;

@@ -11,8 +11,7 @@ using fxhost::host_kind;
 
 namespace {
 
-PF_PixelFloat grid_pixel(fxhost::host& host, int n)
-{
+PF_PixelFloat grid_pixel(fxhost::host& host, int n) {
     PF_InData in = host.make_in_data();
     const void* suite = nullptr;
     EXPECT_EQ(in.pica_basicP->AcquireSuite(kAEGPWorldSuite, 3, &suite), 0);
@@ -24,8 +23,7 @@ PF_PixelFloat grid_pixel(fxhost::host& host, int n)
 
 }  // namespace
 
-TEST(AdapterEntry, CommandsWithoutHandlerAnswerZeroAndTouchNothing)
-{
+TEST(AdapterEntry, CommandsWithoutHandlerAnswerZeroAndTouchNothing) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     const std::vector<unsigned char> before = f.host.handle_bytes(inst.sequence_data);
@@ -41,8 +39,7 @@ TEST(AdapterEntry, CommandsWithoutHandlerAnswerZeroAndTouchNothing)
     EXPECT_EQ(f.host.handle_bytes(inst.sequence_data), before);
 }
 
-TEST(AdapterEntry, UserChangeWithoutItsRecordChangesNothing)
-{
+TEST(AdapterEntry, UserChangeWithoutItsRecordChangesNothing) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto component = f.component_of(inst);
@@ -58,8 +55,7 @@ TEST(AdapterEntry, UserChangeWithoutItsRecordChangesNothing)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterEntry, MissingBasicSuiteGives516ForEveryCommandThatUsesSuites)
-{
+TEST(AdapterEntry, MissingBasicSuiteGives516ForEveryCommandThatUsesSuites) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     PF_UserChangedParamExtra extra{1};
@@ -87,8 +83,7 @@ struct refused_case {
 
 class AdapterRefusedSuite : public ::testing::TestWithParam<refused_case> {};
 
-TEST_P(AdapterRefusedSuite, Gives516AndGivesEverythingBack)
-{
+TEST_P(AdapterRefusedSuite, Gives516AndGivesEverythingBack) {
     const refused_case& c = GetParam();
     host_fixture f(c.kind);
     fxhost::instance& inst = f.host.add_instance();
@@ -107,26 +102,23 @@ TEST_P(AdapterRefusedSuite, Gives516AndGivesEverythingBack)
 
 INSTANTIATE_TEST_SUITE_P(
     PerCommand, AdapterRefusedSuite,
-    ::testing::Values(refused_case{"about", host_kind::after_effects, PF_Cmd_ABOUT, kPFANSISuite, 1},
-                      refused_case{"global_setup", host_kind::after_effects, PF_Cmd_GLOBAL_SETUP, kAEGPWorldSuite, 3},
-                      refused_case{"global_setdown", host_kind::after_effects, PF_Cmd_GLOBAL_SETDOWN, kAEGPWorldSuite, 3},
-                      refused_case{"sequence_setup", host_kind::after_effects, PF_Cmd_SEQUENCE_SETUP, kPFHandleSuite, 2},
-                      refused_case{"resetup", host_kind::after_effects, PF_Cmd_SEQUENCE_RESETUP, kPFHandleSuite, 2},
-                      refused_case{"flatten", host_kind::after_effects, PF_Cmd_SEQUENCE_FLATTEN, kPFHandleSuite, 2},
-                      refused_case{"setdown", host_kind::after_effects, PF_Cmd_SEQUENCE_SETDOWN, kPFHandleSuite, 2},
-                      refused_case{"frame_setup", host_kind::after_effects, PF_Cmd_FRAME_SETUP, kPFHandleSuite, 2},
-                      refused_case{"render", host_kind::after_effects, PF_Cmd_RENDER, kPFHandleSuite, 2},
-                      refused_case{"frame_setdown", host_kind::after_effects, PF_Cmd_FRAME_SETDOWN, kPFHandleSuite, 2},
-                      refused_case{"user_change", host_kind::after_effects, PF_Cmd_USER_CHANGED_PARAM,
-                                   kAEGPPFInterfaceSuite, 1},
-                      refused_case{"params_ui_ae", host_kind::after_effects, PF_Cmd_UPDATE_PARAMS_UI,
-                                   kAEGPDynamicStreamSuite, 5},
-                      refused_case{"params_ui_premiere", host_kind::premiere, PF_Cmd_UPDATE_PARAMS_UI,
-                                   kPFParamUtilsSuite, 3}),
+    ::testing::Values(
+        refused_case{"about", host_kind::after_effects, PF_Cmd_ABOUT, kPFANSISuite, 1},
+        refused_case{"global_setup", host_kind::after_effects, PF_Cmd_GLOBAL_SETUP, kAEGPWorldSuite, 3},
+        refused_case{"global_setdown", host_kind::after_effects, PF_Cmd_GLOBAL_SETDOWN, kAEGPWorldSuite, 3},
+        refused_case{"sequence_setup", host_kind::after_effects, PF_Cmd_SEQUENCE_SETUP, kPFHandleSuite, 2},
+        refused_case{"resetup", host_kind::after_effects, PF_Cmd_SEQUENCE_RESETUP, kPFHandleSuite, 2},
+        refused_case{"flatten", host_kind::after_effects, PF_Cmd_SEQUENCE_FLATTEN, kPFHandleSuite, 2},
+        refused_case{"setdown", host_kind::after_effects, PF_Cmd_SEQUENCE_SETDOWN, kPFHandleSuite, 2},
+        refused_case{"frame_setup", host_kind::after_effects, PF_Cmd_FRAME_SETUP, kPFHandleSuite, 2},
+        refused_case{"render", host_kind::after_effects, PF_Cmd_RENDER, kPFHandleSuite, 2},
+        refused_case{"frame_setdown", host_kind::after_effects, PF_Cmd_FRAME_SETDOWN, kPFHandleSuite, 2},
+        refused_case{"user_change", host_kind::after_effects, PF_Cmd_USER_CHANGED_PARAM, kAEGPPFInterfaceSuite, 1},
+        refused_case{"params_ui_ae", host_kind::after_effects, PF_Cmd_UPDATE_PARAMS_UI, kAEGPDynamicStreamSuite, 5},
+        refused_case{"params_ui_premiere", host_kind::premiere, PF_Cmd_UPDATE_PARAMS_UI, kPFParamUtilsSuite, 3}),
     [](const ::testing::TestParamInfo<refused_case>& i) { return std::string(i.param.name); });
 
-TEST(AdapterEntry, ExceptionsBecomeErrorCodes)
-{
+TEST(AdapterEntry, ExceptionsBecomeErrorCodes) {
     host_fixture f;
     f.host.params_setup();
     adapter_test::seam().fail = 1;
@@ -152,8 +144,7 @@ struct setup_case {
 
 class AdapterGlobalSetup : public ::testing::TestWithParam<setup_case> {};
 
-TEST_P(AdapterGlobalSetup, VersionFlagsHostKindAndWorlds)
-{
+TEST_P(AdapterGlobalSetup, VersionFlagsHostKindAndWorlds) {
     const setup_case& c = GetParam();
     host_fixture f(c.kind);
     EXPECT_EQ(f.setup_result, PF_Err_NONE);
@@ -173,16 +164,15 @@ INSTANTIATE_TEST_SUITE_P(HostKinds, AdapterGlobalSetup,
                                            setup_case{host_kind::premiere, 2, false},
                                            setup_case{host_kind::other, -1, false}));
 
-TEST(AdapterEntry, ColourGridPixels)
-{
+TEST(AdapterEntry, ColourGridPixels) {
     host_fixture f;
     struct expected {
         int n;
         float r, g, b;
     };
     const float step = 15 * 0.003921569f;
-    for (const expected& e : {expected{0, 0, 0, 0}, expected{17, 0, 0, 1.0f}, expected{18, 0, step, 0},
-                              expected{5831, 1.0f, 1.0f, 1.0f}}) {
+    for (const expected& e :
+         {expected{0, 0, 0, 0}, expected{17, 0, 0, 1.0f}, expected{18, 0, step, 0}, expected{5831, 1.0f, 1.0f, 1.0f}}) {
         SCOPED_TRACE(e.n);
         const PF_PixelFloat p = grid_pixel(f.host, e.n);
         EXPECT_EQ(p.alpha, 1.0f);
@@ -194,8 +184,7 @@ TEST(AdapterEntry, ColourGridPixels)
     EXPECT_EQ(grid_pixel(f.host, 5831).red, float(255) * 0.003921569f);
 }
 
-TEST(AdapterEntry, GlobalSetdownTerminatesInIdOrder)
-{
+TEST(AdapterEntry, GlobalSetdownTerminatesInIdOrder) {
     host_fixture f;
     std::vector<std::pair<uint64_t, kv1::icomponent_v1*>> ids;
     for (int i = 0; i < 5; ++i) {
@@ -208,13 +197,11 @@ TEST(AdapterEntry, GlobalSetdownTerminatesInIdOrder)
     auto order = adapter_test::terminated_components();
     order.erase(order.begin(), order.begin() + long(before));
     ASSERT_EQ(order.size(), ids.size());
-    for (size_t i = 0; i < ids.size(); ++i)
-        EXPECT_EQ(static_cast<kv1::icomponent_v1*>(order[i]), ids[i].second) << i;
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(static_cast<kv1::icomponent_v1*>(order[i]), ids[i].second) << i;
     EXPECT_EQ(kv1::aex::component_instances().size(), 0u);
 }
 
-TEST(AdapterEntry, AboutText)
-{
+TEST(AdapterEntry, AboutText) {
     host_fixture f;
     const fxhost::command_result r = f.host.about();
     EXPECT_EQ(r.err, PF_Err_NONE);
@@ -223,8 +210,7 @@ TEST(AdapterEntry, AboutText)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterEntry, AboutWithALongHostNameFitsTheField)
-{
+TEST(AdapterEntry, AboutWithALongHostNameFitsTheField) {
     host_fixture f;
     f.host.set_bundle(std::string(300, 'N'), 0x24100000);
     const fxhost::command_result r = f.host.about();

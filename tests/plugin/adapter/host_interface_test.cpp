@@ -12,15 +12,13 @@ using fxhost::host_kind;
 
 namespace {
 
-kv1::aex_host_interface& adapter_host(kv1::icomponent_v1& c)
-{
+kv1::aex_host_interface& adapter_host(kv1::icomponent_v1& c) {
     return dynamic_cast<kv1::aex_host_interface&>(*c.get_host());
 }
 
 }  // namespace
 
-TEST(AdapterHost, LanguageFromTheLocale)
-{
+TEST(AdapterHost, LanguageFromTheLocale) {
     struct lang_case {
         const char* value;
         uint32_t language;
@@ -33,8 +31,7 @@ TEST(AdapterHost, LanguageFromTheLocale)
     }
 }
 
-TEST(AdapterHost, NameAndVersionFromTheHostsBundle)
-{
+TEST(AdapterHost, NameAndVersionFromTheHostsBundle) {
     host_fixture f;
     f.host.set_bundle("After Effects", 0x24100000);
     kv1::aex_host_interface host{std::weak_ptr<kv1::icomponent_v1>()};
@@ -54,8 +51,7 @@ TEST(AdapterHost, NameAndVersionFromTheHostsBundle)
     EXPECT_EQ(host.get_name(), "Adobe Premiere Pro");
 }
 
-TEST(AdapterHost, HostWindowNeedsAPlaceToPutIt)
-{
+TEST(AdapterHost, HostWindowNeedsAPlaceToPutIt) {
     host_fixture f;
     void* window = f.host.make_main_window();
     f.host.add_instance();  // sequence setup takes the key window
@@ -66,8 +62,7 @@ TEST(AdapterHost, HostWindowNeedsAPlaceToPutIt)
     EXPECT_FALSE(host.get_host_window(nullptr));
 }
 
-TEST(AdapterHost, EditorChangesArePoppedSmallestFirstAndOnce)
-{
+TEST(AdapterHost, EditorChangesArePoppedSmallestFirstAndOnce) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
@@ -76,14 +71,12 @@ TEST(AdapterHost, EditorChangesArePoppedSmallestFirstAndOnce)
         host.notify(kv1::event{kv1::event_value_from_plugin, c->get_parameter(i)->get_uid(), {}, {}});
     host.notify(kv1::event{kv1::event_value_from_plugin, kv1::uid("No Such Parameter"), {}, {}});
     std::vector<int> popped;
-    for (int i = host.pop_dirty_param(); i != -1; i = host.pop_dirty_param())
-        popped.push_back(i);
+    for (int i = host.pop_dirty_param(); i != -1; i = host.pop_dirty_param()) popped.push_back(i);
     EXPECT_EQ(popped, (std::vector<int>{3, 17, 40}));
     EXPECT_EQ(host.pop_dirty_param(), -1);
 }
 
-TEST(AdapterHost, EnabledBitsFollowTheParameters)
-{
+TEST(AdapterHost, EnabledBitsFollowTheParameters) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
@@ -99,8 +92,7 @@ TEST(AdapterHost, EnabledBitsFollowTheParameters)
     EXPECT_EQ(host.get_enabled_bits(), bits);
 }
 
-TEST(AdapterHost, OutsideTheEditorNoColourConversions)
-{
+TEST(AdapterHost, OutsideTheEditorNoColourConversions) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto& host = adapter_host(*f.component_of(inst));
@@ -112,8 +104,7 @@ TEST(AdapterHost, OutsideTheEditorNoColourConversions)
     EXPECT_FALSE(host.convert_to_monitor_color_profile(picture));
 }
 
-TEST(AdapterHost, NearestGridColourInTheViewersSpace)
-{
+TEST(AdapterHost, NearestGridColourInTheViewersSpace) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto& host = adapter_host(*f.component_of(inst));
@@ -135,8 +126,7 @@ TEST(AdapterHost, NearestGridColourInTheViewersSpace)
     EXPECT_EQ(tie.blue, 0.0f);
 }
 
-TEST(AdapterHost, MonitorConversionByFormat)
-{
+TEST(AdapterHost, MonitorConversionByFormat) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto& host = adapter_host(*f.component_of(inst));
@@ -148,11 +138,10 @@ TEST(AdapterHost, MonitorConversionByFormat)
         bool converted;
         const char* base_call;
     };
-    for (const format_case& c : {format_case{0, 0, true, "AEGP_GetBaseAddr8"},
-                                 format_case{0, 1, true, "AEGP_GetBaseAddr8"},
-                                 format_case{2, 0, true, "AEGP_GetBaseAddr16"},
-                                 format_case{2, 1, true, "AEGP_GetBaseAddr16"}, format_case{1, 0, false, ""},
-                                 format_case{3, 0, false, ""}}) {
+    for (const format_case& c :
+         {format_case{0, 0, true, "AEGP_GetBaseAddr8"}, format_case{0, 1, true, "AEGP_GetBaseAddr8"},
+          format_case{2, 0, true, "AEGP_GetBaseAddr16"}, format_case{2, 1, true, "AEGP_GetBaseAddr16"},
+          format_case{1, 0, false, ""}, format_case{3, 0, false, ""}}) {
         SCOPED_TRACE(c.format * 10 + c.row_order);
         const bool deep = c.format == 2;
         const size_t px = deep ? 8 : (c.format == 3 ? 16 : (c.format == 1 ? 8 : 4));
@@ -202,24 +191,21 @@ TEST(AdapterHost, MonitorConversionByFormat)
 struct globals_case {
     const char* name;
     host_kind kind;
-    const char* fault;      // a host call that fails
-    const char* refused;    // or a suite that cannot be had (construction throws 516)
-    bool profile;           // the viewer's transform is known
-    bool input;             // the input frame is there
+    const char* fault;    // a host call that fails
+    const char* refused;  // or a suite that cannot be had (construction throws 516)
+    bool profile;         // the viewer's transform is known
+    bool input;           // the input frame is there
 };
 
 class AdapterScopedGlobals : public ::testing::TestWithParam<globals_case> {};
 
-TEST_P(AdapterScopedGlobals, EachStepCanFailAndEverythingIsGivenBack)
-{
+TEST_P(AdapterScopedGlobals, EachStepCanFailAndEverythingIsGivenBack) {
     const globals_case& c = GetParam();
     host_fixture f(c.kind);
     fxhost::instance& inst = f.host.add_instance();
     auto& host = adapter_host(*f.component_of(inst));
-    if (c.fault[0])
-        f.host.inject(c.fault, PF_Err_INVALID_INDEX);
-    if (c.refused[0])
-        f.host.refuse_suite(c.refused);
+    if (c.fault[0]) f.host.inject(c.fault, PF_Err_INVALID_INDEX);
+    if (c.refused[0]) f.host.refuse_suite(c.refused);
     PF_InData in = f.host.make_in_data(&inst);
     if (c.refused[0]) {
         bool thrown = false;
@@ -268,8 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         globals_case{"other_host", host_kind::other, "", "", false, true}),
     [](const ::testing::TestParamInfo<globals_case>& i) { return std::string(i.param.name); });
 
-TEST(AdapterHost, InterfaceQueriesWithoutAPlaceForTheAnswer)
-{
+TEST(AdapterHost, InterfaceQueriesWithoutAPlaceForTheAnswer) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);

@@ -11,14 +11,12 @@ using fxhost::host_kind;
 
 namespace {
 
-kv1::param_value value_of(kv1::icomponent_v1& c, const std::string& name)
-{
+kv1::param_value value_of(kv1::icomponent_v1& c, const std::string& name) {
     return c.get_parameter(name)->get_param_value();
 }
 
 // The definition the host keeps for a parameter name.
-const PF_ParamDef& def_of(host_fixture& f, fxhost::instance& inst, const std::string& name)
-{
+const PF_ParamDef& def_of(host_fixture& f, fxhost::instance& inst, const std::string& name) {
     const int k = f.host.param_index(inst, name);
     EXPECT_GT(k, 0) << name;
     return inst.params[size_t(k > 0 ? k : 0)];
@@ -26,8 +24,7 @@ const PF_ParamDef& def_of(host_fixture& f, fxhost::instance& inst, const std::st
 
 }  // namespace
 
-TEST(AdapterParams, TheFiftyTwoDefinitions)
-{
+TEST(AdapterParams, TheFiftyTwoDefinitions) {
     host_fixture f;
     const fxhost::command_result r = f.host.params_setup();
     ASSERT_EQ(r.err, PF_Err_NONE);
@@ -41,12 +38,18 @@ TEST(AdapterParams, TheFiftyTwoDefinitions)
         PF_ParamUIFlags ui;
     };
     const expected table[] = {
-        {"Enabled ", PF_Param_CHECKBOX, 0},       {"Mask ", PF_Param_CHECKBOX, PF_PUI_NO_ECW_UI},
-        {"Source Color ", PF_Param_COLOR, 0},     {"Target Color ", PF_Param_COLOR, 0},
-        {"Auto Radius ", PF_Param_CHECKBOX, 0},   {"Radius ", PF_Param_FLOAT_SLIDER, 0},
-        {"Fall Off ", PF_Param_POPUP, 0},         {"Global Bypass", PF_Param_CHECKBOX, PF_PUI_NO_ECW_UI},
-        {"Protect Skin Tones", PF_Param_FLOAT_SLIDER, 0}, {"Global Contrast x8", PF_Param_CHECKBOX, 0},
-        {"Global", PF_Param_FLOAT_SLIDER, 0},     {"Boost Skin Tones", PF_Param_FLOAT_SLIDER, 0},
+        {"Enabled ", PF_Param_CHECKBOX, 0},
+        {"Mask ", PF_Param_CHECKBOX, PF_PUI_NO_ECW_UI},
+        {"Source Color ", PF_Param_COLOR, 0},
+        {"Target Color ", PF_Param_COLOR, 0},
+        {"Auto Radius ", PF_Param_CHECKBOX, 0},
+        {"Radius ", PF_Param_FLOAT_SLIDER, 0},
+        {"Fall Off ", PF_Param_POPUP, 0},
+        {"Global Bypass", PF_Param_CHECKBOX, PF_PUI_NO_ECW_UI},
+        {"Protect Skin Tones", PF_Param_FLOAT_SLIDER, 0},
+        {"Global Contrast x8", PF_Param_CHECKBOX, 0},
+        {"Global", PF_Param_FLOAT_SLIDER, 0},
+        {"Boost Skin Tones", PF_Param_FLOAT_SLIDER, 0},
         {"Skin Tone Hue", PF_Param_FLOAT_SLIDER, 0},
     };
     for (size_t i = 0; i < names.size(); ++i) {
@@ -57,36 +60,36 @@ TEST(AdapterParams, TheFiftyTwoDefinitions)
         EXPECT_EQ(d.flags, PF_ParamFlag_SUPERVISE);
         const expected* e = nullptr;
         for (const expected& t : table)
-            if (names[i].rfind(t.prefix, 0) == 0 && !e)
-                e = &t;
+            if (names[i].rfind(t.prefix, 0) == 0 && !e) e = &t;
         // " x8" switches are checkboxes whatever their prefix.
         const bool x8 = names[i].size() > 3 && names[i].compare(names[i].size() - 3, 3, " x8") == 0;
         ASSERT_TRUE(e);
         EXPECT_EQ(d.param_type, x8 ? PF_Param_CHECKBOX : e->type);
         EXPECT_EQ(d.ui_flags, e->ui);
         switch (d.param_type) {
-        case PF_Param_CHECKBOX:
-            EXPECT_STREQ(d.u.bd.u.nameptr, "On");
-            break;
-        case PF_Param_COLOR:
-            EXPECT_EQ(d.u.cd.value.alpha, 255);
-            EXPECT_EQ(d.u.cd.value.red, 127);
-            EXPECT_EQ(d.u.cd.value.green, 127);
-            EXPECT_EQ(d.u.cd.value.blue, 127);
-            EXPECT_EQ(std::memcmp(&d.u.cd.value, &d.u.cd.dephault, sizeof(PF_Pixel)), 0);
-            break;
-        case PF_Param_FLOAT_SLIDER:
-            EXPECT_EQ(d.u.fs_d.precision, 1);  // every range spans 100 or more
-            EXPECT_FLOAT_EQ(d.u.fs_d.curve_tolerance, 0.05f);
-            EXPECT_EQ(d.u.fs_d.valid_min, d.u.fs_d.slider_min);
-            EXPECT_EQ(d.u.fs_d.valid_max, d.u.fs_d.slider_max);
-            break;
-        case PF_Param_POPUP:
-            EXPECT_EQ(d.u.pd.num_choices, 3);
-            EXPECT_EQ(d.u.pd.dephault, 1);
-            EXPECT_EQ(d.u.pd.value, 1);
-            break;
-        default: break;
+            case PF_Param_CHECKBOX:
+                EXPECT_STREQ(d.u.bd.u.nameptr, "On");
+                break;
+            case PF_Param_COLOR:
+                EXPECT_EQ(d.u.cd.value.alpha, 255);
+                EXPECT_EQ(d.u.cd.value.red, 127);
+                EXPECT_EQ(d.u.cd.value.green, 127);
+                EXPECT_EQ(d.u.cd.value.blue, 127);
+                EXPECT_EQ(std::memcmp(&d.u.cd.value, &d.u.cd.dephault, sizeof(PF_Pixel)), 0);
+                break;
+            case PF_Param_FLOAT_SLIDER:
+                EXPECT_EQ(d.u.fs_d.precision, 1);  // every range spans 100 or more
+                EXPECT_FLOAT_EQ(d.u.fs_d.curve_tolerance, 0.05f);
+                EXPECT_EQ(d.u.fs_d.valid_min, d.u.fs_d.slider_min);
+                EXPECT_EQ(d.u.fs_d.valid_max, d.u.fs_d.slider_max);
+                break;
+            case PF_Param_POPUP:
+                EXPECT_EQ(d.u.pd.num_choices, 3);
+                EXPECT_EQ(d.u.pd.dephault, 1);
+                EXPECT_EQ(d.u.pd.value, 1);
+                break;
+            default:
+                break;
         }
     }
     EXPECT_DOUBLE_EQ(def_of(f, inst, "Radius 0").u.fs_d.value, 73.0);
@@ -96,8 +99,7 @@ TEST(AdapterParams, TheFiftyTwoDefinitions)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterParams, PopupSliderAndPrecisionByRange)
-{
+TEST(AdapterParams, PopupSliderAndPrecisionByRange) {
     host_fixture f;
     adapter_test::seam().mapping_parameters = true;
     const fxhost::command_result r = f.host.params_setup();
@@ -116,16 +118,14 @@ TEST(AdapterParams, PopupSliderAndPrecisionByRange)
     EXPECT_EQ(def_of(f, inst, "Wide").u.fs_d.precision, 1);
 }
 
-TEST(AdapterParams, PremiereGetsNoOptionsButtonAndNoCustomInterface)
-{
+TEST(AdapterParams, PremiereGetsNoOptionsButtonAndNoCustomInterface) {
     host_fixture f(host_kind::premiere);
     EXPECT_EQ(f.host.params_setup().err, PF_Err_NONE);
     EXPECT_TRUE(f.host.options_button_names().empty());
     EXPECT_EQ(f.host.custom_ui_registrations(), 0);
 }
 
-TEST(AdapterParams, MissingEffectInterfaceSuiteIsShownAndSetupGoesOn)
-{
+TEST(AdapterParams, MissingEffectInterfaceSuiteIsShownAndSetupGoesOn) {
     host_fixture f;
     f.host.refuse_suite(kPFEffectUISuite);
     const fxhost::command_result r = f.host.params_setup();
@@ -137,8 +137,7 @@ TEST(AdapterParams, MissingEffectInterfaceSuiteIsShownAndSetupGoesOn)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterParams, AddParamFailingStopsAtOnce)
-{
+TEST(AdapterParams, AddParamFailingStopsAtOnce) {
     for (int k : {1, 7, 52}) {
         SCOPED_TRACE(k);
         host_fixture f;
@@ -153,8 +152,7 @@ TEST(AdapterParams, AddParamFailingStopsAtOnce)
     }
 }
 
-TEST(AdapterParams, UserChangeCopiesEachTypeIntoTheComponent)
-{
+TEST(AdapterParams, UserChangeCopiesEachTypeIntoTheComponent) {
     host_fixture f;
     adapter_test::seam().mapping_parameters = true;
     fxhost::instance& inst = f.host.add_instance();
@@ -183,12 +181,12 @@ TEST(AdapterParams, UserChangeCopiesEachTypeIntoTheComponent)
     EXPECT_TRUE(f.host.stream_writes().empty());
 }
 
-TEST(AdapterParams, ChangedValuesAreWrittenOnceEachAscendingWithTheLastValue)
-{
+TEST(AdapterParams, ChangedValuesAreWrittenOnceEachAscendingWithTheLastValue) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
-    auto contrast = std::dynamic_pointer_cast<kv1::cparameter_continuous_v1>(c->get_parameter(std::string("Global Contrast")));
+    auto contrast =
+        std::dynamic_pointer_cast<kv1::cparameter_continuous_v1>(c->get_parameter(std::string("Global Contrast")));
     auto fall_off = std::dynamic_pointer_cast<kv1::cparameter_integral_v1>(c->get_parameter(std::string("Fall Off 0")));
     auto target = std::dynamic_pointer_cast<kv1::cparameter_color_v1>(c->get_parameter(std::string("Target Color 0")));
     auto enabled = std::dynamic_pointer_cast<kv1::cparameter_boolean_v1>(c->get_parameter(std::string("Enabled 0")));
@@ -224,8 +222,7 @@ TEST(AdapterParams, ChangedValuesAreWrittenOnceEachAscendingWithTheLastValue)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterParams, CheckboxStreamValues)
-{
+TEST(AdapterParams, CheckboxStreamValues) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
@@ -247,8 +244,7 @@ TEST(AdapterParams, CheckboxStreamValues)
     }
 }
 
-TEST(AdapterParams, FailedWriteMidWayReturnsTheFirstErrorAndWritesTheRest)
-{
+TEST(AdapterParams, FailedWriteMidWayReturnsTheFirstErrorAndWritesTheRest) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
@@ -270,8 +266,7 @@ TEST(AdapterParams, FailedWriteMidWayReturnsTheFirstErrorAndWritesTheRest)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterParams, NothingChangedWritesNothing)
-{
+TEST(AdapterParams, NothingChangedWritesNothing) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     PF_InData in = f.host.make_in_data(&inst);
@@ -282,15 +277,13 @@ TEST(AdapterParams, NothingChangedWritesNothing)
     EXPECT_EQ(f.host.calls("AEGP_GetNewEffectStreamByIndex"), 0);
 }
 
-TEST(AdapterParams, BadIndicesAreIgnored)
-{
+TEST(AdapterParams, BadIndicesAreIgnored) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
     const std::vector<uint8_t> state = c->get_state();
     for (auto& d : inst.params)
-        if (d.param_type == PF_Param_FLOAT_SLIDER)
-            d.u.fs_d.value = 42;
+        if (d.param_type == PF_Param_FLOAT_SLIDER) d.u.fs_d.value = 42;
     for (PF_ParamIndex index : {0, -1, 53, 1000}) {
         SCOPED_TRACE(index);
         PF_UserChangedParamExtra extra{index};
@@ -308,8 +301,7 @@ TEST(AdapterParams, BadIndicesAreIgnored)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterParams, UpdateParamsUiHidesDisabledParameters)
-{
+TEST(AdapterParams, UpdateParamsUiHidesDisabledParameters) {
     for (host_kind kind : {host_kind::after_effects, host_kind::premiere}) {
         SCOPED_TRACE(int(kind));
         host_fixture f(kind);
@@ -351,8 +343,7 @@ TEST(AdapterParams, UpdateParamsUiHidesDisabledParameters)
     }
 }
 
-TEST(AdapterParams, UpdateParamsUiRefreshesEvenWithoutAnInstance)
-{
+TEST(AdapterParams, UpdateParamsUiRefreshesEvenWithoutAnInstance) {
     host_fixture f;
     f.host.params_setup();
     const fxhost::command_result r = f.host.send(PF_Cmd_UPDATE_PARAMS_UI, nullptr);

@@ -12,24 +12,20 @@ using adapter_test::look;
 namespace {
 
 // The frame events from `from` on; the value copies' own events (kind 2) left out.
-std::vector<uint32_t> kinds_from(std::vector<uint32_t> all, size_t from)
-{
+std::vector<uint32_t> kinds_from(std::vector<uint32_t> all, size_t from) {
     std::vector<uint32_t> out;
     for (size_t i = from; i < all.size(); ++i)
-        if (all[i] != kv1::event_value_from_host)
-            out.push_back(all[i]);
+        if (all[i] != kv1::event_value_from_host) out.push_back(all[i]);
     return out;
 }
 
-adapter_test::adapter_stub& stub_of(host_fixture& f, fxhost::instance& inst)
-{
+adapter_test::adapter_stub& stub_of(host_fixture& f, fxhost::instance& inst) {
     return static_cast<adapter_test::adapter_stub&>(*f.component_of(inst));
 }
 
 }  // namespace
 
-TEST(AdapterRender, EightBitChannelsComeBackUnchanged)
-{
+TEST(AdapterRender, EightBitChannelsComeBackUnchanged) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     inst.input = std::make_unique<fxhost::world>(AEGP_WorldType_8, 256, 1);
@@ -46,8 +42,7 @@ TEST(AdapterRender, EightBitChannelsComeBackUnchanged)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterRender, SixteenBitValues)
-{
+TEST(AdapterRender, SixteenBitValues) {
     struct value_case {
         uint16_t in;
         uint16_t out;
@@ -59,8 +54,7 @@ TEST(AdapterRender, SixteenBitValues)
     fxhost::instance& inst = f.host.add_instance();
     const int n = int(std::size(cases));
     inst.input = std::make_unique<fxhost::world>(AEGP_WorldType_16, n, 1);
-    for (int x = 0; x < n; ++x)
-        inst.input->px16(x, 0) = PF_Pixel16{cases[x].in, cases[x].in, cases[x].in, cases[x].in};
+    for (int x = 0; x < n; ++x) inst.input->px16(x, 0) = PF_Pixel16{cases[x].in, cases[x].in, cases[x].in, cases[x].in};
     ASSERT_EQ(f.host.render(inst, AEGP_WorldType_16, n, 1), PF_Err_NONE);
     for (int x = 0; x < n; ++x) {
         const PF_Pixel16 out = inst.output->px16(x, 0);
@@ -70,8 +64,7 @@ TEST(AdapterRender, SixteenBitValues)
     }
 }
 
-TEST(AdapterRender, LookupsOutsideTheRangeAreClamped)
-{
+TEST(AdapterRender, LookupsOutsideTheRangeAreClamped) {
     struct look_case {
         look l;
         uint8_t out8;
@@ -90,8 +83,7 @@ TEST(AdapterRender, LookupsOutsideTheRangeAreClamped)
     }
 }
 
-TEST(AdapterRender, EventsOfAFrameInOrder)
-{
+TEST(AdapterRender, EventsOfAFrameInOrder) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto& stub = stub_of(f, inst);
@@ -101,8 +93,7 @@ TEST(AdapterRender, EventsOfAFrameInOrder)
     EXPECT_EQ(kinds, (std::vector<uint32_t>{5, 6, 7}));
 }
 
-TEST(AdapterRender, IterateErrorIsTheResultAndNoRenderedEvent)
-{
+TEST(AdapterRender, IterateErrorIsTheResultAndNoRenderedEvent) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto& stub = stub_of(f, inst);
@@ -114,8 +105,7 @@ TEST(AdapterRender, IterateErrorIsTheResultAndNoRenderedEvent)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterRender, FrameSetupCopiesDefinitionsOneToFiftyTwoOnly)
-{
+TEST(AdapterRender, FrameSetupCopiesDefinitionsOneToFiftyTwoOnly) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     const int k = f.host.param_index(inst, "Global Contrast");
@@ -129,8 +119,7 @@ TEST(AdapterRender, FrameSetupCopiesDefinitionsOneToFiftyTwoOnly)
     EXPECT_EQ(stub_of(f, inst).get_parameter(std::string("Global Contrast"))->get_param_value().value.f, -20.0f);
 }
 
-TEST(AdapterRender, EditorOpenKeepsTheComponentsValues)
-{
+TEST(AdapterRender, EditorOpenKeepsTheComponentsValues) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
@@ -157,8 +146,7 @@ TEST(AdapterRender, EditorOpenKeepsTheComponentsValues)
 // Frames of one component with different values, set up and rendered on
 // several threads at once, while the main thread sends user changes and
 // new instances: each frame is graded with its own values.
-TEST(AdapterRender, ConcurrentFramesEachGetTheirOwnLook)
-{
+TEST(AdapterRender, ConcurrentFramesEachGetTheirOwnLook) {
     host_fixture f;
     f.host.set_iterate_threads(2);
     adapter_test::seam().lookup = look::contrast;
@@ -175,19 +163,16 @@ TEST(AdapterRender, ConcurrentFramesEachGetTheirOwnLook)
             fxhost::world input(AEGP_WorldType_8, 8, 4), output(AEGP_WorldType_8, 8, 4);
             input.fill_out(defs[0].u.ld);
             std::vector<PF_ParamDef*> list;
-            for (auto& d : defs)
-                list.push_back(&d);
+            for (auto& d : defs) list.push_back(&d);
             PF_LayerDef out;
             output.fill_out(out);
             for (int frame = 0; frame < frames; ++frame) {
                 PF_InData in = f.host.make_in_data(&inst);
                 for (PF_Cmd cmd : {PF_Cmd_FRAME_SETUP, PF_Cmd_RENDER, PF_Cmd_FRAME_SETDOWN}) {
                     PF_OutData od{};
-                    if (EntryPointFunc(cmd, &in, &od, list.data(), &out, nullptr) != PF_Err_NONE)
-                        ++failed;
+                    if (EntryPointFunc(cmd, &in, &od, list.data(), &out, nullptr) != PF_Err_NONE) ++failed;
                 }
-                if (output.px8(5, 3).red != uint8_t(contrast / 100.0f * 255.0f))
-                    ++wrong;
+                if (output.px8(5, 3).red != uint8_t(contrast / 100.0f * 255.0f)) ++wrong;
             }
             ++finished;
         });
@@ -195,18 +180,15 @@ TEST(AdapterRender, ConcurrentFramesEachGetTheirOwnLook)
     PF_UserChangedParamExtra extra{f.host.param_index(inst, "Radius 1")};
     for (int i = 0; i < 30 || finished.load() < threads; ++i) {
         f.host.send(PF_Cmd_USER_CHANGED_PARAM, &inst, &extra);
-        if (i % 4 == 0 && i < 400)
-            f.host.add_instance();
+        if (i % 4 == 0 && i < 400) f.host.add_instance();
     }
-    for (auto& t : pool)
-        t.join();
+    for (auto& t : pool) t.join();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterRender, CommandsWithoutTheirRecordAnswer512)
-{
+TEST(AdapterRender, CommandsWithoutTheirRecordAnswer512) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     for (PF_Cmd cmd : {PF_Cmd_FRAME_SETUP, PF_Cmd_RENDER, PF_Cmd_FRAME_SETDOWN}) {

@@ -13,8 +13,7 @@ using bytes = std::vector<unsigned char>;
 
 namespace {
 
-bytes record(uint32_t magic, int32_t state_size, uint64_t id, const std::vector<uint8_t>& state)
-{
+bytes record(uint32_t magic, int32_t state_size, uint64_t id, const std::vector<uint8_t>& state) {
     bytes b(16);
     std::memcpy(b.data(), &magic, 4);
     std::memcpy(b.data() + 4, &state_size, 4);
@@ -26,8 +25,7 @@ bytes record(uint32_t magic, int32_t state_size, uint64_t id, const std::vector<
 constexpr uint32_t magic = 0x61657831u;  // "1xea"
 
 // A state blob of the stub's parameters with Global Contrast at `contrast`.
-std::vector<uint8_t> state_with_contrast(kv1::icomponent_v1& c, float contrast)
-{
+std::vector<uint8_t> state_with_contrast(kv1::icomponent_v1& c, float contrast) {
     auto p = c.get_parameter(std::string("Global Contrast"));
     const kv1::param_value old = p->get_param_value();
     kv1::param_value v = old;
@@ -38,15 +36,13 @@ std::vector<uint8_t> state_with_contrast(kv1::icomponent_v1& c, float contrast)
     return s;
 }
 
-float contrast_of(kv1::icomponent_v1& c)
-{
+float contrast_of(kv1::icomponent_v1& c) {
     return c.get_parameter(std::string("Global Contrast"))->get_param_value().value.f;
 }
 
 }  // namespace
 
-TEST(AdapterSequence, NewRecordHoldsTheWholeState)
-{
+TEST(AdapterSequence, NewRecordHoldsTheWholeState) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     const bytes b = f.host.handle_bytes(inst.sequence_data);
@@ -61,19 +57,17 @@ TEST(AdapterSequence, NewRecordHoldsTheWholeState)
     EXPECT_EQ(std::memcmp(b.data() + 16, "s1vc", 4), 0);
 }
 
-TEST(AdapterSequence, IdsAreUniqueOverAThousandSetups)
-{
+TEST(AdapterSequence, IdsAreUniqueOverAThousandSetups) {
     host_fixture f;
     std::set<uint64_t> ids;
-    for (int i = 0; i < 1000; ++i)
-        ids.insert(f.id_of(f.host.add_instance()));
+    for (int i = 0; i < 1000; ++i) ids.insert(f.id_of(f.host.add_instance()));
     EXPECT_EQ(ids.size(), 1000u);
     EXPECT_EQ(kv1::aex::component_instances().size(), 1000u);
 }
 
 struct resetup_case {
     const char* name;
-    bool registered;     // the record's id names a live component
+    bool registered;  // the record's id names a live component
     uint32_t magic;
     int32_t state_size;  // -2: the blob's own size
     size_t cut_to;       // 0: the whole record; else its first bytes
@@ -82,8 +76,7 @@ struct resetup_case {
 
 class AdapterResetup : public ::testing::TestWithParam<resetup_case> {};
 
-TEST_P(AdapterResetup, TakesOnlyWholeRecords)
-{
+TEST_P(AdapterResetup, TakesOnlyWholeRecords) {
     const resetup_case& c = GetParam();
     host_fixture f;
     fxhost::instance& original = f.host.add_instance();
@@ -100,8 +93,7 @@ TEST_P(AdapterResetup, TakesOnlyWholeRecords)
     ASSERT_EQ(f.host.remove(copy), PF_Err_NONE);
     const size_t registered_before = kv1::aex::component_instances().size();
     bytes b = record(c.magic, c.state_size == -2 ? int32_t(state.size()) : c.state_size, id, state);
-    if (c.cut_to)
-        b.resize(c.cut_to);
+    if (c.cut_to) b.resize(c.cut_to);
     copy.sequence_data = f.host.new_handle_with(b);
     copy.deleted = false;
     const PF_Err err = f.host.send(PF_Cmd_SEQUENCE_RESETUP, &copy).err;
@@ -136,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       resetup_case{"header_only_empty_state", true, magic, 0, 16, PF_Err_INTERNAL_STRUCT_DAMAGED}),
     [](const ::testing::TestParamInfo<resetup_case>& i) { return std::string(i.param.name); });
 
-TEST(AdapterSequence, ResetupOfAnEmptyHandleMakesANewInstance)
-{
+TEST(AdapterSequence, ResetupOfAnEmptyHandleMakesANewInstance) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     ASSERT_EQ(f.host.remove(inst), PF_Err_NONE);
@@ -152,8 +143,7 @@ TEST(AdapterSequence, ResetupOfAnEmptyHandleMakesANewInstance)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterSequence, BlobOfAnotherSizeIsAppliedAndTheRecordResized)
-{
+TEST(AdapterSequence, BlobOfAnotherSizeIsAppliedAndTheRecordResized) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
@@ -177,8 +167,7 @@ TEST(AdapterSequence, BlobOfAnotherSizeIsAppliedAndTheRecordResized)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterSequence, DuplicateGetsItsOwnIdAndComponent)
-{
+TEST(AdapterSequence, DuplicateGetsItsOwnIdAndComponent) {
     host_fixture f;
     fxhost::instance& a = f.host.add_instance();
     auto ca = f.component_of(a);
@@ -199,8 +188,7 @@ TEST(AdapterSequence, DuplicateGetsItsOwnIdAndComponent)
     EXPECT_EQ(f.books(), std::vector<std::string>{});
 }
 
-TEST(AdapterSequence, FlattenWritesTheStateAndRefusesAMismatch)
-{
+TEST(AdapterSequence, FlattenWritesTheStateAndRefusesAMismatch) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
@@ -217,8 +205,7 @@ TEST(AdapterSequence, FlattenWritesTheStateAndRefusesAMismatch)
     EXPECT_EQ(f.host.handle_bytes(inst.sequence_data), b);
 }
 
-TEST(AdapterSequence, SetdownThenResetupFindsTheInstanceAgain)
-{
+TEST(AdapterSequence, SetdownThenResetupFindsTheInstanceAgain) {
     host_fixture f;
     fxhost::instance& inst = f.host.add_instance();
     auto c = f.component_of(inst);
@@ -239,8 +226,7 @@ TEST(AdapterSequence, SetdownThenResetupFindsTheInstanceAgain)
     EXPECT_NE(inst.sequence_data, nullptr);  // not disposed
 }
 
-TEST(AdapterSequence, LegacyParametersMessageInTheHostLanguage)
-{
+TEST(AdapterSequence, LegacyParametersMessageInTheHostLanguage) {
     struct lang_case {
         const char* lang;
         const char* begins;

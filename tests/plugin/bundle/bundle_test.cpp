@@ -23,17 +23,14 @@ const std::string plugin = HUVOLAFX_PLUGIN;
 
 // The names of the symbols the library defines for others (its dynamic
 // symbol table, defined and global or weak).
-std::set<std::string> exported_symbols(const std::string& path)
-{
+std::set<std::string> exported_symbols(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::set<std::string> names;
-    if (file.size() < sizeof(Elf64_Ehdr))
-        return names;
+    if (file.size() < sizeof(Elf64_Ehdr)) return names;
     Elf64_Ehdr eh;
     std::memcpy(&eh, file.data(), sizeof eh);
-    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64)
-        return names;
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return names;
     auto section = [&](size_t i) {
         Elf64_Shdr sh{};
         if (eh.e_shoff + (i + 1) * sizeof(Elf64_Shdr) <= file.size())
@@ -42,23 +39,20 @@ std::set<std::string> exported_symbols(const std::string& path)
     };
     for (size_t i = 0; i < eh.e_shnum; ++i) {
         const Elf64_Shdr sh = section(i);
-        if (sh.sh_type != SHT_DYNSYM)
-            continue;
+        if (sh.sh_type != SHT_DYNSYM) continue;
         const Elf64_Shdr strtab = section(sh.sh_link);
         for (size_t off = 0; off + sizeof(Elf64_Sym) <= sh.sh_size; off += sizeof(Elf64_Sym)) {
             Elf64_Sym sym;
             std::memcpy(&sym, file.data() + sh.sh_offset + off, sizeof sym);
             const int bind = ELF64_ST_BIND(sym.st_info);
-            if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK))
-                continue;
+            if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
             names.insert(file.data() + strtab.sh_offset + sym.st_name);
         }
     }
     return names;
 }
 
-std::string run(const std::string& command, int& status)
-{
+std::string run(const std::string& command, int& status) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
@@ -67,21 +61,18 @@ std::string run(const std::string& command, int& status)
     }
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
     status = pclose(p);
     return out;
 }
 
-bool is_dir(const std::string& path)
-{
+bool is_dir(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A look with several points and the global controls, set as a user would.
-void grade(fxhost::host& host, fxhost::instance& inst)
-{
+void grade(fxhost::host& host, fxhost::instance& inst) {
     auto set_colour = [&](const char* name, PF_Pixel c) {
         ASSERT_EQ(host.set_value(inst, host.param_index(inst, name), [&](PF_ParamDef& d) { d.u.cd.value = c; }), 0)
             << name;
@@ -99,18 +90,15 @@ void grade(fxhost::host& host, fxhost::instance& inst)
     set_float("Protect Skin Tones", 40);
 }
 
-std::vector<unsigned char> pixels_of(const fxhost::world& w)
-{
+std::vector<unsigned char> pixels_of(const fxhost::world& w) {
     std::vector<unsigned char> out;
-    for (int y = 0; y < w.height(); ++y)
-        out.insert(out.end(), w.row(y), w.row(y) + size_t(w.width()) * w.pixel_size());
+    for (int y = 0; y < w.height(); ++y) out.insert(out.end(), w.row(y), w.row(y) + size_t(w.width()) * w.pixel_size());
     return out;
 }
 
 }  // namespace
 
-TEST(HuvolaFxBundle, LayoutAndExactlyTwoExports)
-{
+TEST(HuvolaFxBundle, LayoutAndExactlyTwoExports) {
     const std::string suffix = "/HuvolaFx.plugin/Contents/Linux/HuvolaFx.so";
     ASSERT_GT(plugin.size(), suffix.size());
     EXPECT_EQ(plugin.compare(plugin.size() - suffix.size(), suffix.size(), suffix), 0);
@@ -119,8 +107,7 @@ TEST(HuvolaFxBundle, LayoutAndExactlyTwoExports)
     EXPECT_EQ(exported_symbols(plugin), (std::set<std::string>{"EntryPointFunc", "create_ccomponent"}));
 }
 
-TEST(HuvolaFxBundle, RegistersTheEffectsParameters)
-{
+TEST(HuvolaFxBundle, RegistersTheEffectsParameters) {
     fxhost::host host;
     ASSERT_TRUE(host.load(plugin));
     ASSERT_EQ(host.global_setup().err, PF_Err_NONE);
@@ -132,8 +119,7 @@ TEST(HuvolaFxBundle, RegistersTheEffectsParameters)
         const PF_ParamDef& d = inst.params[size_t(host.param_index(inst, "Fall Off " + std::to_string(p)))];
         EXPECT_EQ(d.param_type, PF_Param_POPUP);
         EXPECT_STREQ(d.u.pd.u.namesptr, "Smooth|Steep|Strong");
-        EXPECT_EQ(inst.params[size_t(host.param_index(inst, "Mask " + std::to_string(p)))].ui_flags,
-                  PF_PUI_NO_ECW_UI);
+        EXPECT_EQ(inst.params[size_t(host.param_index(inst, "Mask " + std::to_string(p)))].ui_flags, PF_PUI_NO_ECW_UI);
     }
     EXPECT_EQ(inst.params[size_t(host.param_index(inst, "Global Bypass"))].ui_flags, PF_PUI_NO_ECW_UI);
     EXPECT_EQ(host.handle_bytes(inst.sequence_data).size(), 2520u);
@@ -145,8 +131,7 @@ TEST(HuvolaFxBundle, RegistersTheEffectsParameters)
 // A project's whole life: set-up, a graded look, renders at both depths,
 // hidden parameters, a duplicate, a save, and a reopen in a fresh host
 // that renders the same bytes.
-TEST(HuvolaFxBundle, ProjectLifeAndReopenInAFreshHost)
-{
+TEST(HuvolaFxBundle, ProjectLifeAndReopenInAFreshHost) {
     std::vector<unsigned char> saved, out8, out16;
     std::vector<PF_ParamDef> values;
     {
@@ -156,7 +141,9 @@ TEST(HuvolaFxBundle, ProjectLifeAndReopenInAFreshHost)
         ASSERT_TRUE(host.load(plugin));
         ASSERT_EQ(host.global_setup().err, PF_Err_NONE);
         const fxhost::command_result about = host.about();
-        EXPECT_EQ(std::string(about.out.return_msg).rfind("Huvola v3.1.0.0\n(c) Kestrova\n\nHost name: After Effects", 0), 0u);
+        EXPECT_EQ(
+            std::string(about.out.return_msg).rfind("Huvola v3.1.0.0\n(c) Kestrova\n\nHost name: After Effects", 0),
+            0u);
         fxhost::instance& inst = host.add_instance();
         grade(host, inst);
         host.set_iterate_threads(3);
@@ -176,8 +163,7 @@ TEST(HuvolaFxBundle, ProjectLifeAndReopenInAFreshHost)
         saved = inst.saved;
         values = inst.params;
         for (fxhost::instance* i : host.instances())
-            if (!i->deleted)
-                EXPECT_EQ(host.remove(*i), PF_Err_NONE);
+            if (!i->deleted) EXPECT_EQ(host.remove(*i), PF_Err_NONE);
         EXPECT_EQ(host.global_setdown().err, PF_Err_NONE);
         EXPECT_EQ(host.accounting(), std::vector<std::string>{});
     }
@@ -190,10 +176,8 @@ TEST(HuvolaFxBundle, ProjectLifeAndReopenInAFreshHost)
     // The project's values, with the fresh host's own item texts.
     for (size_t k = 1; k < values.size(); ++k) {
         PF_ParamDef d = values[k];
-        if (d.param_type == PF_Param_POPUP)
-            d.u.pd.u.namesptr = inst.params[k].u.pd.u.namesptr;
-        if (d.param_type == PF_Param_CHECKBOX)
-            d.u.bd.u.nameptr = inst.params[k].u.bd.u.nameptr;
+        if (d.param_type == PF_Param_POPUP) d.u.pd.u.namesptr = inst.params[k].u.pd.u.namesptr;
+        if (d.param_type == PF_Param_CHECKBOX) d.u.bd.u.nameptr = inst.params[k].u.bd.u.nameptr;
         inst.params[k] = d;
     }
     inst.saved = saved;
@@ -207,8 +191,7 @@ TEST(HuvolaFxBundle, ProjectLifeAndReopenInAFreshHost)
     EXPECT_EQ(fresh.accounting(), std::vector<std::string>{});
 }
 
-TEST(HuvolaFxBundle, PremiereProjectHidesWithItsOwnCalls)
-{
+TEST(HuvolaFxBundle, PremiereProjectHidesWithItsOwnCalls) {
     fxhost::host host(fxhost::host_kind::premiere);
     ASSERT_TRUE(host.load(plugin));
     ASSERT_EQ(host.global_setup().err, PF_Err_NONE);
@@ -224,8 +207,7 @@ TEST(HuvolaFxBundle, PremiereProjectHidesWithItsOwnCalls)
     EXPECT_EQ(host.accounting(), std::vector<std::string>{});
 }
 
-TEST(HuvolaFxBundle, IdsDifferAcrossTwoHostProcesses)
-{
+TEST(HuvolaFxBundle, IdsDifferAcrossTwoHostProcesses) {
     std::set<std::string> ids;
     size_t total = 0;
     for (int run_number = 0; run_number < 2; ++run_number) {
@@ -244,8 +226,7 @@ TEST(HuvolaFxBundle, IdsDifferAcrossTwoHostProcesses)
     EXPECT_EQ(ids.size(), 80u);
 }
 
-TEST(HuvolaFxBundle, FxhostRendersAFrame)
-{
+TEST(HuvolaFxBundle, FxhostRendersAFrame) {
     plain_support::temp_dir dir;
     int status = 0;
     const std::string out =

@@ -23,33 +23,29 @@ const std::string plugin_file = HUVOLAFX_PLUGIN;
 // the right, its panels 64 below the top; the bundle's cone is 440 x 338.
 constexpr double column = 1728 - 494, panels = 64, x0 = 21, tool_row = panels + 338 + 16;
 
-mac::window_ref editor_window()
-{
+mac::window_ref editor_window() {
     for (mac::window_ref w : mac::windows())
-        if (mac::window_is_visible(w) && mac::window_title(w) == "Kestrova - Huvola")
-            return w;
+        if (mac::window_is_visible(w) && mac::window_title(w) == "Kestrova - Huvola") return w;
     return nullptr;
 }
 
-mac::event mouse(mac::event_kind kind, double x, double y)
-{
+mac::event mouse(mac::event_kind kind, double x, double y) {
     mac::event e;
     e.kind = kind;
     e.x = x;
     e.y = y;
-    e.buttons = kind == mac::event_kind::mouse_up || kind == mac::event_kind::mouse_down || kind == mac::event_kind::mouse_moved
-                    ? mac::button_left
-                    : 0;
+    e.buttons =
+        kind == mac::event_kind::mouse_up || kind == mac::event_kind::mouse_down || kind == mac::event_kind::mouse_moved
+            ? mac::button_left
+            : 0;
     return e;
 }
 
-std::vector<mac::event> click(double x, double y)
-{
+std::vector<mac::event> click(double x, double y) {
     return {mouse(mac::event_kind::mouse_down, x, y), mouse(mac::event_kind::mouse_up, x, y)};
 }
 
-mac::event key(char32_t c, unsigned modifiers = 0, mac::virtual_key k = mac::virtual_key::none)
-{
+mac::event key(char32_t c, unsigned modifiers = 0, mac::virtual_key k = mac::virtual_key::none) {
     mac::event e;
     e.kind = mac::event_kind::key_down;
     e.character = c;
@@ -61,14 +57,11 @@ mac::event key(char32_t c, unsigned modifiers = 0, mac::virtual_key k = mac::vir
 // Posts one step's events per turn of the dialog's loop once the editor's
 // window is up.
 struct script {
-    explicit script(std::vector<std::vector<mac::event>> steps) : steps(std::move(steps))
-    {
+    explicit script(std::vector<std::vector<mac::event>> steps) : steps(std::move(steps)) {
         mac::set_run_loop_hook([this] {
             mac::window_ref w = editor_window();
-            if (!w || next >= this->steps.size())
-                return;
-            for (const mac::event& e : this->steps[next])
-                mac::window_post_event(w, e);
+            if (!w || next >= this->steps.size()) return;
+            for (const mac::event& e : this->steps[next]) mac::window_post_event(w, e);
             ++next;
         });
     }
@@ -78,8 +71,7 @@ struct script {
 };
 
 struct effect {
-    effect()
-    {
+    effect() {
         host.set_screens({{1920, 1080}});
         host.make_main_window();
         EXPECT_TRUE(host.load(plugin_file));
@@ -88,13 +80,11 @@ struct effect {
         inst = &host.add_instance();
     }
     // The last value the effect wrote to the host per parameter name.
-    std::map<std::string, AEGP_StreamVal2> written() const
-    {
+    std::map<std::string, AEGP_StreamVal2> written() const {
         std::map<std::string, AEGP_StreamVal2> last;
         for (const fxhost::stream_write& w : host.stream_writes())
             for (const std::string& name : names)
-                if (w.index == host.param_index(*inst, name))
-                    last[name] = w.value;
+                if (w.index == host.param_index(*inst, name)) last[name] = w.value;
         return last;
     }
     fxhost::host host;
@@ -103,8 +93,7 @@ struct effect {
                                       "Global Contrast"};
 };
 
-TEST(HuvolaFxEditor, EditsMadeInTheEditorReachTheHostWhenItCloses)
-{
+TEST(HuvolaFxEditor, EditsMadeInTheEditorReachTheHostWhenItCloses) {
     mac::set_instant_sleep(true);
     effect fx;
     std::vector<mac::event> drag = {mouse(mac::event_kind::mouse_down, column + x0 + 40, panels + 465),
@@ -138,12 +127,11 @@ TEST(HuvolaFxEditor, EditsMadeInTheEditorReachTheHostWhenItCloses)
     mac::set_instant_sleep(false);
 }
 
-TEST(HuvolaFxEditor, TheCloseButtonBringsBackTheOpeningState)
-{
+TEST(HuvolaFxEditor, TheCloseButtonBringsBackTheOpeningState) {
     mac::set_instant_sleep(true);
     effect fx;
     const std::vector<unsigned char> before = fx.host.handle_bytes(fx.inst->sequence_data);
-    script s({click(column + x0 + 89, tool_row + 11),       // 3-Way
+    script s({click(column + x0 + 89, tool_row + 11),              // 3-Way
               click(column + 494 - 20 - 23 - 27 - 27 + 11, 48)});  // reset-and-close
     ASSERT_EQ(fx.host.do_dialog(*fx.inst), PF_Err_NONE);
     EXPECT_EQ(s.next, s.steps.size());

@@ -52,19 +52,19 @@ struct inverse_case {
 
 TEST(EffectHclToRgb, FixedPointTable) {
     const inverse_case cases[] = {
-        {2 * pi, 100, 50, 256, 0, 0},           // a full turn wraps to red
+        {2 * pi, 100, 50, 256, 0, 0},  // a full turn wraps to red
         {0, 100, 50, 256, 0, 0},
         // 2 pi / 3 truncates to 119,999 thousandths; a hair more reaches green.
         {2 * pi / 3, 100, 50, 0.002, 256, 0},
         {2 * pi / 3 + 1e-9, 100, 50, 0, 256, 0},
         {4 * pi / 3 + 1e-9, 100, 50, 0, 0, 256},
-        {0, 100, 90, 256, 204.8, 204.8},        // chroma cut to 20 by the bi-cone
+        {0, 100, 90, 256, 204.8, 204.8},  // chroma cut to 20 by the bi-cone
         {0, 0, 100, 256, 256, 256},
         {0, 0, 50, 128, 128, 128},
-        {-pi, 100, 50, 0, 256, 256},            // negative hues wrap
+        {-pi, 100, 50, 0, 256, 256},  // negative hues wrap
         {-2 * pi, 100, 50, 256, 0, 0},
-        {0, 50, 150, 256, 256, 256},            // luminance above 100 clamped first
-        {0, -20, 50, 128, 128, 128},            // negative chroma
+        {0, 50, 150, 256, 256, 256},  // luminance above 100 clamped first
+        {0, -20, 50, 128, 128, 128},  // negative chroma
         {1, 100, -5, 0, 0, 0},
     };
     for (const auto& c : cases) {

@@ -66,9 +66,12 @@ TEST(EffectConeFill, RadiusSetsTheSquaredExtent) {
 double expected_weight(int kind, double t) {
     if (t >= 1) return 0;
     switch (kind) {
-    case 0: return 1 - t;
-    case 1: return 1 - std::pow(std::sin(t * 1.5707963267948966), 4);
-    default: return t < 0.5 ? 1 : 0;
+        case 0:
+            return 1 - t;
+        case 1:
+            return 1 - std::pow(std::sin(t * 1.5707963267948966), 4);
+        default:
+            return t < 0.5 ? 1 : 0;
     }
 }
 
@@ -141,7 +144,9 @@ TEST(EffectConeFill, OverlappingShiftsAddAndAreClampedOnce) {
     EXPECT_EQ((*lut)[kv1::lut17_index(0, 0, 0)].r, 0.0f);
 }
 
-std::unique_ptr<kv1::lut17> filled_identity() { return filled({}); }
+std::unique_ptr<kv1::lut17> filled_identity() {
+    return filled({});
+}
 
 TEST(EffectLookup, IdentityIsExactForEvery8And16BitValue) {
     const auto lut = filled_identity();
@@ -191,8 +196,12 @@ TEST(EffectLookup, OutOfRangeInputsStayInBounds) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct {
         float in, out;
-    } const cases[] = {{nan, 0}, {-0.1f, 0}, {1.5f, 1}, {-std::numeric_limits<float>::infinity(), 0},
-                       {std::numeric_limits<float>::infinity(), 1}, {17.0f / 16, 1}};
+    } const cases[] = {{nan, 0},
+                       {-0.1f, 0},
+                       {1.5f, 1},
+                       {-std::numeric_limits<float>::infinity(), 0},
+                       {std::numeric_limits<float>::infinity(), 1},
+                       {17.0f / 16, 1}};
     for (const auto& c : cases) {
         const kv1::lut17_node out = kv1::lookup_lut17(*lut, c.in, c.in, c.in);
         EXPECT_EQ(out.r, c.out) << c.in;

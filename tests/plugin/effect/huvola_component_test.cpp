@@ -74,11 +74,16 @@ TEST(EffectComponent, ParameterTable) {
         kv1::param_type type;
         uint32_t flags;
     } const cases[] = {
-        {0, "Enabled 0", kv1::param_boolean, 0},          {1, "Mask 0", kv1::param_boolean, 1},
-        {2, "Source Color 0", kv1::param_color, 0},       {5, "Radius 0", kv1::param_continuous, 0},
-        {6, "Fall Off 0", kv1::param_integral, 0},        {36, "Mask 5", kv1::param_boolean, 1},
-        {41, "Fall Off 5", kv1::param_integral, 0},       {42, "Global Bypass", kv1::param_boolean, 3},
-        {43, "Protect Skin Tones", kv1::param_continuous, 0}, {51, "Skin Tone Hue", kv1::param_continuous, 0},
+        {0, "Enabled 0", kv1::param_boolean, 0},
+        {1, "Mask 0", kv1::param_boolean, 1},
+        {2, "Source Color 0", kv1::param_color, 0},
+        {5, "Radius 0", kv1::param_continuous, 0},
+        {6, "Fall Off 0", kv1::param_integral, 0},
+        {36, "Mask 5", kv1::param_boolean, 1},
+        {41, "Fall Off 5", kv1::param_integral, 0},
+        {42, "Global Bypass", kv1::param_boolean, 3},
+        {43, "Protect Skin Tones", kv1::param_continuous, 0},
+        {51, "Skin Tone Hue", kv1::param_continuous, 0},
     };
     for (const auto& c : cases) {
         auto p = f.component->get_parameter(c.index);
@@ -155,8 +160,12 @@ void* operator new(std::size_t size) {
 // GCC cannot see that these pair with the replacement above.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {

@@ -13,18 +13,18 @@
 
 namespace {
 
-bool same_bits(const kv1::lut17_node& a, const kv1::lut17_node& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(const kv1::lut17_node& a, const kv1::lut17_node& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 }  // namespace
 
-TEST(LutLookupLanes, BitForBitTheScalarResults)
-{
+TEST(LutLookupLanes, BitForBitTheScalarResults) {
     // An irregular LUT, so that every lane and every neighbour matters.
     auto lut = std::make_unique<kv1::lut17>();
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(-0.25f, 1.25f);
-    for (auto& n : *lut)
-        n = {unit(rng), unit(rng), unit(rng), unit(rng)};
+    for (auto& n : *lut) n = {unit(rng), unit(rng), unit(rng), unit(rng)};
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float edges[] = {0.0f, 1.0f, 0.5f, 1.0f / 16, 15.0f / 16, 0.9999999f, -0.0f, -1.0f, 2.0f, nan, inf, -inf};

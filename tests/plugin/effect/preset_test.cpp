@@ -77,8 +77,9 @@ TEST(PresetWriter, SmallComponentGoldenFile) {
     ASSERT_EQ(m.write_preset_json("golden", false), 0);
 
     const std::string state = f.component->get_state().size() == 8 + 48 * 5 ? state_text(f.component->get_state())
-                                                                             : std::string("wrong state size");
-    const std::string expected = std::string() +
+                                                                            : std::string("wrong state size");
+    const std::string expected =
+        std::string() +
         "{\n"
         "\t\"plugin_name\":\"Small\",\n"
         "\t\"plugin_version\":\"2.7.13\",\n"
@@ -86,38 +87,50 @@ TEST(PresetWriter, SmallComponentGoldenFile) {
         "\t\"parameters\":[\n"
         "\t{\n"
         "\t\t\"param_name\":\"Gain\",\n"
-        "\t\t\"param_id\":" + std::to_string(kv1::fnv1a("Gain")) + ",\n"
+        "\t\t\"param_id\":" +
+        std::to_string(kv1::fnv1a("Gain")) +
+        ",\n"
         "\t\t\"param_type\":\"continuous\",\n"
         "\t\t\"param_value\":-2.250000\n"
         "\t},\n"
         "\t{\n"
         "\t\t\"param_name\":\"Steps\",\n"
-        "\t\t\"param_id\":" + std::to_string(kv1::fnv1a("Steps")) + ",\n"
+        "\t\t\"param_id\":" +
+        std::to_string(kv1::fnv1a("Steps")) +
+        ",\n"
         "\t\t\"param_type\":\"integral\",\n"
         "\t\t\"param_value\":7\n"
         "\t},\n"
         "\t{\n"
         "\t\t\"param_name\":\"Active\",\n"
-        "\t\t\"param_id\":" + std::to_string(kv1::fnv1a("Active")) + ",\n"
+        "\t\t\"param_id\":" +
+        std::to_string(kv1::fnv1a("Active")) +
+        ",\n"
         "\t\t\"param_type\":\"boolean\",\n"
         "\t\t\"param_value\":false\n"
         "\t},\n"
         "\t{\n"
         "\t\t\"param_name\":\"Tint\",\n"
-        "\t\t\"param_id\":" + std::to_string(kv1::fnv1a("Tint")) + ",\n"
+        "\t\t\"param_id\":" +
+        std::to_string(kv1::fnv1a("Tint")) +
+        ",\n"
         "\t\t\"param_type\":\"color\",\n"
         "\t\t\"param_value\":[1.000000, 0.250000, 0.500000, 0.750000]\n"
         "\t},\n"
         "\t{\n"
         "\t\t\"param_name\":\"Odd\",\n"
-        "\t\t\"param_id\":" + std::to_string(kv1::fnv1a("Odd")) + ",\n"
+        "\t\t\"param_id\":" +
+        std::to_string(kv1::fnv1a("Odd")) +
+        ",\n"
         "\t\t// NOTE: Not yet supported\n"
         "\t\t\"param_type\":\"custom\",\n"
         "\t\t\"param_value\":null\n"
         "\t}\n"
         "\t],\n"
         "\t\"plugin_state_size\":248,\n"
-        "\t\"plugin_state\":[" + state + "],\n"
+        "\t\"plugin_state\":[" +
+        state +
+        "],\n"
         "\t\"lut_edge_length\":2,\n"
         "\t\"lut_points\":[0.125000,0.000000,0.000000,0.125000,0.000000,0.750000,0.125000,0.250000,0.000000,"
         "0.125000,0.250000,0.750000,0.625000,0.000000,0.000000,0.625000,0.000000,0.750000,0.625000,0.250000,"
@@ -134,8 +147,10 @@ TEST(PresetWriter, WithoutLutTheStateEndsTheFile) {
         bool answers;
         bool available;
         uint64_t edge;
-    } const cases[] = {{"no exporter", false, true, 2}, {"get_lut fails", true, false, 2},
-                       {"edge 1", true, true, 1},       {"edge 0", true, true, 0}};
+    } const cases[] = {{"no exporter", false, true, 2},
+                       {"get_lut fails", true, false, 2},
+                       {"edge 1", true, true, 1},
+                       {"edge 0", true, true, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         preset_test::small_fixture f;
@@ -215,13 +230,20 @@ TEST(PresetReader, RoundTripOfRandomValuesOfAllParameters) {
             kv1::param_value v = p->get_param_value();
             std::uniform_real_distribution<float> unit(0.0f, 1.0f);
             switch (v.type) {
-            case kv1::param_continuous: v.value.f = v.min.f + (v.max.f - v.min.f) * unit(random); break;
-            case kv1::param_integral:
-                v.value.i = std::uniform_int_distribution<int>(v.min.i, v.max.i)(random);
-                break;
-            case kv1::param_boolean: v.value.b = uint8_t(random() & 1); break;
-            case kv1::param_color: v.value.argb = {unit(random), unit(random), unit(random), unit(random)}; break;
-            default: FAIL() << k;
+                case kv1::param_continuous:
+                    v.value.f = v.min.f + (v.max.f - v.min.f) * unit(random);
+                    break;
+                case kv1::param_integral:
+                    v.value.i = std::uniform_int_distribution<int>(v.min.i, v.max.i)(random);
+                    break;
+                case kv1::param_boolean:
+                    v.value.b = uint8_t(random() & 1);
+                    break;
+                case kv1::param_color:
+                    v.value.argb = {unit(random), unit(random), unit(random), unit(random)};
+                    break;
+                default:
+                    FAIL() << k;
             }
             p->set_param_value(v, false);
         }
@@ -299,8 +321,8 @@ TEST(PresetReader, RefusedFilesChangeNothing) {
         {"a negative count", replaced(good, "[115,49,118,99,4,0,0,0,", "[115,49,118,99,4,0,0,128,")},
         {"array root", "[" + good + "]"},
         {"non-object elements", elements_as_numbers},
-        {"parameters an object", replaced(replaced(good, "\"parameters\":[", "\"parameters\":{\"a\":["), "\t],\n",
-                                          "\t]},\n")},
+        {"parameters an object",
+         replaced(replaced(good, "\"parameters\":[", "\"parameters\":{\"a\":["), "\t],\n", "\t]},\n")},
         {"the note line", replaced(good, "\t\t\"param_type\":\"integral\"",
                                    "\t\t// NOTE: Not yet supported\n\t\t\"param_type\":\"integral\"")},
         {"trailing comma", replaced(good, "\t}\n\t],", "\t},\n\t],")},
@@ -380,11 +402,11 @@ TEST(PresetReader, ElementRules) {
         {"boolean true", element("Active", active, "boolean", "true"), {}},
         {"three-number colour not applied", element("Tint", tint, "color", "[1, 0.1, 0.2]"), {}},
         {"colour with a string", element("Tint", tint, "color", "[1, 0.1, 0.2, \"0.3\"]"), {}},
-        {"four-number colour", element("Tint", tint, "color", "[1, 0.125, 0.5, 1]"),
-         with([](auto& v) { v.tint = {1.0f, 0.125f, 0.5f, 1.0f}; })},
+        {"four-number colour", element("Tint", tint, "color", "[1, 0.125, 0.5, 1]"), with([](auto& v) {
+             v.tint = {1.0f, 0.125f, 0.5f, 1.0f};
+         })},
         {"colour out of range refused by the parameter", element("Tint", tint, "color", "[1, 2, 0.5, 1]"), {}},
-        {"continuous from an integer", element("Gain", gain, "continuous", "3"),
-         with([](auto& v) { v.gain = 3.0f; })},
+        {"continuous from an integer", element("Gain", gain, "continuous", "3"), with([](auto& v) { v.gain = 3.0f; })},
         {"continuous beyond float range is clamped", element("Gain", gain, "continuous", "1e300"),
          with([](auto& v) { v.gain = 10.0f; })},
         {"continuous below float range is clamped", element("Gain", gain, "continuous", "-1e300"),
@@ -402,8 +424,8 @@ TEST(PresetReader, ElementRules) {
              "\",\"param_type\":\"continuous\",\"param_value\":3}",
          {}},
         {"type missing", "{\"param_name\":\"Gain\",\"param_id\":" + std::to_string(gain) + ",\"param_value\":3}", {}},
-        {"name a number", "{\"param_name\":1,\"param_id\":" + std::to_string(gain) +
-                              ",\"param_type\":\"continuous\",\"param_value\":3}",
+        {"name a number",
+         "{\"param_name\":1,\"param_id\":" + std::to_string(gain) + ",\"param_type\":\"continuous\",\"param_value\":3}",
          {}},
     };
     for (const auto& c : cases) {
@@ -427,9 +449,9 @@ TEST(PresetReader, TheStateBlobDecidesOverTheList) {
     writer.move_away_from_defaults();
     // The list says boolean 1 (false) and a three-number colour; the blob
     // carries the written values.
-    const std::string text = replaced(replaced(small_file_text(writer), "\"param_value\":false", "\"param_value\":1"),
-                                      "\"param_value\":[1.000000, 0.900000, 0.800000, 0.700000]",
-                                      "\"param_value\":[0.9, 0.8, 0.7]");
+    const std::string text =
+        replaced(replaced(small_file_text(writer), "\"param_value\":false", "\"param_value\":1"),
+                 "\"param_value\":[1.000000, 0.900000, 0.800000, 0.700000]", "\"param_value\":[0.9, 0.8, 0.7]");
     preset_test::small_fixture f;
     ASSERT_TRUE(read_text(f, text));
     EXPECT_EQ(f.component->get_state(), writer.component->get_state());
@@ -471,8 +493,8 @@ TEST(PresetNames, NamesThatAreNotFileNamesWriteNothing) {
     kv1::preset_manager m(f.component);
     ASSERT_FALSE(m.presets_folder().empty());
     const auto before = files_below_home();
-    const std::string cases[] = {"a/b", "../x", "", std::string(300, 'n'), std::string("a\0b", 3), "/",
-                                 std::string(251, 'n')};
+    const std::string cases[] = {
+        "a/b", "../x", "", std::string(300, 'n'), std::string("a\0b", 3), "/", std::string(251, 'n')};
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(m.write_preset_json(name, true), 1);

@@ -33,7 +33,9 @@ std::unique_ptr<kv1::lut17> skin(float protect, float boost, float hue) {
     return lut;
 }
 
-int grey(int n) { return lut17_index(n, n, n); }
+int grey(int n) {
+    return lut17_index(n, n, n);
+}
 const int skin_node = lut17_index(14, 10, 8);  // (0.875, 0.625, 0.5)
 
 TEST(EffectGlobalStage, AllZeroStillScalesBy256Over255) {
@@ -110,8 +112,8 @@ TEST(EffectSkinToneStage, ZeroValuesLeaveTheLutAlone) {
     auto lut = std::make_unique<kv1::lut17>();
     for (int k = 0; k < kv1::lut17_size; ++k) (*lut)[k] = {1, (k % 7) / 7.0f, (k % 11) / 11.0f, (k % 13) / 13.0f};
     const auto before = std::make_unique<kv1::lut17>(*lut);
-    kv1::apply_skin_tone_adjustments(*lut, kv1::skintone_lut_sonnenbrand_data, kv1::skintone_lut_gelbsucht_data, 0,
-                                     0, 0);
+    kv1::apply_skin_tone_adjustments(*lut, kv1::skintone_lut_sonnenbrand_data, kv1::skintone_lut_gelbsucht_data, 0, 0,
+                                     0);
     for (int k = 0; k < kv1::lut17_size; ++k) {
         ASSERT_EQ((*lut)[k].r, (*before)[k].r) << k;
         ASSERT_EQ((*lut)[k].g, (*before)[k].g) << k;
@@ -213,7 +215,8 @@ TEST(EffectSkinToneTables, TellingMaskValues) {
     int zeros[2] = {}, ones[2] = {};
     for (int k = 0; k < kv1::lut17_size; ++k) {
         int i = 0;
-        for (const kv1::lut17_mask* m : {&kv1::lut_masks::select_skintones, &kv1::lut_masks::select_skintones_extreme}) {
+        for (const kv1::lut17_mask* m :
+             {&kv1::lut_masks::select_skintones, &kv1::lut_masks::select_skintones_extreme}) {
             const float v = (*m)[k];
             ASSERT_GE(v, 0.0f);
             ASSERT_LE(v, 1.0f);
@@ -232,8 +235,10 @@ TEST(EffectSkinToneTables, HueTablesChangeOnlyGreen) {
     struct {
         int r, g, b;
         float sonnenbrand, gelbsucht;
-    } const cases[] = {{14, 10, 8, 0.53125f, 0.78125f}, {12, 8, 6, 0.414063f, 0.640625f},
-                       {10, 6, 4, 0.300781f, 0.5f},     {8, 8, 8, 0.421875f, 0.628906f},
+    } const cases[] = {{14, 10, 8, 0.53125f, 0.78125f},
+                       {12, 8, 6, 0.414063f, 0.640625f},
+                       {10, 6, 4, 0.300781f, 0.5f},
+                       {8, 8, 8, 0.421875f, 0.628906f},
                        {16, 16, 16, 0.925781f, 0.999023f}};
     for (const auto& c : cases) {
         const int k = lut17_index(c.r, c.g, c.b);

@@ -51,7 +51,9 @@ small_fixture::small_fixture(bool with_custom) {
     component->initialize(host);
 }
 
-small_fixture::~small_fixture() { component->terminate(); }
+small_fixture::~small_fixture() {
+    component->terminate();
+}
 
 void small_fixture::move_away_from_defaults() {
     std::static_pointer_cast<kv1::cparameter_continuous_v1>(param("Gain"))->set_value(-7.5f, false);

@@ -32,7 +32,7 @@ public:
     bool answers_lut_exporter = true;
     bool lut_available = true;
     std::vector<uint8_t> refused_state;  // set_state fails for this blob, applying nothing
-    kv1::lut_argb_variable lut;  // handed out by get_lut
+    kv1::lut_argb_variable lut;          // handed out by get_lut
 };
 
 // A component made, initialised with a default host and released again.

@@ -12,24 +12,19 @@ namespace {
 
 using kv1_test::fixture_component;
 
-void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b[at + k] = uint8_t(v >> (8 * k));
+void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
 }
 
-uint32_t get_u32(const std::vector<uint8_t>& b, size_t at)
-{
+uint32_t get_u32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-float radius(fixture_component& f, int point)
-{
+float radius(fixture_component& f, int point) {
     return f.component->get_parameter("Radius " + std::to_string(point))->get_param_value().value.f;
 }
 
-void set_radius(fixture_component& f, int point, float value)
-{
+void set_radius(fixture_component& f, int point, float value) {
     auto p = f.component->get_parameter("Radius " + std::to_string(point));
     kv1::param_value v = p->get_param_value();
     v.value.f = value;
@@ -37,20 +32,17 @@ void set_radius(fixture_component& f, int point, float value)
 }
 
 // One user edit as the view records it.
-void edit(fixture_component& f, float value)
-{
+void edit(fixture_component& f, float value) {
     f.component->save_state(true);
     set_radius(f, 0, value);
     f.component->save_state(false);
 }
 
-TEST(Kv1Component, BlobOfTheEffectsTable)
-{
+TEST(Kv1Component, BlobOfTheEffectsTable) {
     fixture_component f;
     ASSERT_EQ(f.component->get_parameter_count(), 52);
     const auto names = kv1_test::effect_parameter_names();
-    for (int i = 0; i < 52; ++i)
-        EXPECT_EQ(f.component->get_parameter(i)->get_name(), names[size_t(i)]);
+    for (int i = 0; i < 52; ++i) EXPECT_EQ(f.component->get_parameter(i)->get_name(), names[size_t(i)]);
 
     const std::vector<uint8_t> blob = f.component->get_state();
     ASSERT_EQ(blob.size(), 2504u);
@@ -71,8 +63,7 @@ TEST(Kv1Component, BlobOfTheEffectsTable)
     EXPECT_FALSE(empty->set_state(copy, true));
 }
 
-TEST(Kv1Component, SetStateHostileBlobs)
-{
+TEST(Kv1Component, SetStateHostileBlobs) {
     struct row {
         const char* what;
         std::vector<uint8_t> blob;
@@ -117,36 +108,36 @@ TEST(Kv1Component, SetStateHostileBlobs)
 
 // Mutated and cut blobs, read under the sanitizers: whatever they hold, every
 // parameter stays a valid value inside its own range.
-TEST(Kv1Component, MutatedBlobsKeepParametersValid)
-{
+TEST(Kv1Component, MutatedBlobsKeepParametersValid) {
     fixture_component f;
     const std::vector<uint8_t> good = f.component->get_state();
     std::mt19937 rng(30);
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> blob = good;
         const int flips = 1 + int(rng() % 40);
-        for (int k = 0; k < flips; ++k)
-            blob[rng() % blob.size()] = uint8_t(rng());
-        if (round % 3 == 0)
-            blob.resize(rng() % (blob.size() + 1));
+        for (int k = 0; k < flips; ++k) blob[rng() % blob.size()] = uint8_t(rng());
+        if (round % 3 == 0) blob.resize(rng() % (blob.size() + 1));
         f.component->set_state(blob, round % 2 == 0);
         for (int i = 0; i < f.component->get_parameter_count(); ++i) {
             const kv1::param_value v = f.component->get_parameter(i)->get_param_value();
             const kv1::param_value d = f.component->get_parameter(i)->get_previous_param_value();
             ASSERT_EQ(v.type, d.type);
             switch (v.type) {
-            case kv1::param_continuous:
-                ASSERT_TRUE(v.value.f >= v.min.f && v.value.f <= v.max.f) << round << " " << i;
-                break;
-            case kv1::param_integral:
-                ASSERT_TRUE(v.value.i >= v.min.i && v.value.i <= v.max.i) << round << " " << i;
-                break;
-            case kv1::param_boolean: ASSERT_LE(v.value.b, 1) << round << " " << i; break;
-            case kv1::param_color:
-                for (float c : {v.value.argb.alpha, v.value.argb.red, v.value.argb.green, v.value.argb.blue})
-                    ASSERT_TRUE(c >= 0.0f && c <= 1.0f) << round << " " << i;
-                break;
-            default: FAIL() << "type changed";
+                case kv1::param_continuous:
+                    ASSERT_TRUE(v.value.f >= v.min.f && v.value.f <= v.max.f) << round << " " << i;
+                    break;
+                case kv1::param_integral:
+                    ASSERT_TRUE(v.value.i >= v.min.i && v.value.i <= v.max.i) << round << " " << i;
+                    break;
+                case kv1::param_boolean:
+                    ASSERT_LE(v.value.b, 1) << round << " " << i;
+                    break;
+                case kv1::param_color:
+                    for (float c : {v.value.argb.alpha, v.value.argb.red, v.value.argb.green, v.value.argb.blue})
+                        ASSERT_TRUE(c >= 0.0f && c <= 1.0f) << round << " " << i;
+                    break;
+                default:
+                    FAIL() << "type changed";
             }
         }
     }
@@ -156,8 +147,7 @@ TEST(Kv1Component, MutatedBlobsKeepParametersValid)
     EXPECT_EQ(after, good);
 }
 
-TEST(Kv1Component, UnknownUidIsReportedAndTheRestStillApplies)
-{
+TEST(Kv1Component, UnknownUidIsReportedAndTheRestStillApplies) {
     fixture_component f;
     set_radius(f, 0, 100.0f);
     set_radius(f, 1, 200.0f);
@@ -182,8 +172,7 @@ TEST(Kv1Component, UnknownUidIsReportedAndTheRestStillApplies)
     EXPECT_EQ(g.host->events.size(), 52u);
 }
 
-TEST(Kv1Component, HostileRecordsCannotBreakBoundsOrDefaults)
-{
+TEST(Kv1Component, HostileRecordsCannotBreakBoundsOrDefaults) {
     fixture_component f;
     std::vector<uint8_t> blob = f.component->get_state();
     const size_t at = 8 + 48 * 5;  // Radius 0
@@ -200,8 +189,7 @@ TEST(Kv1Component, HostileRecordsCannotBreakBoundsOrDefaults)
     EXPECT_EQ(radius(f, 0), 73.0f);
 }
 
-TEST(Kv1Component, UndoRedoScripts)
-{
+TEST(Kv1Component, UndoRedoScripts) {
     {
         SCOPED_TRACE("basic");
         fixture_component f;
@@ -235,8 +223,7 @@ TEST(Kv1Component, UndoRedoScripts)
         SCOPED_TRACE("33 edits");
         fixture_component f;
         f.view->open_flag = true;
-        for (int k = 1; k <= 33; ++k)
-            edit(f, float(k));
+        for (int k = 1; k <= 33; ++k) edit(f, float(k));
         EXPECT_EQ(f.component->ring_depth(), 32);
         EXPECT_EQ(f.component->ring_top(), 33);
         float last = radius(f, 0);
@@ -244,15 +231,13 @@ TEST(Kv1Component, UndoRedoScripts)
         for (; steps < 40; ++steps) {
             f.component->undo();
             const float now = radius(f, 0);
-            if (now == last)
-                break;
+            if (now == last) break;
             EXPECT_LT(now, last) << "undo restored a newer state";
             last = now;
         }
         EXPECT_EQ(steps, 31);
         EXPECT_EQ(radius(f, 0), 2.0f);
-        for (int k = 0; k < 31; ++k)
-            f.component->redo();
+        for (int k = 0; k < 31; ++k) f.component->redo();
         EXPECT_EQ(radius(f, 0), 33.0f);
     }
     {
@@ -284,8 +269,7 @@ TEST(Kv1Component, UndoRedoScripts)
     }
 }
 
-TEST(Kv1Component, BypassResetCancel)
-{
+TEST(Kv1Component, BypassResetCancel) {
     {
         fixture_component f;
         EXPECT_TRUE(f.component->has_bypass());
@@ -302,8 +286,7 @@ TEST(Kv1Component, BypassResetCancel)
         ASSERT_TRUE(bypass);
         // Without a flagged parameter there is no bypass.
         struct no_bypass : kv1::ccomponent_v1 {
-            void init_component() override
-            {
+            void init_component() override {
                 parameters.push_back(std::make_shared<kv1::cparameter_boolean_v1>(shared_from_this(), "b", false));
             }
         };
@@ -341,8 +324,7 @@ TEST(Kv1Component, BypassResetCancel)
     }
 }
 
-TEST(Kv1Component, LookupsAndLifecycle)
-{
+TEST(Kv1Component, LookupsAndLifecycle) {
     fixture_component f;
     EXPECT_FALSE(f.component->get_parameter(-1));
     EXPECT_FALSE(f.component->get_parameter(52));
@@ -363,10 +345,8 @@ TEST(Kv1Component, LookupsAndLifecycle)
     EXPECT_FALSE(f.component->get_view());
 }
 
-TEST(Kv1Component, OpenManualWithoutASiteOpensNothing)
-{
-    if (!kv1::ccomponent_v1::manual_url().empty())
-        GTEST_SKIP() << "the maker's site is configured in this build";
+TEST(Kv1Component, OpenManualWithoutASiteOpensNothing) {
+    if (!kv1::ccomponent_v1::manual_url().empty()) GTEST_SKIP() << "the maker's site is configured in this build";
     fixture_component f;
     testing::internal::CaptureStderr();
     f.component->open_manual();

@@ -6,38 +6,34 @@
 
 namespace {
 
-kv1::event ev(uint32_t kind, kv1::uid id = kv1::invalid_uid)
-{
+kv1::event ev(uint32_t kind, kv1::uid id = kv1::invalid_uid) {
     kv1::event e;
     e.kind = kind;
     e.uid = id;
     return e;
 }
 
-TEST(Kv1Host, FlagsByEventKind)
-{
+TEST(Kv1Host, FlagsByEventKind) {
     struct row {
         uint32_t kind;
-        bool dirty_from_clean;     // dirty after the event, starting clean
-        bool dirty_from_dirty;     // dirty after the event, starting dirty
+        bool dirty_from_clean;  // dirty after the event, starting clean
+        bool dirty_from_dirty;  // dirty after the event, starting dirty
         bool legacy_from_clear;
         bool legacy_from_set;
     };
     const row rows[] = {
-        {0, false, true, false, false},  {1, false, true, false, true},  {2, true, true, false, true},
-        {3, true, true, false, true},    {4, false, true, false, true},  {5, false, false, false, true},
-        {6, false, true, false, true},   {7, false, true, false, true},  {8, true, true, false, true},
-        {9, false, true, false, true},   {10, false, true, true, true},  {11, false, true, false, true},
+        {0, false, true, false, false}, {1, false, true, false, true}, {2, true, true, false, true},
+        {3, true, true, false, true},   {4, false, true, false, true}, {5, false, false, false, true},
+        {6, false, true, false, true},  {7, false, true, false, true}, {8, true, true, false, true},
+        {9, false, true, false, true},  {10, false, true, true, true}, {11, false, true, false, true},
     };
     for (const auto& r : rows) {
         for (bool start_dirty : {false, true}) {
             for (bool start_legacy : {false, true}) {
                 auto component = std::make_shared<kv1_test::stub_component>();
                 kv1::chost_v1 host(component);
-                if (start_dirty)
-                    host.notify(ev(3));
-                if (start_legacy)
-                    host.notify(ev(10));
+                if (start_dirty) host.notify(ev(3));
+                if (start_legacy) host.notify(ev(10));
                 component->events.clear();
                 host.notify(ev(r.kind, kv1::uid(uint32_t(42))));
                 EXPECT_EQ(host.component_is_dirty(), start_dirty ? r.dirty_from_dirty : r.dirty_from_clean)
@@ -52,8 +48,7 @@ TEST(Kv1Host, FlagsByEventKind)
     }
 }
 
-TEST(Kv1Host, ScheduleRenderGoesThroughTheVirtualNotify)
-{
+TEST(Kv1Host, ScheduleRenderGoesThroughTheVirtualNotify) {
     auto component = std::make_shared<kv1_test::stub_component>();
     kv1_test::recording_host host(component);
     EXPECT_FALSE(host.component_is_dirty());
@@ -64,8 +59,7 @@ TEST(Kv1Host, ScheduleRenderGoesThroughTheVirtualNotify)
     EXPECT_EQ(component->events[0].uid, kv1::invalid_uid);
 }
 
-TEST(Kv1Host, NotifyAfterTheComponentDied)
-{
+TEST(Kv1Host, NotifyAfterTheComponentDied) {
     auto component = std::make_shared<kv1_test::stub_component>();
     kv1::chost_v1 host(component);
     component.reset();
@@ -75,8 +69,7 @@ TEST(Kv1Host, NotifyAfterTheComponentDied)
     EXPECT_TRUE(host.component_is_dirty());
 }
 
-TEST(Kv1Host, DefaultAnswers)
-{
+TEST(Kv1Host, DefaultAnswers) {
     kv1::chost_v1 host{std::weak_ptr<kv1::icomponent_v1>()};
     void* window = reinterpret_cast<void*>(0x1234);
     EXPECT_FALSE(host.get_host_window(&window));

@@ -18,8 +18,7 @@ using kv1_test::fixture_component;
 // the test's (continuous 0..100 default 50, integral 1..3 default 1).
 class typed_component : public kv1_test::stub_component {
 public:
-    void init_component() override
-    {
+    void init_component() override {
         std::weak_ptr<kv1::icomponent_v1> self = shared_from_this();
         continuous = std::make_shared<kv1::cparameter_continuous_v1>(self, "c", 0.0f, 100.0f, 50.0f);
         integral = std::make_shared<kv1::cparameter_integral_v1>(self, "i", 1, 3, 1);
@@ -39,8 +38,7 @@ struct typed_fixture {
         std::make_shared<kv1_test::recording_host>(std::weak_ptr<kv1::icomponent_v1>(component));
     std::shared_ptr<kv1_test::recording_view> view;
 
-    typed_fixture()
-    {
+    typed_fixture() {
         component->initialize(host);
         view = std::static_pointer_cast<kv1_test::recording_view>(component->create_view());
         view->open_flag = true;
@@ -49,16 +47,15 @@ struct typed_fixture {
     ~typed_fixture() { component->terminate(); }
 };
 
-TEST(Kv1Parameter, SetParamValueTable)
-{
+TEST(Kv1Parameter, SetParamValueTable) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct row {
         const char* what;
         float value;
         bool disable;
-        bool accepted;      // an event is sent
-        float stored;       // value afterwards
-        bool view_called;   // the value really changed
+        bool accepted;     // an event is sent
+        float stored;      // value afterwards
+        bool view_called;  // the value really changed
     };
     const row rows[] = {
         {"clamped to max", 150.0f, false, true, 100.0f, true},
@@ -70,8 +67,7 @@ TEST(Kv1Parameter, SetParamValueTable)
     for (const auto& r : rows) {
         typed_fixture f;
         auto p = f.component->continuous;
-        if (r.disable)
-            p->set_enabled(false);
+        if (r.disable) p->set_enabled(false);
         f.host->events.clear();
         kv1::param_value v = p->get_param_value();
         v.value.f = r.value;
@@ -86,8 +82,7 @@ TEST(Kv1Parameter, SetParamValueTable)
     }
 }
 
-TEST(Kv1Parameter, SameValueAgainSendsTheEventButSparesTheView)
-{
+TEST(Kv1Parameter, SameValueAgainSendsTheEventButSparesTheView) {
     typed_fixture f;
     auto p = f.component->continuous;
     p->set_value(150.0f, false);
@@ -97,8 +92,7 @@ TEST(Kv1Parameter, SameValueAgainSendsTheEventButSparesTheView)
     EXPECT_EQ(f.view->shown[0], std::make_pair(std::string("c"), false));
 }
 
-TEST(Kv1Parameter, RecordsOfAnotherTypeOrOutOfRangeColoursAreIgnored)
-{
+TEST(Kv1Parameter, RecordsOfAnotherTypeOrOutOfRangeColoursAreIgnored) {
     typed_fixture f;
     kv1::param_value other = f.component->boolean->get_param_value();
     other.value.b = 1;
@@ -112,8 +106,7 @@ TEST(Kv1Parameter, RecordsOfAnotherTypeOrOutOfRangeColoursAreIgnored)
     EXPECT_TRUE(f.host->events.empty());
 }
 
-TEST(Kv1Parameter, RecordCarryingOtherBoundsKeepsTheParametersOwn)
-{
+TEST(Kv1Parameter, RecordCarryingOtherBoundsKeepsTheParametersOwn) {
     typed_fixture f;
     auto p = f.component->continuous;
     kv1::param_value v = p->get_param_value();
@@ -141,8 +134,7 @@ TEST(Kv1Parameter, RecordCarryingOtherBoundsKeepsTheParametersOwn)
     EXPECT_EQ(stored.value.bytes[9], 0);
 }
 
-TEST(Kv1Parameter, EnabledEventsAndResetOnDisabled)
-{
+TEST(Kv1Parameter, EnabledEventsAndResetOnDisabled) {
     typed_fixture f;
     auto p = f.component->integral;
     p->set_enabled(true);
@@ -161,8 +153,7 @@ TEST(Kv1Parameter, EnabledEventsAndResetOnDisabled)
     EXPECT_TRUE(p->get_is_reset());
 }
 
-TEST(Kv1Parameter, DirtyAndDefault)
-{
+TEST(Kv1Parameter, DirtyAndDefault) {
     typed_fixture f;
     auto p = f.component->integral;
     EXPECT_FALSE(p->is_dirty());
@@ -178,14 +169,14 @@ TEST(Kv1Parameter, DirtyAndDefault)
     EXPECT_EQ(raw.get_previous_param_value().type, kv1::param_unset);
 }
 
-TEST(Kv1Parameter, NormalizedValues)
-{
+TEST(Kv1Parameter, NormalizedValues) {
     typed_fixture f;
     struct bool_row {
         float n;
         bool stored;
     };
-    for (const bool_row r : {bool_row{0.5f, false}, bool_row{0.51f, true}, bool_row{0.0f, false}, bool_row{1.0f, true}}) {
+    for (const bool_row r :
+         {bool_row{0.5f, false}, bool_row{0.51f, true}, bool_row{0.0f, false}, bool_row{1.0f, true}}) {
         f.component->boolean->set_value_normalized(r.n, false);
         EXPECT_EQ(f.component->boolean->get_value(), r.stored) << r.n;
         EXPECT_EQ(f.component->boolean->get_value_normalized(), r.stored ? 1.0f : 0.0f);
@@ -212,8 +203,7 @@ TEST(Kv1Parameter, NormalizedValues)
 // Numbers go to and from text the same way whatever the process locale is.
 class Kv1ParameterText : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         old_ = std::setlocale(LC_ALL, nullptr);
         german_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     }
@@ -223,8 +213,7 @@ protected:
     plain_support::scoped_env env_{"LC_ALL", "de_DE.UTF-8"};
 };
 
-TEST_F(Kv1ParameterText, RoundTrips)
-{
+TEST_F(Kv1ParameterText, RoundTrips) {
     typed_fixture f;
     auto c = f.component->continuous;
     kv1::param_value v = c->get_param_value();
@@ -280,8 +269,7 @@ TEST_F(Kv1ParameterText, RoundTrips)
     EXPECT_FALSE(k->get_value_from_string("#", back));
 }
 
-TEST_F(Kv1ParameterText, BooleansAndRejectedRecords)
-{
+TEST_F(Kv1ParameterText, BooleansAndRejectedRecords) {
     typed_fixture f;
     auto b = f.component->boolean;
     kv1::param_value v = b->get_param_value();
@@ -310,8 +298,7 @@ TEST_F(Kv1ParameterText, BooleansAndRejectedRecords)
     EXPECT_EQ(text, "50");
 }
 
-TEST(Kv1Parameter, ChangeOutsideASharedPointerThrowsWhenAViewWouldShowIt)
-{
+TEST(Kv1Parameter, ChangeOutsideASharedPointerThrowsWhenAViewWouldShowIt) {
     fixture_component f;
     f.view->open_flag = true;
     kv1::cparameter_boolean_v1 loose(f.component, "loose", false);

@@ -9,25 +9,20 @@
 
 namespace {
 
-TEST(Kv1Uid, FnvHashesOfNames)
-{
+TEST(Kv1Uid, FnvHashesOfNames) {
     struct row {
         const char* name;
         uint32_t expected;
     };
     const row rows[] = {
-        {"", 0x811c9dc5u},
-        {"invalid_id", 0x6F12B008u},
-        {"a", 0xe40c292cu},  // one round: (basis ^ 'a') * prime
+        {"", 0x811c9dc5u}, {"invalid_id", 0x6F12B008u}, {"a", 0xe40c292cu},  // one round: (basis ^ 'a') * prime
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(kv1::uid(std::string(r.name)).value, r.expected) << '"' << r.name << '"';
+    for (const auto& r : rows) EXPECT_EQ(kv1::uid(std::string(r.name)).value, r.expected) << '"' << r.name << '"';
     EXPECT_NE(kv1::uid(std::string("Radius 0")), kv1::uid(std::string("radius 0")));
     EXPECT_EQ(kv1::invalid_uid, kv1::uid(std::string("invalid_id")));
 }
 
-TEST(Kv1Uid, QueryInterfaceAnswersOnlyTheClassesOwnId)
-{
+TEST(Kv1Uid, QueryInterfaceAnswersOnlyTheClassesOwnId) {
     kv1_test::fixture_component f;
     kv1::iobject* out = reinterpret_cast<kv1::iobject*>(0x1);
     EXPECT_TRUE(f.component->query_interface("ccomponent_v1", &out));
@@ -41,8 +36,7 @@ TEST(Kv1Uid, QueryInterfaceAnswersOnlyTheClassesOwnId)
     EXPECT_FALSE(f.component->get_parameter(0)->query_interface("ccomponent_v1", &out));
 }
 
-TEST(Kv1ParamValue, BooleanTrueBytes)
-{
+TEST(Kv1ParamValue, BooleanTrueBytes) {
     kv1::cparameter_boolean_v1 p({}, "b", true);
     const kv1::param_value v = p.get_param_value();
     uint8_t bytes[44];
@@ -50,25 +44,20 @@ TEST(Kv1ParamValue, BooleanTrueBytes)
     EXPECT_EQ(bytes[0], 2);
     EXPECT_EQ(bytes[1] | bytes[2] | bytes[3], 0);
     EXPECT_EQ(bytes[4], 1);
-    for (int k = 5; k < 20; ++k)
-        EXPECT_EQ(bytes[k], 0) << k;
+    for (int k = 5; k < 20; ++k) EXPECT_EQ(bytes[k], 0) << k;
     EXPECT_EQ(bytes[20], 1);  // the default slot
-    for (int k = 21; k < 44; ++k)
-        EXPECT_EQ(bytes[k], 0) << k;
+    for (int k = 21; k < 44; ++k) EXPECT_EQ(bytes[k], 0) << k;
 }
 
-TEST(Kv1ParamValue, FreshRecordIsUnsetAndZero)
-{
+TEST(Kv1ParamValue, FreshRecordIsUnsetAndZero) {
     const kv1::param_value v;
     EXPECT_EQ(v.type, kv1::param_unset);
     uint8_t bytes[44];
     std::memcpy(bytes, &v, sizeof(bytes));
-    for (int k = 4; k < 44; ++k)
-        EXPECT_EQ(bytes[k], 0) << k;
+    for (int k = 4; k < 44; ++k) EXPECT_EQ(bytes[k], 0) << k;
 }
 
-TEST(Kv1TranslateText, Cases)
-{
+TEST(Kv1TranslateText, Cases) {
     struct row {
         uint32_t language;
         const char* text;
@@ -102,8 +91,7 @@ TEST(Kv1TranslateText, Cases)
     EXPECT_EQ(text, "{en:x}{de:y}");
 }
 
-TEST(Kv1Image, BorrowedBufferIsLeftAlone)
-{
+TEST(Kv1Image, BorrowedBufferIsLeftAlone) {
     uint8_t canary[16];
     std::memset(canary, 0xA5, sizeof(canary));
     {
@@ -119,12 +107,10 @@ TEST(Kv1Image, BorrowedBufferIsLeftAlone)
         picture.reset();
         EXPECT_TRUE(e.source_image.expired());
     }
-    for (uint8_t b : canary)
-        EXPECT_EQ(b, 0xA5);
+    for (uint8_t b : canary) EXPECT_EQ(b, 0xA5);
 }
 
-TEST(Kv1Image, OwnedBufferIsFreedWithTheImage)
-{
+TEST(Kv1Image, OwnedBufferIsFreedWithTheImage) {
     // Under the sanitizer build a missing delete[] shows as a leak.
     auto picture = std::make_shared<kv1::image>();
     picture->data = new uint8_t[64];
@@ -132,8 +118,7 @@ TEST(Kv1Image, OwnedBufferIsFreedWithTheImage)
     picture->owns_data = true;
 }
 
-TEST(Kv1ArgbFloat, ChannelArithmetic)
-{
+TEST(Kv1ArgbFloat, ChannelArithmetic) {
     const kv1::argb_float a{1.0f, 0.5f, 0.25f, 0.0f};
     const kv1::argb_float b{0.5f, 0.25f, 0.25f, 1.0f};
     const kv1::argb_float s = (a - b) * 2.0f + b;
@@ -143,8 +128,7 @@ TEST(Kv1ArgbFloat, ChannelArithmetic)
     EXPECT_FLOAT_EQ(s.blue, -1.0f);
 }
 
-TEST(Kv1HostKinds, DisplayNames)
-{
+TEST(Kv1HostKinds, DisplayNames) {
     EXPECT_STREQ(kv1::host_kind_name(0), "Standalone");
     EXPECT_STREQ(kv1::host_kind_name(1), "After Effects");
     EXPECT_STREQ(kv1::host_kind_name(2), "Premiere");

@@ -17,17 +17,22 @@ namespace {
 using plain_support::scoped_env;
 using plain_support::temp_dir;
 
-TEST(Kv1Strings, Split)
-{
+TEST(Kv1Strings, Split) {
     struct row {
         const char* text;
         unsigned max_splits;
         std::vector<std::string> pieces;
     };
     const row rows[] = {
-        {"a,b,c", 0, {"a", "b", "c"}}, {"a,,b", 0, {"a", "", "b"}},  {"a,b,", 0, {"a", "b"}},
-        {",a", 0, {"", "a"}},          {"", 0, {""}},                {"a,b,c,d", 2, {"a", "b", "c,d"}},
-        {"abc", 0, {"abc"}},           {",", 0, {""}},               {"a,b", 5, {"a", "b"}},
+        {"a,b,c", 0, {"a", "b", "c"}},
+        {"a,,b", 0, {"a", "", "b"}},
+        {"a,b,", 0, {"a", "b"}},
+        {",a", 0, {"", "a"}},
+        {"", 0, {""}},
+        {"a,b,c,d", 2, {"a", "b", "c,d"}},
+        {"abc", 0, {"abc"}},
+        {",", 0, {""}},
+        {"a,b", 5, {"a", "b"}},
         {"a,b,", 2, {"a", "b", ""}},
     };
     for (const auto& r : rows)
@@ -35,8 +40,7 @@ TEST(Kv1Strings, Split)
     EXPECT_EQ(kv1::split(std::wstring(L"x;y"), L';'), (std::vector<std::wstring>{L"x", L"y"}));
 }
 
-TEST(Kv1Strings, TrimAndRemove)
-{
+TEST(Kv1Strings, TrimAndRemove) {
     struct row {
         const char* text;
         const char* left;
@@ -64,11 +68,9 @@ TEST(Kv1Strings, TrimAndRemove)
     EXPECT_EQ(kv1::remove(std::wstring(L"--"), L'-'), L"");
 }
 
-TEST(Kv1Strings, CaseMappingKeepsBytesAbove127)
-{
+TEST(Kv1Strings, CaseMappingKeepsBytesAbove127) {
     std::string high;
-    for (int b = 128; b < 256; ++b)
-        high.push_back(char(b));
+    for (int b = 128; b < 256; ++b) high.push_back(char(b));
     EXPECT_EQ(kv1::lowercase(high), high);
     EXPECT_EQ(kv1::uppercase(high), high);
     EXPECT_EQ(kv1::lowercase("AbC \xC3\x84"), "abc \xC3\x84");
@@ -76,8 +78,7 @@ TEST(Kv1Strings, CaseMappingKeepsBytesAbove127)
     EXPECT_EQ(kv1::lowercase(std::wstring(L"XY")), L"xy");
 }
 
-TEST(Kv1Strings, ByteVectors)
-{
+TEST(Kv1Strings, ByteVectors) {
     struct row {
         const char* text;
         unsigned value;
@@ -90,8 +91,7 @@ TEST(Kv1Strings, ByteVectors)
     EXPECT_EQ(kv1::vec_to_string({'h', 0, 'i'}), std::string("h\0i", 3));
 }
 
-TEST(Kv1Utils, CreateDirKeepsTheUmask)
-{
+TEST(Kv1Utils, CreateDirKeepsTheUmask) {
     temp_dir dir;
     const mode_t old = ::umask(022);
     kv1::cutils_mac utils("com.kestrova.test", "com.kestrova.test.app");
@@ -107,8 +107,7 @@ TEST(Kv1Utils, CreateDirKeepsTheUmask)
     ::umask(old);
 }
 
-TEST(Kv1Utils, CommonDirectoryUnderHome)
-{
+TEST(Kv1Utils, CommonDirectoryUnderHome) {
     temp_dir home;
     scoped_env env("HOME", home.path().c_str());
     kv1::cutils_mac utils("com.kestrova.test", "com.kestrova.test.app");
@@ -121,8 +120,7 @@ TEST(Kv1Utils, CommonDirectoryUnderHome)
     EXPECT_EQ(utils.get_path_separator(), "/");
 }
 
-TEST(Kv1Utils, ListDir)
-{
+TEST(Kv1Utils, ListDir) {
     temp_dir dir;
     kv1::cutils_mac utils("com.kestrova.test", "com.kestrova.test.app");
     ASSERT_TRUE(utils.create_dir(dir.file("sub")));
@@ -144,8 +142,7 @@ TEST(Kv1Utils, ListDir)
     EXPECT_FALSE(utils.list_dir(dir.path(), nullptr, nullptr, false));
 }
 
-TEST(Kv1Utils, PreferencesRoundTrip)
-{
+TEST(Kv1Utils, PreferencesRoundTrip) {
     temp_dir config;
     scoped_env env("XDG_CONFIG_HOME", config.path().c_str());
     {
@@ -179,8 +176,7 @@ TEST(Kv1Utils, PreferencesRoundTrip)
     EXPECT_FALSE(utils.del_bytes(""));
 }
 
-TEST(Kv1Utils, ResourcesOfTheBundle)
-{
+TEST(Kv1Utils, ResourcesOfTheBundle) {
     temp_dir bundle;
     ASSERT_EQ(::mkdir(bundle.file("Contents").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(bundle.file("Contents/Resources").c_str(), 0755), 0);
@@ -201,8 +197,7 @@ TEST(Kv1Utils, ResourcesOfTheBundle)
     VSTGUI::setBundlePath(saved);
 }
 
-TEST(Kv1Utils, AlertsAndSystemStrings)
-{
+TEST(Kv1Utils, AlertsAndSystemStrings) {
     kv1::cutils_mac utils("com.kestrova.test", "com.kestrova.test.app");
     platform::macos::reset_dialogs();
     platform::macos::push_alert_answer(false);
@@ -226,8 +221,7 @@ TEST(Kv1Utils, AlertsAndSystemStrings)
     EXPECT_EQ(kv1::iutils::get_instance()->translate_text(1, "{en:Cancel}{de:Abbrechen}"), "Abbrechen");
 }
 
-TEST(Kv1Utils, ScreenDimensionsWithoutAWindow)
-{
+TEST(Kv1Utils, ScreenDimensionsWithoutAWindow) {
     const auto saved = platform::macos::screens();
     platform::macos::set_screens({platform::macos::rect{0, 0, 1440, 900}, platform::macos::rect{1440, 0, 800, 600}});
     int w = 0, h = 0;

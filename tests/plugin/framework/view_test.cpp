@@ -15,13 +15,11 @@ using kv1_test::fixture_component;
 
 class Kv1View : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         saved_ = mac::screens();
         mac::set_instant_sleep(true);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         mac::set_screens(saved_);
         mac::set_instant_sleep(false);
         mac::set_run_loop_hook({});
@@ -29,8 +27,7 @@ protected:
     std::vector<mac::rect> saved_;
 };
 
-TEST_F(Kv1View, RectForScreens)
-{
+TEST_F(Kv1View, RectForScreens) {
     struct row {
         double w, h;
         int32_t width, height;
@@ -48,8 +45,7 @@ TEST_F(Kv1View, RectForScreens)
     }
 }
 
-TEST_F(Kv1View, ScreenChoice)
-{
+TEST_F(Kv1View, ScreenChoice) {
     // Two screens side by side; the host window decides which one counts.
     mac::set_screens({mac::rect{0, 0, 1280, 800}, mac::rect{1280, 0, 1920, 1080}});
     auto make_parent = [](double x, double width) {
@@ -78,16 +74,13 @@ TEST_F(Kv1View, ScreenChoice)
         EXPECT_EQ(kv1::choose_screen(parent).index, r.screen) << r.what;
         auto w = kv1::window_factory::get_instance("").create_window(kv1::rect{1296, 692}, "Huvola", parent);
         EXPECT_EQ(mac::window_screen(static_cast<mac::window_ref>(w->ns_window)), r.screen) << r.what;
-        if (parent)
-            EXPECT_EQ(mac::window_parent(static_cast<mac::window_ref>(w->ns_window)), parent) << r.what;
+        if (parent) EXPECT_EQ(mac::window_parent(static_cast<mac::window_ref>(w->ns_window)), parent) << r.what;
         w.reset();
-        if (parent)
-            mac::window_release(parent);
+        if (parent) mac::window_release(parent);
     }
 }
 
-TEST_F(Kv1View, CreatedWindow)
-{
+TEST_F(Kv1View, CreatedWindow) {
     mac::set_screens({mac::rect{0, 0, 1920, 1080}});
     const int windows_before = int(mac::windows().size());
     {
@@ -108,8 +101,7 @@ TEST_F(Kv1View, CreatedWindow)
     EXPECT_EQ(int(mac::windows().size()), windows_before);
 }
 
-TEST_F(Kv1View, FactoryLoadsTheApplicationOnce)
-{
+TEST_F(Kv1View, FactoryLoadsTheApplicationOnce) {
     auto& a = kv1::window_factory::get_instance("a");
     const int loads = mac::application_load_count();
     auto& b = kv1::window_factory::get_instance("b");
@@ -119,8 +111,7 @@ TEST_F(Kv1View, FactoryLoadsTheApplicationOnce)
     EXPECT_GE(loads, 1);
 }
 
-TEST_F(Kv1View, OpenCloseAndSecondOpen)
-{
+TEST_F(Kv1View, OpenCloseAndSecondOpen) {
     fixture_component f;
     auto& factory = kv1::window_factory::get_instance("");
     auto w = factory.create_window(kv1::rect{1100, 600}, "Huvola", nullptr);
@@ -150,22 +141,20 @@ TEST_F(Kv1View, OpenCloseAndSecondOpen)
     EXPECT_EQ(f.component->ring_top(), 0);
 }
 
-TEST_F(Kv1View, WindowTheUserClosedIsReleasedWithItsOwner)
-{
+TEST_F(Kv1View, WindowTheUserClosedIsReleasedWithItsOwner) {
     mac::window_ref ref = nullptr;
     {
         auto w = kv1::window_factory::get_instance("").create_window(kv1::rect{1100, 600}, "Huvola", nullptr);
         ref = static_cast<mac::window_ref>(w->ns_window);
         mac::window_close(ref);  // the close button: hidden, not released
         EXPECT_TRUE(mac::window_exists(ref));
-        w->close();              // a hidden window is left alone
+        w->close();  // a hidden window is left alone
         EXPECT_TRUE(mac::window_exists(ref));
     }
     EXPECT_FALSE(mac::window_exists(ref));
 }
 
-TEST_F(Kv1View, ListenersAndEditGestures)
-{
+TEST_F(Kv1View, ListenersAndEditGestures) {
     fixture_component f;
     struct counting : kv1::iparameter_change_listener_v1 {
         int calls = 0;
@@ -194,8 +183,7 @@ TEST_F(Kv1View, ListenersAndEditGestures)
     EXPECT_EQ(f.component->ring_position(), 1);
 }
 
-TEST_F(Kv1View, ModalStopAndAbort)
-{
+TEST_F(Kv1View, ModalStopAndAbort) {
     for (bool abort : {false, true}) {
         auto w = kv1::window_factory::get_instance("").create_window(kv1::rect{1100, 600}, "Huvola", nullptr);
         w->begin_modal();
@@ -220,8 +208,7 @@ TEST_F(Kv1View, ModalStopAndAbort)
     }
 }
 
-TEST_F(Kv1View, ViewClosesItsWindowWhenItGoes)
-{
+TEST_F(Kv1View, ViewClosesItsWindowWhenItGoes) {
     mac::window_ref ref = nullptr;
     std::shared_ptr<kv1::window> w;
     {

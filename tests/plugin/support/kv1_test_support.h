@@ -39,7 +39,10 @@ public:
     int32_t ring_depth() const { return depth; }
     int32_t ring_position() const { return position; }
     void set_view(std::shared_ptr<kv1::iview_v1> v) { view = std::move(v); }
-    void clear_stored_states() { default_state.clear(); cancel_state.clear(); }
+    void clear_stored_states() {
+        default_state.clear();
+        cancel_state.clear();
+    }
 
     std::vector<kv1::event> events;
 };
@@ -52,15 +55,12 @@ std::vector<std::string> effect_parameter_names();
 class recording_host : public kv1::chost_v1 {
 public:
     using chost_v1::chost_v1;
-    void notify(kv1::event e) override
-    {
+    void notify(kv1::event e) override {
         events.push_back(e);
         chost_v1::notify(e);
     }
-    bool get_host_window(void** w) override
-    {
-        if (!host_window)
-            return false;
+    bool get_host_window(void** w) override {
+        if (!host_window) return false;
         *w = host_window;
         return true;
     }
@@ -79,8 +79,7 @@ class recording_view : public kv1::cview_v1 {
 public:
     using cview_v1::cview_v1;
     bool is_open() override { return open_flag || cview_v1::is_open(); }
-    void set_control_from_parameter(std::shared_ptr<kv1::iparameter_v1> p, bool from_host) override
-    {
+    void set_control_from_parameter(std::shared_ptr<kv1::iparameter_v1> p, bool from_host) override {
         shown.emplace_back(p ? p->get_name() : std::string(), from_host);
         cview_v1::set_control_from_parameter(std::move(p), from_host);
     }

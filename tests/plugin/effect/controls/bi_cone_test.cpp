@@ -9,25 +9,23 @@
 #include <cmath>
 
 using namespace VSTGUI;
-using kv1::CBiCone;
 using kit_test::press;
 using kit_test::release;
+using kv1::CBiCone;
 
 namespace {
 
 constexpr double ox = 10, oy = 10;
 
 struct ConeFixture : ::testing::Test {
-    ConeFixture()
-    {
+    ConeFixture() {
         controls_test::useBuiltBundle();
         // Drawn without its image, on black, so the drawing alone shows.
         cone = new CBiCone(CRect(ox, oy, ox + 440, oy + 338), &listener, 0, nullptr);
         frame->setBackgroundColor(CColor(0, 0, 0, 255));
         frame->addView(cone);
     }
-    void setPoint(int i, CColor source, CColor target, bool enabled = true, bool masked = false)
-    {
+    void setPoint(int i, CColor source, CColor target, bool enabled = true, bool masked = false) {
         cone->inUse[i] = true;
         cone->enabled[i] = enabled;
         cone->masked[i] = masked;
@@ -38,14 +36,12 @@ struct ConeFixture : ::testing::Test {
         cone->targetGreen[i] = target.green;
         cone->targetBlue[i] = target.blue;
     }
-    CPoint projected(CColor c)
-    {
+    CPoint projected(CColor c) {
         CPoint p, foot;
         CBiCone::project(c.red, c.green, c.blue, CPoint(ox, oy), p, foot);
         return p;
     }
-    SharedPointer<CBitmap> draw()
-    {
+    SharedPointer<CBitmap> draw() {
         cone->setDirty(true);
         return renderView(frame.frame);
     }
@@ -55,17 +51,16 @@ struct ConeFixture : ::testing::Test {
     CBiCone* cone;
 };
 
-TEST(BiConeGeometry, ProjectionAndRadiusCircle)
-{
+TEST(BiConeGeometry, ProjectionAndRadiusCircle) {
     struct Case {
         CColor colour;
         double x, y, footY;
     };
     const Case cases[] = {
-        {CColor(255, 255, 255), 220, 7, 172},     // white: 165 above the equator, on the axis
-        {CColor(0, 0, 0), 220, 337, 172},         // black: 165 below
+        {CColor(255, 255, 255), 220, 7, 172},       // white: 165 above the equator, on the axis
+        {CColor(0, 0, 0), 220, 337, 172},           // black: 165 below
         {CColor(128, 128, 128), 220, 171.35, 172},  // a grey: foot on the axis centre
-        {CColor(255, 0, 0), 220, 131, 131},       // hue 0 (a full turn): far side of the equator
+        {CColor(255, 0, 0), 220, 131, 131},         // hue 0 (a full turn): far side of the equator
         {CColor(0, 255, 0), 220 + 215 * std::sin(2.0943951023931953), 172 + 20.5, 172 + 20.5},
     };
     for (const Case& c : cases) {
@@ -81,8 +76,7 @@ TEST(BiConeGeometry, ProjectionAndRadiusCircle)
     EXPECT_NEAR(CBiCone::radiusCirclePixels(1.0), 782.52, 0.01);
 }
 
-TEST_F(ConeFixture, MarkersShowTheSourceColourAtTheTarget)
-{
+TEST_F(ConeFixture, MarkersShowTheSourceColourAtTheTarget) {
     setPoint(0, CColor(200, 40, 30), CColor(30, 90, 200));
     setPoint(1, CColor(250, 220, 60), CColor(250, 220, 60), false);
     setPoint(2, CColor(60, 180, 70), CColor(120, 120, 120), true, true);
@@ -103,8 +97,7 @@ TEST_F(ConeFixture, MarkersShowTheSourceColourAtTheTarget)
     EXPECT_LT(cross.green, 120);
 }
 
-TEST_F(ConeFixture, SelectedPointDrawsRadiusCircleAndGuides)
-{
+TEST_F(ConeFixture, SelectedPointDrawsRadiusCircleAndGuides) {
     // A source of luminance 50 % at the far side: its cross-section is the
     // whole equator.
     setPoint(3, CColor(255, 0, 0), CColor(0, 0, 255));
@@ -137,11 +130,11 @@ TEST_F(ConeFixture, SelectedPointDrawsRadiusCircleAndGuides)
     cone->inUse[3] = false;
     bitmap = draw();
     for (int x = 0; x < 460; x += 3)
-        for (int y = 0; y < 360; y += 3) ASSERT_EQ(kit_test::pixelAt(bitmap, x, y), CColor(0, 0, 0, 255)) << x << "," << y;
+        for (int y = 0; y < 360; y += 3)
+            ASSERT_EQ(kit_test::pixelAt(bitmap, x, y), CColor(0, 0, 0, 255)) << x << "," << y;
 }
 
-TEST_F(ConeFixture, ClicksSelectTheLowerIndexAndEmptySpaceDeselects)
-{
+TEST_F(ConeFixture, ClicksSelectTheLowerIndexAndEmptySpaceDeselects) {
     // Points 1 and 4 overlap: both targets the same colour.
     setPoint(1, CColor(10, 200, 10), CColor(200, 100, 50));
     setPoint(4, CColor(10, 10, 200), CColor(200, 100, 50));
@@ -157,12 +150,12 @@ TEST_F(ConeFixture, ClicksSelectTheLowerIndexAndEmptySpaceDeselects)
         size_t events;
     };
     const Step steps[] = {
-        {shared, kLButton, 1, kMouseEventHandled, 3},        // lower index wins over the drawn-on-top one
-        {shared, kLButton, 1, kMouseEventHandled, 0},        // already selected: nothing
+        {shared, kLButton, 1, kMouseEventHandled, 3},  // lower index wins over the drawn-on-top one
+        {shared, kLButton, 1, kMouseEventHandled, 0},  // already selected: nothing
         {shared + CPoint(5.9, -6), kLButton, 1, kMouseEventHandled, 0},
         {shared + CPoint(6, 0), kLButton, -1, kMouseEventHandled, 3},  // right edge is outside
-        {shared, kRButton, -1, kMouseEventNotImplemented, 0},  // no left button
-        {CPoint(30, 30), kLButton, -1, kMouseEventHandled, 0},  // empty, nothing selected
+        {shared, kRButton, -1, kMouseEventNotImplemented, 0},          // no left button
+        {CPoint(30, 30), kLButton, -1, kMouseEventHandled, 0},         // empty, nothing selected
         {projected(CColor(50, 100, 200)), kLButton, 2, kMouseEventHandled, 3},
         {CPoint(30, 30), kLButton, -1, kMouseEventHandled, 3},
     };
@@ -181,8 +174,7 @@ TEST_F(ConeFixture, ClicksSelectTheLowerIndexAndEmptySpaceDeselects)
     EXPECT_EQ(cone->selectedPoint, 1);
 }
 
-TEST_F(ConeFixture, HitsUseTheLastDrawnPlaces)
-{
+TEST_F(ConeFixture, HitsUseTheLastDrawnPlaces) {
     setPoint(0, CColor(200, 40, 30), CColor(30, 90, 200));
     // Never drawn: the marker is taken to be at (0, 0).
     CPoint origin(0, 0);
@@ -196,8 +188,7 @@ TEST_F(ConeFixture, HitsUseTheLastDrawnPlaces)
     EXPECT_EQ(cone->selectedPoint, 0);
 }
 
-TEST_F(ConeFixture, NoPointInUseDrawsOnlyTheImage)
-{
+TEST_F(ConeFixture, NoPointInUseDrawsOnlyTheImage) {
     auto image = owned(new CBitmap(CResourceDescription("cone.png")));
     auto* withImage = new CBiCone(CRect(0, 0, 440, 338), nullptr, 0, image);
     auto drawn = renderView(withImage);
@@ -213,15 +204,14 @@ TEST_F(ConeFixture, NoPointInUseDrawsOnlyTheImage)
     withImage->forget();
 }
 
-TEST_F(ConeFixture, SheetOfTheConeWithSelectedMaskedAndDisabledPoints)
-{
+TEST_F(ConeFixture, SheetOfTheConeWithSelectedMaskedAndDisabledPoints) {
     auto image = owned(new CBitmap(CResourceDescription("cone.png")));
     controls_test::Sheet sheet(916, 362);
     for (int variant = 0; variant < 2; ++variant) {
         auto* c = new CBiCone(CRect(0, 0, image->getWidth(), image->getHeight()), nullptr, 0, image);
-        const CColor sources[6] = {CColor(220, 60, 40), CColor(240, 200, 60), CColor(60, 170, 80),
+        const CColor sources[6] = {CColor(220, 60, 40), CColor(240, 200, 60),  CColor(60, 170, 80),
                                    CColor(70, 90, 220), CColor(180, 180, 180), CColor(150, 60, 170)};
-        const CColor targets[6] = {CColor(200, 90, 40), CColor(230, 230, 90), CColor(40, 140, 140),
+        const CColor targets[6] = {CColor(200, 90, 40),  CColor(230, 230, 90),  CColor(40, 140, 140),
                                    CColor(110, 70, 200), CColor(200, 170, 150), CColor(220, 80, 120)};
         for (int i = 0; i < 6; ++i) {
             c->inUse[i] = true;

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace VSTGUI;
-using kv1::CKVButton;
-using kit_test::press;
 using kit_test::move;
+using kit_test::press;
 using kit_test::release;
+using kv1::CKVButton;
 
 namespace {
 
@@ -22,8 +22,7 @@ const CColor normalOff(200, 0, 0, 255), hoveredOff(255, 100, 100, 255), normalOn
     hoveredOn(100, 255, 100, 255);
 
 struct ButtonFixture : ::testing::Test {
-    ButtonFixture()
-    {
+    ButtonFixture() {
         kit_test::makeBundle();
         button = new CKVButton(CRect(10, 10, 30, 20), &listener, 7, CTextButton::kOnOffStyle, "button.png");
         auto icon = owned(new CBitmap(CResourceDescription("icon.png")));
@@ -43,8 +42,7 @@ struct KickFixture : ButtonFixture {
     KickFixture() { button->setStyle(CTextButton::kKickStyle); }
 };
 
-TEST_F(ButtonFixture, OnOffPressAndReleaseInsideTogglesAndNotifiesOnce)
-{
+TEST_F(ButtonFixture, OnOffPressAndReleaseInsideTogglesAndNotifiesOnce) {
     EXPECT_EQ(press(frame.frame, 20, 15), kMouseEventHandled);
     EXPECT_TRUE(button->isPressed());
     EXPECT_EQ(background(), lowerRow);
@@ -65,8 +63,7 @@ TEST_F(ButtonFixture, OnOffPressAndReleaseInsideTogglesAndNotifiesOnce)
     EXPECT_EQ(icon(), normalOff);
 }
 
-TEST_F(KickFixture, KickPressAndReleaseNotifiesPressedValueThenMinimum)
-{
+TEST_F(KickFixture, KickPressAndReleaseNotifiesPressedValueThenMinimum) {
     press(frame.frame, 20, 15);
     EXPECT_EQ(button->getValue(), 1.f);
     release(frame.frame, 20, 15);
@@ -75,8 +72,7 @@ TEST_F(KickFixture, KickPressAndReleaseNotifiesPressedValueThenMinimum)
     EXPECT_FALSE(button->isOn());
 }
 
-TEST_F(ButtonFixture, LeavingBeforeTheReleaseRestoresTheEntryValueSilently)
-{
+TEST_F(ButtonFixture, LeavingBeforeTheReleaseRestoresTheEntryValueSilently) {
     for (const float entry : {0.f, 1.f}) {
         button->setValue(entry);
         listener.clear();
@@ -91,8 +87,7 @@ TEST_F(ButtonFixture, LeavingBeforeTheReleaseRestoresTheEntryValueSilently)
     }
 }
 
-TEST_F(ButtonFixture, CancelledPressShowsUpperRowAndTheRestoredValuesIcon)
-{
+TEST_F(ButtonFixture, CancelledPressShowsUpperRowAndTheRestoredValuesIcon) {
     for (const float entry : {0.f, 1.f}) {
         button->setValue(entry);
         press(frame.frame, 20, 15);
@@ -105,8 +100,7 @@ TEST_F(ButtonFixture, CancelledPressShowsUpperRowAndTheRestoredValuesIcon)
     }
 }
 
-TEST_F(ButtonFixture, HoverFollowsThePointer)
-{
+TEST_F(ButtonFixture, HoverFollowsThePointer) {
     EXPECT_EQ(icon(), normalOff);
     move(frame.frame, 20, 15, 0);
     EXPECT_TRUE(button->isHovered());
@@ -117,8 +111,7 @@ TEST_F(ButtonFixture, HoverFollowsThePointer)
     EXPECT_EQ(icon(), normalOn);
 }
 
-TEST_F(ButtonFixture, PressWithoutTheLeftButtonIsNotHandled)
-{
+TEST_F(ButtonFixture, PressWithoutTheLeftButtonIsNotHandled) {
     for (const int32_t buttons : {int32_t(kRButton), int32_t(kMButton), int32_t(kRButton | kShift)}) {
         CPoint p(20, 15);
         EXPECT_EQ(button->onMouseDown(p, buttons), kMouseEventNotHandled);
@@ -128,8 +121,7 @@ TEST_F(ButtonFixture, PressWithoutTheLeftButtonIsNotHandled)
     EXPECT_TRUE(listener.events.empty());
 }
 
-TEST_F(ButtonFixture, SetValueStoresUnclampedAndMarksDirty)
-{
+TEST_F(ButtonFixture, SetValueStoresUnclampedAndMarksDirty) {
     button->setDirty(false);
     button->setValue(0.5f);  // not above one half
     EXPECT_TRUE(button->isDirty());
@@ -145,8 +137,7 @@ TEST_F(ButtonFixture, SetValueStoresUnclampedAndMarksDirty)
     EXPECT_EQ(button->getValue(), 1.f);
 }
 
-TEST_F(ButtonFixture, CopyKeepsImagesAndState)
-{
+TEST_F(ButtonFixture, CopyKeepsImagesAndState) {
     button->setValue(1.f);
     auto copy = owned(static_cast<CKVButton*>(button->newCopy()));
     EXPECT_EQ(copy->getBackground(), button->getBackground());

@@ -26,8 +26,7 @@ class ProfileHost : public kv1_test::recording_host {
 public:
     using recording_host::recording_host;
     bool has_working_color_profile() override { return true; }
-    bool convert_to_monitor_color_profile(kv1::image& picture) override
-    {
+    bool convert_to_monitor_color_profile(kv1::image& picture) override {
         ++conversions;
         if (picture.format == 0)
             for (uint64_t i = 0; i < picture.width * picture.height; ++i) picture.data[i * 4 + 1] ^= 0xFF;
@@ -38,8 +37,7 @@ public:
 
 // An image that owns a buffer of its own, filled row by row.
 struct TestImage {
-    TestImage(uint64_t w, uint64_t h, uint32_t format, uint64_t padding = 0)
-    {
+    TestImage(uint64_t w, uint64_t h, uint32_t format, uint64_t padding = 0) {
         const uint64_t bpp = kv1::preview_detail::bytesPerPixel(format);
         buffer.assign(size_t((w * bpp + padding) * h), 0);
         picture.data = buffer.data();
@@ -49,8 +47,7 @@ struct TestImage {
         picture.format = format;
     }
     template <class T>
-    void set(uint64_t x, uint64_t y, T a, T r, T g, T b)
-    {
+    void set(uint64_t x, uint64_t y, T a, T r, T g, T b) {
         T px[4] = {a, r, g, b};
         std::memcpy(picture.data + y * picture.row_bytes + x * sizeof(px), px, sizeof(px));
     }
@@ -59,8 +56,7 @@ struct TestImage {
 };
 
 struct PreviewFixture : ::testing::Test {
-    PreviewFixture()
-    {
+    PreviewFixture() {
         component = std::make_shared<kv1_test::stub_component>();
         host = std::make_shared<ProfileHost>(std::weak_ptr<kv1::icomponent_v1>(component));
         component->initialize(host);
@@ -78,8 +74,7 @@ struct PreviewFixture : ::testing::Test {
     Preview* preview;
 };
 
-TEST_F(PreviewFixture, EveryFormatBecomesBytes)
-{
+TEST_F(PreviewFixture, EveryFormatBecomesBytes) {
     preview->setContentFlag(false);  // no monitor conversion here
     struct Case {
         uint32_t format;
@@ -88,10 +83,9 @@ TEST_F(PreviewFixture, EveryFormatBecomesBytes)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {0, 0, 0},       {0, 200, 200},    {0, 255, 255},
-        {1, 65535, 255}, {1, 32768, 128},  {1, 255, 0},
-        {2, 32768, 255}, {2, 16384, 127},  {2, 65535, 255},  // above the host's range: clamped
-        {3, 1.0, 255},   {3, 0.5, 127},    {3, -0.5, 0},      {3, 2.0, 255}, {3, nan, 0},
+        {0, 0, 0},     {0, 200, 200},   {0, 255, 255},   {1, 65535, 255}, {1, 32768, 128},
+        {1, 255, 0},   {2, 32768, 255}, {2, 16384, 127}, {2, 65535, 255},  // above the host's range: clamped
+        {3, 1.0, 255}, {3, 0.5, 127},   {3, -0.5, 0},    {3, 2.0, 255},   {3, nan, 0},
     };
     for (const Case& c : cases) {
         TestImage img(2, 1, c.format);
@@ -110,8 +104,7 @@ TEST_F(PreviewFixture, EveryFormatBecomesBytes)
     }
 }
 
-TEST_F(PreviewFixture, BottomUpRowsAreShownUpright)
-{
+TEST_F(PreviewFixture, BottomUpRowsAreShownUpright) {
     preview->setContentFlag(false);
     for (const uint32_t order : {0u, 1u}) {
         TestImage img(1, 3, 0);
@@ -125,8 +118,7 @@ TEST_F(PreviewFixture, BottomUpRowsAreShownUpright)
     }
 }
 
-TEST_F(PreviewFixture, ImagesThatCannotBeReadAreIgnored)
-{
+TEST_F(PreviewFixture, ImagesThatCannotBeReadAreIgnored) {
     TestImage good(4, 2, 0);
     preview->set_image(good.picture);
     preview->idle();
@@ -144,8 +136,17 @@ TEST_F(PreviewFixture, ImagesThatCannotBeReadAreIgnored)
         {"zero width", [](kv1::image& i) { i.width = 0; }},
         {"zero height", [](kv1::image& i) { i.height = 0; }},
         {"short rows", [](kv1::image& i) { i.row_bytes = i.width * 4 - 1; }},
-        {"size beyond 64 bits", [](kv1::image& i) { i.width = uint64_t(1) << 40; i.height = uint64_t(1) << 30; i.row_bytes = i.width * 4; }},
-        {"row beyond 64 bits", [](kv1::image& i) { i.width = uint64_t(1) << 62; i.row_bytes = ~uint64_t(0); }},
+        {"size beyond 64 bits",
+         [](kv1::image& i) {
+             i.width = uint64_t(1) << 40;
+             i.height = uint64_t(1) << 30;
+             i.row_bytes = i.width * 4;
+         }},
+        {"row beyond 64 bits",
+         [](kv1::image& i) {
+             i.width = uint64_t(1) << 62;
+             i.row_bytes = ~uint64_t(0);
+         }},
     };
     for (const Case& c : cases) {
         TestImage img(8, 8, 0);
@@ -159,8 +160,7 @@ TEST_F(PreviewFixture, ImagesThatCannotBeReadAreIgnored)
     EXPECT_EQ(preview->getBackground(), before);
 }
 
-TEST_F(PreviewFixture, PaddedRowsAreCopiedCompactly)
-{
+TEST_F(PreviewFixture, PaddedRowsAreCopiedCompactly) {
     preview->setContentFlag(false);
     TestImage img(3, 2, 1, 10);
     img.set<uint16_t>(2, 1, 0, 0, 65535, 0);
@@ -172,8 +172,7 @@ TEST_F(PreviewFixture, PaddedRowsAreCopiedCompactly)
     EXPECT_EQ(shown(1, 1), CColor(0, 0, 0, 255));
 }
 
-TEST_F(PreviewFixture, MonitorConversionFollowsTheContentFlag)
-{
+TEST_F(PreviewFixture, MonitorConversionFollowsTheContentFlag) {
     TestImage img(2, 2, 0);
     img.set<uint8_t>(0, 0, 255, 10, 20, 30);
     preview->set_image(img.picture);
@@ -190,8 +189,7 @@ TEST_F(PreviewFixture, MonitorConversionFollowsTheContentFlag)
     EXPECT_EQ(shown(0, 0), CColor(10, 20, 30, 255));
 }
 
-TEST_F(PreviewFixture, DeadComponentOrHiddenViewDropsTheWaitingImage)
-{
+TEST_F(PreviewFixture, DeadComponentOrHiddenViewDropsTheWaitingImage) {
     TestImage img(2, 2, 0);
     preview->set_image(img.picture);
     preview->idle();
@@ -220,8 +218,7 @@ TEST_F(PreviewFixture, DeadComponentOrHiddenViewDropsTheWaitingImage)
     EXPECT_FALSE(orphan->needs_update);
 }
 
-TEST_F(PreviewFixture, FitsTheViewCentred)
-{
+TEST_F(PreviewFixture, FitsTheViewCentred) {
     preview->setContentFlag(false);
     TestImage img(1920, 1080, 0);
     for (uint64_t y = 0; y < 1080; ++y)
@@ -240,8 +237,7 @@ TEST_F(PreviewFixture, FitsTheViewCentred)
     EXPECT_EQ(kit_test::pixelAt(drawn, 265, 899 - int(top) + 2).alpha, 0);
 }
 
-TEST_F(PreviewFixture, OneWorkerAndAllWorkersGiveTheSamePixels)
-{
+TEST_F(PreviewFixture, OneWorkerAndAllWorkersGiveTheSamePixels) {
     preview->setContentFlag(false);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-0.1f, 1.1f);
@@ -269,18 +265,25 @@ TEST_F(PreviewFixture, OneWorkerAndAllWorkersGiveTheSamePixels)
 // 8 bits as they are; 16 bits divided by 256; the host's 0..32768 times
 // 255 / 32768; floats times 255 in float, below 0 and NaN 0; every result
 // cut to 255 and truncated; alpha 255.
-TEST(PreviewConversion, EveryPixelOfARowFollowsTheRulesInEveryLayout)
-{
+TEST(PreviewConversion, EveryPixelOfARowFollowsTheRulesInEveryLayout) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float specials[] = {0.f, 1.f, 0.5f, -0.25f, 1.5f, nan, 1.f / 255.f, 254.5f / 255.f, 1e30f, -0.f};
     const uint16_t words[] = {0, 255, 256, 32767, 32768, 32769, 65535, 16384, 129, 383};
     const auto rule = [](uint32_t format, double v) -> int {
         double x = 0;
         switch (format) {
-        case 0: return int(v);
-        case 1: x = v / 256; break;
-        case 2: x = v * 255 / 32768; break;  // exact in float for every 16-bit v
-        case 3: x = double(float(v) * 255.f); if (!(x > 0)) return 0; break;
+            case 0:
+                return int(v);
+            case 1:
+                x = v / 256;
+                break;
+            case 2:
+                x = v * 255 / 32768;
+                break;  // exact in float for every 16-bit v
+            case 3:
+                x = double(float(v) * 255.f);
+                if (!(x > 0)) return 0;
+                break;
         }
         return x >= 255 ? 255 : int(x);
     };
@@ -296,15 +299,22 @@ TEST(PreviewConversion, EveryPixelOfARowFollowsTheRulesInEveryLayout)
                     double v[3];
                     for (double& c : v) {
                         const size_t pick = random() % 10;
-                        if (format == 0) c = double(random() % 256);
-                        else if (format == 3) c = random() % 2 ? specials[pick] : std::uniform_real_distribution<double>(-0.2, 1.2)(random);
-                        else c = random() % 2 ? words[pick] : double(random() % 65536);
+                        if (format == 0)
+                            c = double(random() % 256);
+                        else if (format == 3)
+                            c = random() % 2 ? specials[pick]
+                                             : std::uniform_real_distribution<double>(-0.2, 1.2)(random);
+                        else
+                            c = random() % 2 ? words[pick] : double(random() % 65536);
                         if (format == 3) c = double(float(c));
                         values.push_back(c);
                     }
-                    if (format == 0) img.set<uint8_t>(x, y, 3, uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]));
-                    else if (format == 3) img.set<float>(x, y, 0.25f, float(v[0]), float(v[1]), float(v[2]));
-                    else img.set<uint16_t>(x, y, 7, uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]));
+                    if (format == 0)
+                        img.set<uint8_t>(x, y, 3, uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]));
+                    else if (format == 3)
+                        img.set<float>(x, y, 0.25f, float(v[0]), float(v[1]), float(v[2]));
+                    else
+                        img.set<uint16_t>(x, y, 7, uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]));
                 }
             for (int l = 0; l < 4; ++l) {
                 std::vector<uint8_t> out(size_t(width) * 4 * 2 + 8, 0xAB);
@@ -312,8 +322,8 @@ TEST(PreviewConversion, EveryPixelOfARowFollowsTheRulesInEveryLayout)
                 for (uint64_t y = 0; y < 2; ++y)
                     for (uint64_t x = 0; x < width; ++x) {
                         const uint8_t* d = out.data() + y * (width * 4 + 4) + x * 4;
-                        SCOPED_TRACE(::testing::Message() << "format " << format << " width " << width << " layout " << l
-                                                          << " pixel " << x << "," << y);
+                        SCOPED_TRACE(::testing::Message() << "format " << format << " width " << width << " layout "
+                                                          << l << " pixel " << x << "," << y);
                         const double* v = &values[size_t((y * width + x) * 3)];
                         EXPECT_EQ(d[order[l][0]], 255);
                         for (int c = 0; c < 3; ++c)
@@ -325,8 +335,7 @@ TEST(PreviewConversion, EveryPixelOfARowFollowsTheRulesInEveryLayout)
         }
 }
 
-TEST(PreviewInScrollView, FirstImageSetsTheZoomLaterOnesKeepIt)
-{
+TEST(PreviewInScrollView, FirstImageSetsTheZoomLaterOnesKeepIt) {
     auto component = std::make_shared<kv1_test::stub_component>();
     kit_test::OffscreenFrame frame(CRect(0, 0, 530, 400));
     auto* scroll = new kv1::CKVScrollView(CRect(0, 0, 530, 400), CRect(0, 0, 530, 400), 0x43, 16);

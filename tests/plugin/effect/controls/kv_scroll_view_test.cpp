@@ -20,8 +20,7 @@ using StubPreview = kv1::CKVImagePreview<kv1_test::stub_component>;
 constexpr double viewW = 300, viewH = 200;
 
 struct ScrollFixture : ::testing::Test {
-    ScrollFixture()
-    {
+    ScrollFixture() {
         component = std::make_shared<kv1_test::stub_component>();
         scroll = new CKVScrollView(CRect(0, 0, viewW, viewH), CRect(0, 0, viewW, viewH), 0x43, 16);
         scroll->setScrollbarWidth(12);
@@ -32,8 +31,7 @@ struct ScrollFixture : ::testing::Test {
         frame->addView(scroll);
     }
     // An image of w x h whose pixel (x, y) has red x, green y and blue 100.
-    void showGradient(uint64_t w, uint64_t h)
-    {
+    void showGradient(uint64_t w, uint64_t h) {
         pixels.assign(size_t(w * h * 4), 0);
         for (uint64_t y = 0; y < h; ++y)
             for (uint64_t x = 0; x < w; ++x) {
@@ -53,10 +51,7 @@ struct ScrollFixture : ::testing::Test {
         img.data = nullptr;
         preview->idle();
     }
-    int32_t key(int32_t character, uint8_t modifier)
-    {
-        return kit_test::key(frame.frame, character, 0, modifier);
-    }
+    int32_t key(int32_t character, uint8_t modifier) { return kit_test::key(frame.frame, character, 0, modifier); }
 
     std::shared_ptr<kv1_test::stub_component> component;
     kit_test::OffscreenFrame frame{CRect(0, 0, viewW, viewH)};
@@ -65,8 +60,7 @@ struct ScrollFixture : ::testing::Test {
     std::vector<uint8_t> pixels;
 };
 
-TEST_F(ScrollFixture, ZoomKeys)
-{
+TEST_F(ScrollFixture, ZoomKeys) {
     showGradient(100, 50);
     struct Step {
         double from;
@@ -79,13 +73,13 @@ TEST_F(ScrollFixture, ZoomKeys)
     const uint8_t cmd = MODIFIER_CONTROL, shift = MODIFIER_SHIFT, alt = MODIFIER_ALTERNATE;
     const Step steps[] = {
         {1.0, '+', cmd, 11, std::pow(1.1, 11), 1},  // 2.853
-        {9.5, '+', cmd, 1, 10.0, 1},                  // not 10.45
+        {9.5, '+', cmd, 1, 10.0, 1},                // not 10.45
         {0.1, '-', uint8_t(cmd | shift), 1, 0.1, 1},
         {2.0, '-', uint8_t(cmd | shift), 1, 2.0 / 1.01, 1},
         {2.0, '+', uint8_t(cmd | shift), 1, 2.0 * 1.01, 1},
         {3.0, '0', uint8_t(cmd | alt), 1, 1.0, 1},
         {3.0, '0', cmd, 1, 0.91 * 3.0, 1},  // fit: the 100 x 50 image, wider than high: 300 / 100
-        {1.0, '+', 0, 1, 1.0, -1},            // without Command
+        {1.0, '+', 0, 1, 1.0, -1},          // without Command
         {1.0, 'a', cmd, 1, 1.0, -1},
     };
     for (const Step& s : steps) {
@@ -98,15 +92,13 @@ TEST_F(ScrollFixture, ZoomKeys)
     EXPECT_NEAR(std::pow(1.1, 11), 2.853, 0.001);
 }
 
-TEST_F(ScrollFixture, FitKeyDoesNothingBeforeTheFirstImage)
-{
+TEST_F(ScrollFixture, FitKeyDoesNothingBeforeTheFirstImage) {
     scroll->zoom = 2.0;
     EXPECT_EQ(key('0', MODIFIER_CONTROL), 1);
     EXPECT_EQ(scroll->zoom, 2.0);
 }
 
-TEST_F(ScrollFixture, WheelZoomsWithinItsLimits)
-{
+TEST_F(ScrollFixture, WheelZoomsWithinItsLimits) {
     showGradient(100, 50);
     struct Case {
         double from;
@@ -115,8 +107,8 @@ TEST_F(ScrollFixture, WheelZoomsWithinItsLimits)
         double expected;
     };
     const Case cases[] = {
-        {1.0, 1.f, 0, 1.09},     {1.0, -1.f, 0, 1 / 1.09}, {1.0, 1.f, kShift, 1.05},
-        {1.0, 0.f, 0, 1.0},      {9.9, 1.f, 0, 10.0},       {0.105, -1.f, 0, 0.1},
+        {1.0, 1.f, 0, 1.09}, {1.0, -1.f, 0, 1 / 1.09}, {1.0, 1.f, kShift, 1.05},
+        {1.0, 0.f, 0, 1.0},  {9.9, 1.f, 0, 10.0},      {0.105, -1.f, 0, 0.1},
     };
     for (const Case& c : cases) {
         scroll->zoom = c.from;
@@ -125,8 +117,7 @@ TEST_F(ScrollFixture, WheelZoomsWithinItsLimits)
     }
 }
 
-TEST_F(ScrollFixture, SmallContentIsCentredOnBothAxes)
-{
+TEST_F(ScrollFixture, SmallContentIsCentredOnBothAxes) {
     showGradient(100, 50);
     for (const double zoom : {0.5, 1.0, 2.0}) {
         scroll->zoom = zoom;
@@ -139,8 +130,7 @@ TEST_F(ScrollFixture, SmallContentIsCentredOnBothAxes)
     // The first image came with 0.91 of the fit.
 }
 
-TEST_F(ScrollFixture, LeftDragScrollsMiddleDragDoesNot)
-{
+TEST_F(ScrollFixture, LeftDragScrollsMiddleDragDoesNot) {
     showGradient(200, 100);
     scroll->zoom = 4.0;  // 800 x 400 in a 300 x 200 view
     scroll->applyZoom();
@@ -169,8 +159,7 @@ TEST_F(ScrollFixture, LeftDragScrollsMiddleDragDoesNot)
     EXPECT_EQ(scroll->dragStart, CPoint(150, 100));
 }
 
-TEST_F(ScrollFixture, DragDoesNotMoveBarsOfContentThatFits)
-{
+TEST_F(ScrollFixture, DragDoesNotMoveBarsOfContentThatFits) {
     showGradient(100, 50);
     scroll->zoom = 1.0;
     scroll->applyZoom();
@@ -183,8 +172,7 @@ TEST_F(ScrollFixture, DragDoesNotMoveBarsOfContentThatFits)
     EXPECT_TRUE(std::isfinite(h->getValue()));
 }
 
-TEST_F(ScrollFixture, MagnifierAveragesFiveByFiveAndRepeatsTheEdge)
-{
+TEST_F(ScrollFixture, MagnifierAveragesFiveByFiveAndRepeatsTheEdge) {
     showGradient(64, 64);
     scroll->zoom = 1.0;
     scroll->applyZoom();
@@ -236,8 +224,7 @@ TEST_F(ScrollFixture, MagnifierAveragesFiveByFiveAndRepeatsTheEdge)
     EXPECT_TRUE(preview->monitor_conversion);
 }
 
-TEST_F(ScrollFixture, MagnifierEdgeRepetitionAtTheRightAndBottom)
-{
+TEST_F(ScrollFixture, MagnifierEdgeRepetitionAtTheRightAndBottom) {
     // Content larger than the view, scrolled to its lower right end, so the
     // offscreen image's last column and row are image pixels.
     showGradient(400, 300);
@@ -266,8 +253,7 @@ TEST_F(ScrollFixture, MagnifierEdgeRepetitionAtTheRightAndBottom)
     EXPECT_EQ(s[24], s[12]);
 }
 
-TEST_F(ScrollFixture, MagnifierBoxPlacement)
-{
+TEST_F(ScrollFixture, MagnifierBoxPlacement) {
     showGradient(100, 100);
     scroll->zoom = 3.0;
     scroll->applyZoom();
@@ -303,8 +289,7 @@ TEST_F(ScrollFixture, MagnifierBoxPlacement)
     EXPECT_EQ(kit_test::pixelAt(plain, 40, 80), kit_test::pixelAt(without, 40, 80));
 }
 
-TEST_F(ScrollFixture, MagnifierPositionKeepsItsPrevious)
-{
+TEST_F(ScrollFixture, MagnifierPositionKeepsItsPrevious) {
     scroll->setMagnifierPosition(CPoint(10, 10));
     EXPECT_EQ(scroll->previousMagnifierPosition, CPoint(-1, -1));
     scroll->setMagnifierPosition(CPoint(14, 12));
@@ -314,8 +299,7 @@ TEST_F(ScrollFixture, MagnifierPositionKeepsItsPrevious)
     EXPECT_EQ(scroll->magnifierPosition, CPoint(-1, -1));
 }
 
-TEST_F(ScrollFixture, SheetOfTheMagnifierAndEachPreviewFormat)
-{
+TEST_F(ScrollFixture, SheetOfTheMagnifierAndEachPreviewFormat) {
     showGradient(256, 256);
     scroll->zoom = 1.0;
     scroll->applyZoom();

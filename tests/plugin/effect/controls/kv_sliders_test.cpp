@@ -13,8 +13,8 @@
 
 using namespace VSTGUI;
 using namespace kv1;
-using kit_test::press;
 using kit_test::move;
+using kit_test::press;
 using kit_test::release;
 
 namespace {
@@ -22,11 +22,12 @@ namespace {
 constexpr double sliderLeft = 10, sliderRight = 210, handleWidth = 16;
 
 // x of the handle centre for a value (the kit's Touch mode).
-double xFor(double value) { return sliderLeft + handleWidth / 2 + value * (sliderRight - sliderLeft - handleWidth); }
+double xFor(double value) {
+    return sliderLeft + handleWidth / 2 + value * (sliderRight - sliderLeft - handleWidth);
+}
 
 struct SliderFixture : ::testing::Test {
-    SliderFixture()
-    {
+    SliderFixture() {
         controls_test::useBuiltBundle();
         handle = owned(new CBitmap(CResourceDescription("slider_handle.png")));
         // The editor makes Alt the reset modifier, so Command drags.
@@ -36,11 +37,9 @@ struct SliderFixture : ::testing::Test {
     ~SliderFixture() override { CControl::kDefaultValueModifier = savedModifier; }
 
     template <class Slider>
-    Slider* make(double top, int32_t tag, bool withHandle = true)
-    {
+    Slider* make(double top, int32_t tag, bool withHandle = true) {
         auto* s = new Slider(CRect(sliderLeft, top, sliderRight, top + 16), &listener, tag, int32_t(sliderLeft),
-                             int32_t(sliderRight - handle->getWidth()), withHandle ? handle.get() : nullptr,
-                             nullptr);
+                             int32_t(sliderRight - handle->getWidth()), withHandle ? handle.get() : nullptr, nullptr);
         frame->addView(s);
         return s;
     }
@@ -53,8 +52,7 @@ struct SliderFixture : ::testing::Test {
 
 // A colour written into a colour slider as the editor does.
 template <class Slider>
-void loadColour(Slider* s, double r, double g, double b, float value)
-{
+void loadColour(Slider* s, double r, double g, double b, float value) {
     s->red = r;
     s->green = g;
     s->blue = b;
@@ -62,8 +60,7 @@ void loadColour(Slider* s, double r, double g, double b, float value)
     s->setValue(value);
 }
 
-TEST_F(SliderFixture, RightClickResetsToTheDefaultOnlyWhereAsked)
-{
+TEST_F(SliderFixture, RightClickResetsToTheDefaultOnlyWhereAsked) {
     struct Case {
         const char* name;
         bool reset;
@@ -89,8 +86,7 @@ TEST_F(SliderFixture, RightClickResetsToTheDefaultOnlyWhereAsked)
     }
 }
 
-TEST_F(SliderFixture, RightClickOnAColourSliderTakesOverItsTwinsValue)
-{
+TEST_F(SliderFixture, RightClickOnAColourSliderTakesOverItsTwinsValue) {
     auto* source = make<CLumaSlider>(10, 1);
     auto* target = make<CLumaSlider>(40, 2);
     source->twinSlider = target;
@@ -105,8 +101,7 @@ TEST_F(SliderFixture, RightClickOnAColourSliderTakesOverItsTwinsValue)
     EXPECT_NEAR(target->luma, 70.0, 0.5);
 }
 
-TEST_F(SliderFixture, CommandDragMovesTheTwinByTheSameDifference)
-{
+TEST_F(SliderFixture, CommandDragMovesTheTwinByTheSameDifference) {
     auto* source = make<CChromaSlider>(10, 1);
     auto* target = make<CChromaSlider>(40, 2);
     source->twinSlider = target;
@@ -127,8 +122,7 @@ TEST_F(SliderFixture, CommandDragMovesTheTwinByTheSameDifference)
     EXPECT_FALSE(target->isEditing());
 }
 
-TEST_F(SliderFixture, PlainDragLeavesTheTwinAlone)
-{
+TEST_F(SliderFixture, PlainDragLeavesTheTwinAlone) {
     auto* source = make<CSimpleSlider>(10, 1);
     auto* target = make<CSimpleSlider>(40, 2);
     source->twinSlider = target;
@@ -141,8 +135,7 @@ TEST_F(SliderFixture, PlainDragLeavesTheTwinAlone)
     EXPECT_FALSE(target->isEditing());
 }
 
-TEST_F(SliderFixture, TheWheelChangesNothingOnAnySlider)
-{
+TEST_F(SliderFixture, TheWheelChangesNothingOnAnySlider) {
     std::vector<CSimpleSlider*> sliders = {make<CSimpleSlider>(10, 1), make<CCCLSlider>(30, 2),
                                            make<CSkintoneSlider>(50, 3), make<CHueSlider>(70, 4),
                                            make<CChromaSlider>(90, 5)};
@@ -156,8 +149,7 @@ TEST_F(SliderFixture, TheWheelChangesNothingOnAnySlider)
     EXPECT_TRUE(listener.events.empty());
 }
 
-TEST_F(SliderFixture, ChromaOutsideTheConeMovesTheLuminanceToTheMiddle)
-{
+TEST_F(SliderFixture, ChromaOutsideTheConeMovesTheLuminanceToTheMiddle) {
     auto* chroma = make<CChromaSlider>(10, 1);
     // A light red of luminance 80 %: (255, 153, 153).
     loadColour(chroma, 255, 153, 153, 0.4f);
@@ -170,8 +162,7 @@ TEST_F(SliderFixture, ChromaOutsideTheConeMovesTheLuminanceToTheMiddle)
     EXPECT_NEAR(chroma->green, 0, 1.0);
 }
 
-TEST_F(SliderFixture, LuminanceKeepsItsValueAndTheConeLimitsTheChroma)
-{
+TEST_F(SliderFixture, LuminanceKeepsItsValueAndTheConeLimitsTheChroma) {
     auto* luma = make<CLumaSlider>(10, 1);
     loadColour(luma, 255, 0, 0, 0.5f);  // chroma 100 %, luminance 50 %
     luma->setValue(0.8f);
@@ -181,8 +172,7 @@ TEST_F(SliderFixture, LuminanceKeepsItsValueAndTheConeLimitsTheChroma)
     EXPECT_LE(luma->red, 255.0);
 }
 
-TEST_F(SliderFixture, SiblingSavedValuesSteerTheConversionAndMinusOneMeansNone)
-{
+TEST_F(SliderFixture, SiblingSavedValuesSteerTheConversionAndMinusOneMeansNone) {
     auto* hue = make<CHueSlider>(10, 1);
     auto* chroma = make<CChromaSlider>(30, 2);
     auto* luma = make<CLumaSlider>(50, 3);
@@ -220,8 +210,7 @@ public:
     int values = 0;
 };
 
-TEST_F(SliderFixture, HueOfAGreyKeepsItGreyAndRefreshesTheEditor)
-{
+TEST_F(SliderFixture, HueOfAGreyKeepsItGreyAndRefreshesTheEditor) {
     struct Case {
         double r, g, b;
         bool refresh;
@@ -248,8 +237,7 @@ TEST_F(SliderFixture, HueOfAGreyKeepsItGreyAndRefreshesTheEditor)
     }
 }
 
-TEST_F(SliderFixture, PressAndReleaseSaveTheOwnComponentAndRetaggingClearsIt)
-{
+TEST_F(SliderFixture, PressAndReleaseSaveTheOwnComponentAndRetaggingClearsIt) {
     auto* hue = make<CHueSlider>(10, 1);
     auto* chroma = make<CChromaSlider>(30, 2);
     loadColour(hue, 40, 200, 90, 0.3f);
@@ -274,16 +262,14 @@ TEST_F(SliderFixture, PressAndReleaseSaveTheOwnComponentAndRetaggingClearsIt)
     EXPECT_NE(chroma->hue, 0.0);
 }
 
-TEST_F(SliderFixture, HueSliderStopsJustBelowOne)
-{
+TEST_F(SliderFixture, HueSliderStopsJustBelowOne) {
     auto* hue = make<CHueSlider>(10, 1);
     hue->setValue(1.f);
     hue->setMax(0.99999988f);
     EXPECT_FLOAT_EQ(hue->getValue(), 0.99999988f);
 }
 
-TEST_F(SliderFixture, GradientTracksOnRenderedPixels)
-{
+TEST_F(SliderFixture, GradientTracksOnRenderedPixels) {
     // Without handles, so that every column of the track shows.
     auto* hue = make<CHueSlider>(10, 1, false);
     auto* chroma = make<CChromaSlider>(40, 2, false);
@@ -301,10 +287,10 @@ TEST_F(SliderFixture, GradientTracksOnRenderedPixels)
     };
     const Probe probes[] = {
         {hue, 0, CColor(255, 0, 0, 255)},
-        {hue, 92, CColor(0, 255, 255, 255)},  // 180 degrees: cyan
-        {hue, 138, CColor(128, 0, 255, 255)},  // 270 degrees: between blue and magenta
-        {chroma, 0, CColor(127, 127, 127, 255)},                  // grey at half luminance
-        {chroma, int(width) - 1, CColor(0, 0, 255, 255)},         // nearly the full blue
+        {hue, 92, CColor(0, 255, 255, 255)},               // 180 degrees: cyan
+        {hue, 138, CColor(128, 0, 255, 255)},              // 270 degrees: between blue and magenta
+        {chroma, 0, CColor(127, 127, 127, 255)},           // grey at half luminance
+        {chroma, int(width) - 1, CColor(0, 0, 255, 255)},  // nearly the full blue
         {luma, 0, CColor(0, 0, 0, 255)},
         {luma, int(width / 2), CColor(0, 0, 255, 255)},
         {luma, int(width) - 1, CColor(253, 253, 255, 255)},
@@ -328,8 +314,7 @@ TEST_F(SliderFixture, GradientTracksOnRenderedPixels)
     EXPECT_LE(red.blue, 2);
 }
 
-TEST_F(SliderFixture, NarrowColourSliderDrawsOnlyTrackAndHandle)
-{
+TEST_F(SliderFixture, NarrowColourSliderDrawsOnlyTrackAndHandle) {
     auto* narrow = new CLumaSlider(CRect(10, 10, 26, 26), &listener, 1, 10, 10, nullptr, nullptr);
     frame->addView(narrow);
     loadColour(narrow, 255, 255, 0, 1.f);
@@ -341,8 +326,7 @@ TEST_F(SliderFixture, NarrowColourSliderDrawsOnlyTrackAndHandle)
         }
 }
 
-TEST_F(SliderFixture, CentreMarkShowsAboveAndBelowTheTrack)
-{
+TEST_F(SliderFixture, CentreMarkShowsAboveAndBelowTheTrack) {
     auto* ccl = make<CCCLSlider>(40, 1);
     ccl->drawCentreMark = true;
     ccl->setValue(0.f);
@@ -360,8 +344,7 @@ TEST_F(SliderFixture, CentreMarkShowsAboveAndBelowTheTrack)
     container->forget();
 }
 
-TEST_F(SliderFixture, SheetOfSlidersAtSeveralColours)
-{
+TEST_F(SliderFixture, SheetOfSlidersAtSeveralColours) {
     controls_test::Sheet sheet(520, 260);
     const double colours[][3] = {{255, 0, 0}, {40, 160, 60}, {60, 80, 220}, {128, 128, 128}, {250, 220, 200}};
     for (const auto& c : colours) {

@@ -10,8 +10,7 @@ using namespace kv1;
 
 namespace {
 
-TEST(KVTextEdit, RedrawsOnlyWhenTheTextReallyChanges)
-{
+TEST(KVTextEdit, RedrawsOnlyWhenTheTextReallyChanges) {
     kit_test::RecordingListener listener;
     auto field = owned(new CKVTextEdit(CRect(0, 0, 36, 20), &listener, 4));
     EXPECT_EQ(field->getBackColor(), CColor(38, 38, 38, 255));
@@ -35,8 +34,7 @@ TEST(KVTextEdit, RedrawsOnlyWhenTheTextReallyChanges)
     EXPECT_TRUE(listener.events.empty());
 }
 
-TEST(KVColorPanel, DrawsItsColourInsideABlackFrame)
-{
+TEST(KVColorPanel, DrawsItsColourInsideABlackFrame) {
     auto panel = owned(new CKVColorPanel(CRect(0, 0, 20, 10), nullptr, 1));
     EXPECT_EQ(panel->panelColor, CColor(255, 255, 255, 255));
     panel->panelColor = CColor(200, 100, 50, 255);
@@ -50,8 +48,7 @@ TEST(KVColorPanel, DrawsItsColourInsideABlackFrame)
     EXPECT_FALSE(panel->isDirty());
 }
 
-TEST(KVBlocker, DimsAndStopsPressesWhileVisible)
-{
+TEST(KVBlocker, DimsAndStopsPressesWhileVisible) {
     kit_test::makeBundle();
     kit_test::RecordingListener listener;
     kit_test::OffscreenFrame frame(CRect(0, 0, 100, 40));
@@ -76,15 +73,16 @@ TEST(KVBlocker, DimsAndStopsPressesWhileVisible)
     EXPECT_EQ(kit_test::pixelAt(renderView(frame.frame), 50, 28), CColor(255, 255, 255, 255));
 }
 
-TEST(KVBitmap, ScalesTheLoadedPixels)
-{
+TEST(KVBitmap, ScalesTheLoadedPixels) {
     controls_test::useBuiltBundle();
     struct Case {
         const char* name;
         double scale, width, height;
     };
-    const Case cases[] = {{"logo_small.png", 2.0, 88, 20}, {"step_back.png", 1.0, 32, 32},
-                          {"lut_export.png", 2.0, 72, 32}, {"no_such_image.png", 2.0, 0, 0}};
+    const Case cases[] = {{"logo_small.png", 2.0, 88, 20},
+                          {"step_back.png", 1.0, 32, 32},
+                          {"lut_export.png", 2.0, 72, 32},
+                          {"no_such_image.png", 2.0, 0, 0}};
     for (const Case& c : cases) {
         auto bitmap = owned(new CKVBitmap(CResourceDescription(c.name), c.scale));
         EXPECT_EQ(bitmap->getWidth(), c.width) << c.name;
@@ -96,16 +94,14 @@ TEST(KVBitmap, ScalesTheLoadedPixels)
 class CountingNinePart : public CNinePartTiledBitmap {
 public:
     using CNinePartTiledBitmap::CNinePartTiledBitmap;
-    void draw(CDrawContext* context, const CRect& rect, const CPoint& offset, float alpha) override
-    {
+    void draw(CDrawContext* context, const CRect& rect, const CPoint& offset, float alpha) override {
         ++draws;
         CNinePartTiledBitmap::draw(context, rect, offset, alpha);
     }
     int draws = 0;
 };
 
-TEST(CachedNinePartTiledBitmap, RendersEachSizeOnceAndOutlinesUnpreparedSizes)
-{
+TEST(CachedNinePartTiledBitmap, RendersEachSizeOnceAndOutlinesUnpreparedSizes) {
     kit_test::makeBundle();
     kit_test::OffscreenFrame frame(CRect(0, 0, 60, 60));
     auto source = owned(new CountingNinePart(CResourceDescription("panel.png"), CNinePartTiledDescription(3, 3, 3, 3)));

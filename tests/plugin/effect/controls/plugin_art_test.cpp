@@ -18,27 +18,43 @@ struct ArtCase {
 };
 
 const ArtCase artCases[] = {
-    {"cone.png", 440, 338, 1},          {"falloff.png", 120, 60, 1},
-    {"checkbox.png", 14, 28, 1},        {"slider_handle.png", 16, 16, 1},
-    {"panel.png", 16, 16, 1},           {"panel_top.png", 16, 16, 1},
-    {"panel_first.png", 16, 16, 1},     {"button.png", 23, 44, 1},
-    {"button_medium.png", 33, 44, 1},   {"button_wide.png", 46, 44, 1},
-    {"button_lut.png", 46, 44, 1},      {"pipette_plus.png", 32, 32, 1},
-    {"pipette.png", 32, 32, 1},         {"farbkreise2.png", 48, 32, 1},
-    {"farbkreise3.png", 72, 32, 1},     {"step_back.png", 32, 32, 1},
-    {"step_forward.png", 32, 32, 1},    {"maske.png", 32, 32, 1},
-    {"auto_radius.png", 32, 32, 1},     {"auge.png", 32, 32, 1},
-    {"auto_radius_all.png", 32, 32, 1}, {"loeschen.png", 32, 32, 1},
-    {"undo.png", 32, 32, 1},            {"logo_small.png", 176, 40, 2},
-    {"help.png", 64, 64, 2},            {"save.png", 64, 64, 2},
-    {"delete.png", 64, 64, 2},          {"delete_disabled.png", 64, 64, 2},
-    {"lut_export.png", 144, 64, 2},     {"close.png", 64, 64, 2},
-    {"reset.png", 64, 64, 2},           {"bypass.png", 64, 64, 2},
-    {"preset_menu.png", 360, 44, 2},    {"preset_menu_clicked.png", 360, 44, 2},
+    {"cone.png", 440, 338, 1},
+    {"falloff.png", 120, 60, 1},
+    {"checkbox.png", 14, 28, 1},
+    {"slider_handle.png", 16, 16, 1},
+    {"panel.png", 16, 16, 1},
+    {"panel_top.png", 16, 16, 1},
+    {"panel_first.png", 16, 16, 1},
+    {"button.png", 23, 44, 1},
+    {"button_medium.png", 33, 44, 1},
+    {"button_wide.png", 46, 44, 1},
+    {"button_lut.png", 46, 44, 1},
+    {"pipette_plus.png", 32, 32, 1},
+    {"pipette.png", 32, 32, 1},
+    {"farbkreise2.png", 48, 32, 1},
+    {"farbkreise3.png", 72, 32, 1},
+    {"step_back.png", 32, 32, 1},
+    {"step_forward.png", 32, 32, 1},
+    {"maske.png", 32, 32, 1},
+    {"auto_radius.png", 32, 32, 1},
+    {"auge.png", 32, 32, 1},
+    {"auto_radius_all.png", 32, 32, 1},
+    {"loeschen.png", 32, 32, 1},
+    {"undo.png", 32, 32, 1},
+    {"logo_small.png", 176, 40, 2},
+    {"help.png", 64, 64, 2},
+    {"save.png", 64, 64, 2},
+    {"delete.png", 64, 64, 2},
+    {"delete_disabled.png", 64, 64, 2},
+    {"lut_export.png", 144, 64, 2},
+    {"close.png", 64, 64, 2},
+    {"reset.png", 64, 64, 2},
+    {"bypass.png", 64, 64, 2},
+    {"preset_menu.png", 360, 44, 2},
+    {"preset_menu_clicked.png", 360, 44, 2},
 };
 
-TEST(PluginArt, EveryBitmapExistsAtItsSize)
-{
+TEST(PluginArt, EveryBitmapExistsAtItsSize) {
     controls_test::useBuiltBundle();
     for (const ArtCase& c : artCases) {
         auto bitmap = owned(new kv1::CKVBitmap(CResourceDescription(c.name), c.scale));
@@ -52,8 +68,7 @@ TEST(PluginArt, EveryBitmapExistsAtItsSize)
     }
 }
 
-TEST(PluginArt, ConeIsTheDesktopConeTransparentOutside)
-{
+TEST(PluginArt, ConeIsTheDesktopConeTransparentOutside) {
     controls_test::useBuiltBundle();
     auto cone = owned(new CBitmap(CResourceDescription("cone.png")));
     auto desktop = owned(new CBitmap(IPlatformBitmap::createFromPNG(HUVOLA_DESKTOP_CONE_PNG)));
@@ -66,16 +81,14 @@ TEST(PluginArt, ConeIsTheDesktopConeTransparentOutside)
         int x, y;
         bool inside;
     };
-    const Probe probes[] = {{0, 0, false},    {439, 0, false},  {220, 4, false},  {220, 9, true},
-                            {220, 336, true}, {220, 172, true}, {7, 172, true},   {2, 172, false},
+    const Probe probes[] = {{0, 0, false},    {439, 0, false},   {220, 4, false}, {220, 9, true},
+                            {220, 336, true}, {220, 172, true},  {7, 172, true},  {2, 172, false},
                             {432, 172, true}, {438, 172, false}, {60, 60, false}, {380, 300, false}};
-    for (const Probe& p : probes)
-        EXPECT_EQ(kit_test::pixelAt(cone, p.x, p.y).alpha > 0, p.inside) << p.x << "," << p.y;
+    for (const Probe& p : probes) EXPECT_EQ(kit_test::pixelAt(cone, p.x, p.y).alpha > 0, p.inside) << p.x << "," << p.y;
     EXPECT_EQ(kit_test::pixelAt(cone, 220, 300).alpha, 255);
 }
 
-TEST(PluginArt, SpritesChangeWithTheirState)
-{
+TEST(PluginArt, SpritesChangeWithTheirState) {
     controls_test::useBuiltBundle();
     // Two rows (buttons, check box): the rows differ.
     for (const char* name : {"button.png", "checkbox.png", "button_lut.png"}) {
@@ -102,8 +115,7 @@ TEST(PluginArt, SpritesChangeWithTheirState)
     }
 }
 
-TEST(PluginArt, SheetOfAllArt)
-{
+TEST(PluginArt, SheetOfAllArt) {
     controls_test::useBuiltBundle();
     controls_test::Sheet sheet(920, 560);
     int inRow = 0;
@@ -124,8 +136,7 @@ TEST(PluginArt, SheetOfAllArt)
     EXPECT_TRUE(sheet.write("art"));
 }
 
-TEST(PluginArt, SheetOfButtonsInEveryState)
-{
+TEST(PluginArt, SheetOfButtonsInEveryState) {
     controls_test::useBuiltBundle();
     struct Button {
         const char* background;
@@ -133,23 +144,33 @@ TEST(PluginArt, SheetOfButtonsInEveryState)
         double width, scale;
     };
     const Button buttons[] = {
-        {"button.png", "pipette_plus.png", 23, 1}, {"button_medium.png", "farbkreise2.png", 33, 1},
-        {"button_wide.png", "farbkreise3.png", 46, 1}, {"button.png", "step_back.png", 23, 1},
-        {"button.png", "step_forward.png", 23, 1}, {"button.png", "maske.png", 23, 1},
-        {"button.png", "auto_radius.png", 23, 1},  {"button.png", "auge.png", 23, 1},
-        {"button.png", "auto_radius_all.png", 23, 1}, {"button.png", "loeschen.png", 23, 1},
-        {"button.png", "undo.png", 23, 1},         {"button.png", "pipette.png", 23, 1},
-        {"button.png", "help.png", 23, 2},         {"button.png", "save.png", 23, 2},
-        {"button.png", "delete.png", 23, 2},       {"button.png", "delete_disabled.png", 23, 2},
-        {"button_lut.png", "lut_export.png", 46, 2}, {"button.png", "close.png", 23, 2},
-        {"button.png", "reset.png", 23, 2},        {"button.png", "bypass.png", 23, 2},
+        {"button.png", "pipette_plus.png", 23, 1},
+        {"button_medium.png", "farbkreise2.png", 33, 1},
+        {"button_wide.png", "farbkreise3.png", 46, 1},
+        {"button.png", "step_back.png", 23, 1},
+        {"button.png", "step_forward.png", 23, 1},
+        {"button.png", "maske.png", 23, 1},
+        {"button.png", "auto_radius.png", 23, 1},
+        {"button.png", "auge.png", 23, 1},
+        {"button.png", "auto_radius_all.png", 23, 1},
+        {"button.png", "loeschen.png", 23, 1},
+        {"button.png", "undo.png", 23, 1},
+        {"button.png", "pipette.png", 23, 1},
+        {"button.png", "help.png", 23, 2},
+        {"button.png", "save.png", 23, 2},
+        {"button.png", "delete.png", 23, 2},
+        {"button.png", "delete_disabled.png", 23, 2},
+        {"button_lut.png", "lut_export.png", 46, 2},
+        {"button.png", "close.png", 23, 2},
+        {"button.png", "reset.png", 23, 2},
+        {"button.png", "bypass.png", 23, 2},
     };
     // Columns: normal off, hovered off, normal on, hovered on, pressed.
     controls_test::Sheet sheet(5 * 66 + 16, 20 * 30 + 16);
     for (const Button& b : buttons) {
         for (int state = 0; state < 5; ++state) {
-            auto* button = new kv1::CKVButton(CRect(0, 0, b.width, 22), nullptr, 0, CTextButton::kOnOffStyle,
-                                              b.background);
+            auto* button =
+                new kv1::CKVButton(CRect(0, 0, b.width, 22), nullptr, 0, CTextButton::kOnOffStyle, b.background);
             auto icon = owned(new kv1::CKVBitmap(CResourceDescription(b.icon), b.scale));
             button->setIcon(icon);
             CPoint p(1, 1);

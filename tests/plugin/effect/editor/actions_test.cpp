@@ -12,20 +12,21 @@ namespace {
 using namespace VSTGUI;
 using editor_test::editor;
 
-TEST(EditorActions, SelectionReTagsThePointControlsAndDeselectionUsesMinusOne)
-{
+TEST(EditorActions, SelectionReTagsThePointControlsAndDeselectionUsesMinusOne) {
     editor e;
     e.use_point(2, 0.7f, 0.3f, 0.2f);
     e.select(2);
     const struct {
         CControl* control;
         const char* name;
-    } tagged[] = {{e.ui->hue_slider[0], "Source Color 2"}, {e.ui->luma_field[1], "Target Color 2"},
-                  {e.ui->pipette_button[1], "Target Color 2"}, {e.ui->enabled_button, "Enabled 2"},
-                  {e.ui->mask_button, "Mask 2"},           {e.ui->fall_off_switch, "Fall Off 2"},
+    } tagged[] = {{e.ui->hue_slider[0], "Source Color 2"},
+                  {e.ui->luma_field[1], "Target Color 2"},
+                  {e.ui->pipette_button[1], "Target Color 2"},
+                  {e.ui->enabled_button, "Enabled 2"},
+                  {e.ui->mask_button, "Mask 2"},
+                  {e.ui->fall_off_switch, "Fall Off 2"},
                   {e.ui->radius_field, "Radius 2"}};
-    for (const auto& t : tagged)
-        EXPECT_EQ(t.control->getTag(), kv1::tag_of(kv1::uid(t.name))) << t.name;
+    for (const auto& t : tagged) EXPECT_EQ(t.control->getTag(), kv1::tag_of(kv1::uid(t.name))) << t.name;
     EXPECT_TRUE(e.ui->hue_slider[0]->isVisible());
     EXPECT_NEAR(e.ui->hue_slider[0]->red, 0.7 * 255, 1e-3) << "refreshed from point 2";
     e.select(-1);
@@ -35,8 +36,7 @@ TEST(EditorActions, SelectionReTagsThePointControlsAndDeselectionUsesMinusOne)
     EXPECT_EQ(e.ui->hue_slider[0]->savedValue, -1.0);
 }
 
-TEST(EditorActions, DeletePointResetsOnlyTheSelectedPoint)
-{
+TEST(EditorActions, DeletePointResetsOnlyTheSelectedPoint) {
     editor e;
     e.use_point(1, 0.7f, 0.3f, 0.2f);
     e.use_point(2, 0.2f, 0.3f, 0.7f);
@@ -56,8 +56,7 @@ TEST(EditorActions, DeletePointResetsOnlyTheSelectedPoint)
     EXPECT_TRUE(e.in_use(2));
 }
 
-TEST(EditorActions, DeleteAllResetsAllFiftyTwo)
-{
+TEST(EditorActions, DeleteAllResetsAllFiftyTwo) {
     editor e;
     e.use_point(0, 0.7f, 0.3f, 0.2f);
     e.use_point(5, 0.2f, 0.3f, 0.7f);
@@ -66,10 +65,9 @@ TEST(EditorActions, DeleteAllResetsAllFiftyTwo)
                               "Enabled 3"};
     for (const char* b : booleans)
         e.param<kv1::cparameter_boolean_v1>(b)->set_value(!e.param<kv1::cparameter_boolean_v1>(b)->get_value(), false);
-    const char* values[] = {"Protect Skin Tones", "Boost Skin Tones", "Skin Tone Hue", "Global Contrast",
-                            "Global Chroma", "Global Luminance"};
-    for (const char* v : values)
-        e.param<kv1::cparameter_continuous_v1>(v)->set_value(12, false);
+    const char* values[] = {"Protect Skin Tones", "Boost Skin Tones", "Skin Tone Hue",
+                            "Global Contrast",    "Global Chroma",    "Global Luminance"};
+    for (const char* v : values) e.param<kv1::cparameter_continuous_v1>(v)->set_value(12, false);
     e.ui->delete_all_button->setValue(1.f);
     e.ui->valueChanged(e.ui->delete_all_button);
     const int n = e.component->get_parameter_count();
@@ -79,8 +77,7 @@ TEST(EditorActions, DeleteAllResetsAllFiftyTwo)
     EXPECT_EQ(e.ui->cone->selectedPoint, -1);
 }
 
-TEST(EditorActions, FallOffPositionsAndHalfwayButtons)
-{
+TEST(EditorActions, FallOffPositionsAndHalfwayButtons) {
     editor e;
     e.use_point(0, 0.7f, 0.3f, 0.2f);
     e.select(0);
@@ -107,8 +104,7 @@ TEST(EditorActions, FallOffPositionsAndHalfwayButtons)
     }
 }
 
-TEST(EditorActions, AllPointsAutoRadiusWritesAllSixWithOrWithoutSelection)
-{
+TEST(EditorActions, AllPointsAutoRadiusWritesAllSixWithOrWithoutSelection) {
     editor e;
     for (float v : {1.f, 0.f}) {
         e.ui->auto_radius_all_button->setValue(v);
@@ -124,17 +120,15 @@ TEST(EditorActions, AllPointsAutoRadiusWritesAllSixWithOrWithoutSelection)
     EXPECT_EQ(e.ui->auto_radius_all_button->getValue(), 1.f);
 }
 
-TEST(EditorActions, HueChromaAndLuminanceFields)
-{
+TEST(EditorActions, HueChromaAndLuminanceFields) {
     const struct {
         const char* text;
         int field;  // 0 hue, 1 chroma, 2 luminance
         bool changes;
         double saved;
     } cases[] = {
-        {"180", 0, true, M_PI},      {"12abc", 1, true, 12},   {"abc", 2, true, 0},
-        {"1e300", 1, true, 1e300},   {"nan", 0, false, -2},    {"inf", 2, false, -2},
-        {"  40", 2, true, 40},
+        {"180", 0, true, M_PI}, {"12abc", 1, true, 12}, {"abc", 2, true, 0},   {"1e300", 1, true, 1e300},
+        {"nan", 0, false, -2},  {"inf", 2, false, -2},  {"  40", 2, true, 40},
     };
     for (const auto& c : cases) {
         editor e;
@@ -157,8 +151,7 @@ TEST(EditorActions, HueChromaAndLuminanceFields)
     }
 }
 
-TEST(EditorActions, TheHueFieldTurnsTheSourceHue)
-{
+TEST(EditorActions, TheHueFieldTurnsTheSourceHue) {
     editor e;
     e.select(0);
     e.use_point(0, 0.8f, 0.2f, 0.2f);
@@ -170,8 +163,7 @@ TEST(EditorActions, TheHueFieldTurnsTheSourceHue)
     EXPECT_LT(after.red, after.blue);
 }
 
-TEST(EditorActions, RadiusAndGlobalFieldsParseOrChangeNothing)
-{
+TEST(EditorActions, RadiusAndGlobalFieldsParseOrChangeNothing) {
     editor e;
     e.select(0);
     e.use_point(0, 0.8f, 0.2f, 0.2f);
@@ -193,15 +185,14 @@ TEST(EditorActions, RadiusAndGlobalFieldsParseOrChangeNothing)
     }
 }
 
-TEST(EditorActions, AColourSliderWritesItsColour)
-{
+TEST(EditorActions, AColourSliderWritesItsColour) {
     editor e(1920, 1080);  // the whole column visible
     e.select(0);
     e.use_point(0, 0.8f, 0.2f, 0.2f);
     const float luma_before = e.ui->luma_slider[0]->getValue();
     e.drag(e.ui->luma_slider[0], 40, 140);
-    ASSERT_NE(e.ui->luma_slider[0]->getValue(), luma_before) << e.ui->luma_slider[0]->translateToFrame().left << " "
-        << e.ui->luma_slider[0]->translateToFrame().top;
+    ASSERT_NE(e.ui->luma_slider[0]->getValue(), luma_before)
+        << e.ui->luma_slider[0]->translateToFrame().left << " " << e.ui->luma_slider[0]->translateToFrame().top;
     const kv1::param_argb after = e.colour("Source", 0)->get_value();
     EXPECT_GT(after.red + after.green + after.blue, 1.3f) << "lighter";
     EXPECT_EQ(after.alpha, 1.f);

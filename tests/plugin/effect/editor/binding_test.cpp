@@ -8,8 +8,7 @@ namespace {
 using namespace VSTGUI;
 using editor_test::editor;
 
-TEST(EditorBinding, GreyBlackWhiteAndFullTurnRedKeepTheHue)
-{
+TEST(EditorBinding, GreyBlackWhiteAndFullTurnRedKeepTheHue) {
     const struct {
         const char* what;
         float r, g, b;
@@ -36,8 +35,7 @@ TEST(EditorBinding, GreyBlackWhiteAndFullTurnRedKeepTheHue)
     EXPECT_EQ(e.ui->chroma_field[0]->getText(), "0");
 }
 
-TEST(EditorBinding, AHostColourChangeSelectsItsPointAnEditorOneDoesNot)
-{
+TEST(EditorBinding, AHostColourChangeSelectsItsPointAnEditorOneDoesNot) {
     const struct {
         bool from_host;
         int selected_after;
@@ -55,8 +53,7 @@ TEST(EditorBinding, AHostColourChangeSelectsItsPointAnEditorOneDoesNot)
     }
 }
 
-TEST(EditorBinding, AFocusedFieldOrADraggedSliderStays)
-{
+TEST(EditorBinding, AFocusedFieldOrADraggedSliderStays) {
     editor e;
     e.use_point(0, 0.2f, 0.6f, 0.3f);
     e.select(0);
@@ -83,8 +80,7 @@ TEST(EditorBinding, AFocusedFieldOrADraggedSliderStays)
     luma->endEdit();
 }
 
-TEST(EditorBinding, EqualValuesMarkNothingDirty)
-{
+TEST(EditorBinding, EqualValuesMarkNothingDirty) {
     editor e;
     e.use_point(2, 0.3f, 0.4f, 0.5f);
     e.select(2);
@@ -106,8 +102,7 @@ TEST(EditorBinding, EqualValuesMarkNothingDirty)
     EXPECT_EQ(text.substr(0, 3), "200");
 }
 
-TEST(EditorBinding, FlagsOfAPointThatIsNotSelectedReachOnlyTheCone)
-{
+TEST(EditorBinding, FlagsOfAPointThatIsNotSelectedReachOnlyTheCone) {
     editor e;
     e.use_point(0, 0.3f, 0.4f, 0.5f);
     e.use_point(4, 0.6f, 0.4f, 0.5f);
@@ -133,14 +128,12 @@ TEST(EditorBinding, FlagsOfAPointThatIsNotSelectedReachOnlyTheCone)
     EXPECT_FALSE(e.ui->radius_field->wantsFocus());
 }
 
-TEST(EditorBinding, ThePointsAreInUseOnlyWithAColourAwayFromItsDefault)
-{
+TEST(EditorBinding, ThePointsAreInUseOnlyWithAColourAwayFromItsDefault) {
     editor e;
     e.param<kv1::cparameter_boolean_v1>("Enabled 5")->set_value(false, true);
     e.param<kv1::cparameter_continuous_v1>("Radius 5")->set_value(9, true);
     e.ui->update_controls(false);
-    for (int p = 0; p < 6; ++p)
-        EXPECT_FALSE(e.ui->cone->inUse[p]) << p;
+    for (int p = 0; p < 6; ++p) EXPECT_FALSE(e.ui->cone->inUse[p]) << p;
     e.set_colour("Target", 5, 0.1f, 0.1f, 0.1f, false);
     EXPECT_TRUE(e.ui->cone->inUse[5]);
 }

@@ -25,8 +25,7 @@ struct editor {
     VSTGUI::CFrame* frame() const { return ui->frame; }
 
     template <class T>
-    std::shared_ptr<T> param(const std::string& name) const
-    {
+    std::shared_ptr<T> param(const std::string& name) const {
         return std::dynamic_pointer_cast<T>(component->get_parameter(name));
     }
     std::shared_ptr<kv1::cparameter_color_v1> colour(const char* side, int p) const;

@@ -11,8 +11,7 @@ namespace {
 using namespace VSTGUI;
 using editor_test::editor;
 
-TEST(EditorLayout, FrameAndColumnFollowTheWindowSize)
-{
+TEST(EditorLayout, FrameAndColumnFollowTheWindowSize) {
     struct {
         int sw, sh;
         double W, H;
@@ -35,8 +34,7 @@ TEST(EditorLayout, FrameAndColumnFollowTheWindowSize)
     }
 }
 
-TEST(EditorLayout, ToolRowAndColumnsFollowTheConeImage)
-{
+TEST(EditorLayout, ToolRowAndColumnsFollowTheConeImage) {
     editor e;
     kv1::huvola_ui& ui = *e.ui;
     const double wc = ui.cone->getWidth();
@@ -50,8 +48,9 @@ TEST(EditorLayout, ToolRowAndColumnsFollowTheConeImage)
         CView* view;
         double left, right;
     } row[] = {
-        {ui.eyedropper_add_button, 21, 44},   {ui.mask_button, 246, 269},         {ui.auto_radius_button, 274, 297},
-        {ui.enabled_button, 302, 325},         {ui.auto_radius_all_button, 382, 405}, {ui.delete_point_button, 410, 433},
+        {ui.eyedropper_add_button, 21, 44},    {ui.mask_button, 246, 269},
+        {ui.auto_radius_button, 274, 297},     {ui.enabled_button, 302, 325},
+        {ui.auto_radius_all_button, 382, 405}, {ui.delete_point_button, 410, 433},
         {ui.delete_all_button, 438, 461},
     };
     for (const auto& r : row) {
@@ -79,8 +78,7 @@ TEST(EditorLayout, ToolRowAndColumnsFollowTheConeImage)
     EXPECT_EQ(ui.global_luminance_x8_box->getViewSize(), CRect(314, 80, 364, 96));
 }
 
-TEST(EditorLayout, TagsComeFromTheComponentAndTheActions)
-{
+TEST(EditorLayout, TagsComeFromTheComponentAndTheActions) {
     editor e;
     kv1::huvola_ui& ui = *e.ui;
     EXPECT_EQ(uint32_t(ui.delete_point_button->getTag()), 0xC8BB9BD0u);
@@ -92,35 +90,32 @@ TEST(EditorLayout, TagsComeFromTheComponentAndTheActions)
     EXPECT_EQ(uint32_t(kv1::action_tag::redo), 0x7412E5E9u);
     EXPECT_EQ(ui.auto_radius_all_button->getTag(), 0);
     EXPECT_EQ(ui.cone->getTag(), 0);
-    EXPECT_EQ(ui.hue_field[1]->getTag(), kv1::tag_of(e.component->get_parameter(std::string("Target Color 0"))->get_uid()));
+    EXPECT_EQ(ui.hue_field[1]->getTag(),
+              kv1::tag_of(e.component->get_parameter(std::string("Target Color 0"))->get_uid()));
     EXPECT_EQ(ui.global_chroma_x8_box->getTag(), kv1::tag_of(kv1::uid("Global Chroma x8")));
     EXPECT_EQ(ui.pick_tag, kv1::invalid_uid);
 }
 
-TEST(EditorLayout, PointControlsStartHidden)
-{
+TEST(EditorLayout, PointControlsStartHidden) {
     editor e;
     kv1::huvola_ui& ui = *e.ui;
-    CView* hidden[] = {ui.mask_button,     ui.auto_radius_button, ui.enabled_button,  ui.delete_point_button,
-                       ui.hue_slider[0],   ui.chroma_slider[1],   ui.luma_slider[0],  ui.hue_field[1],
-                       ui.pipette_button[0], ui.color_panel[1],   ui.fall_off_switch, ui.radius_slider,
-                       ui.radius_field,    ui.radius_blocker};
-    for (CView* v : hidden)
-        EXPECT_FALSE(v->isVisible()) << v->getViewSize().left << "," << v->getViewSize().top;
-    CView* shown[] = {ui.cone,           ui.eyedropper_add_button, ui.auto_radius_all_button, ui.delete_all_button,
-                      ui.protect_slider, ui.skin_hue_field,        ui.contrast_x8_box,         ui.global_luminance_slider};
-    for (CView* v : shown)
-        EXPECT_TRUE(v->isVisible()) << v->getViewSize().left << "," << v->getViewSize().top;
+    CView* hidden[] = {ui.mask_button,       ui.auto_radius_button, ui.enabled_button,  ui.delete_point_button,
+                       ui.hue_slider[0],     ui.chroma_slider[1],   ui.luma_slider[0],  ui.hue_field[1],
+                       ui.pipette_button[0], ui.color_panel[1],     ui.fall_off_switch, ui.radius_slider,
+                       ui.radius_field,      ui.radius_blocker};
+    for (CView* v : hidden) EXPECT_FALSE(v->isVisible()) << v->getViewSize().left << "," << v->getViewSize().top;
+    CView* shown[] = {
+        ui.cone,           ui.eyedropper_add_button, ui.auto_radius_all_button, ui.delete_all_button,
+        ui.protect_slider, ui.skin_hue_field,        ui.contrast_x8_box,        ui.global_luminance_slider};
+    for (CView* v : shown) EXPECT_TRUE(v->isVisible()) << v->getViewSize().left << "," << v->getViewSize().top;
     // Undo, redo, 2-way and 3-way are the panel's other shown buttons.
     int shown_tools = 0;
     for (uint32_t i = 0; i < ui.point_panel->getNbViews(); ++i)
-        if (auto* b = dynamic_cast<kv1::CKVButton*>(ui.point_panel->getView(i)))
-            shown_tools += b->isVisible() ? 1 : 0;
+        if (auto* b = dynamic_cast<kv1::CKVButton*>(ui.point_panel->getView(i))) shown_tools += b->isVisible() ? 1 : 0;
     EXPECT_EQ(shown_tools, 7);
 }
 
-std::vector<std::string> label_texts(VSTGUI::CViewContainer* panel)
-{
+std::vector<std::string> label_texts(VSTGUI::CViewContainer* panel) {
     std::vector<std::string> texts;
     for (uint32_t i = 0; i < panel->getNbViews(); ++i)
         if (auto* l = dynamic_cast<CTextLabel*>(panel->getView(i)); l && !dynamic_cast<CTextEdit*>(l))
@@ -128,8 +123,7 @@ std::vector<std::string> label_texts(VSTGUI::CViewContainer* panel)
     return texts;
 }
 
-TEST(EditorLayout, TextsFollowTheHostLanguage)
-{
+TEST(EditorLayout, TextsFollowTheHostLanguage) {
     const struct {
         uint32_t language;
         std::vector<std::string> point, skin, global;
@@ -162,20 +156,18 @@ TEST(EditorLayout, TextsFollowTheHostLanguage)
     }
 }
 
-TEST(EditorLayout, AltClickResetsAndControlClickDoesNot)
-{
+TEST(EditorLayout, AltClickResetsAndControlClickDoesNot) {
     editor e;
     const struct {
         int32_t buttons;
         bool resets;
-    } cases[] = {{kLButton | kAlt, true}, {kLButton | kControl, false}, {kLButton, false},
-                 {kLButton | kAlt | kShift, false}};
+    } cases[] = {
+        {kLButton | kAlt, true}, {kLButton | kControl, false}, {kLButton, false}, {kLButton | kAlt | kShift, false}};
     for (const auto& c : cases)
         EXPECT_EQ(e.ui->contrast_slider->checkDefaultValue(CButtonState(c.buttons)), c.resets) << c.buttons;
 }
 
-TEST(EditorLayout, PanelSizesArePreparedOnce)
-{
+TEST(EditorLayout, PanelSizesArePreparedOnce) {
     editor e(1920, 1080);
     ASSERT_TRUE(e.ui->panel_background);
     EXPECT_EQ(e.ui->panel_background->cachedSizes(), 3u);
@@ -184,8 +176,7 @@ TEST(EditorLayout, PanelSizesArePreparedOnce)
     EXPECT_EQ(e.ui->panel_background->cachedSizes(), 3u) << "drawing the panels renders no new size";
 }
 
-TEST(EditorLayout, AFrameThatCannotOpenLeavesAClosedSafeView)
-{
+TEST(EditorLayout, AFrameThatCannotOpenLeavesAClosedSafeView) {
     editor e(1280, 720, 0, false);
     e.window->content_view = reinterpret_cast<void*>(uintptr_t(1));  // names no window
     EXPECT_TRUE(e.ui->open(e.window));
@@ -202,8 +193,7 @@ TEST(EditorLayout, AFrameThatCannotOpenLeavesAClosedSafeView)
     EXPECT_FALSE(e.ui->frame);
 }
 
-TEST(EditorLayout, CloseResetsMasksAndBypassAndASecondOpenBuildsAFreshFrame)
-{
+TEST(EditorLayout, CloseResetsMasksAndBypassAndASecondOpenBuildsAFreshFrame) {
     editor e;
     e.param<kv1::cparameter_boolean_v1>("Mask 3")->set_value(true, false);
     e.param<kv1::cparameter_boolean_v1>("Global Bypass")->set_value(true, false);

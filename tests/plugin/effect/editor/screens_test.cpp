@@ -12,8 +12,7 @@ namespace {
 using namespace VSTGUI;
 using editor_test::editor;
 
-TEST(EditorScreens, Sheets)
-{
+TEST(EditorScreens, Sheets) {
     const struct {
         int sw, sh;
         const char* size;

@@ -12,20 +12,21 @@ namespace {
 using namespace VSTGUI;
 using editor_test::editor;
 
-kv1::CKVButton* tool(const editor& e, int32_t tag)
-{
+kv1::CKVButton* tool(const editor& e, int32_t tag) {
     for (uint32_t i = 0; i < e.ui->point_panel->getNbViews(); ++i)
-        if (auto* b = dynamic_cast<kv1::CKVButton*>(e.ui->point_panel->getView(i)); b && b->getTag() == tag)
-            return b;
+        if (auto* b = dynamic_cast<kv1::CKVButton*>(e.ui->point_panel->getView(i)); b && b->getTag() == tag) return b;
     return nullptr;
 }
 
-void press_tool(const editor& e, int32_t tag) { e.click(tool(e, tag)); }
+void press_tool(const editor& e, int32_t tag) {
+    e.click(tool(e, tag));
+}
 
-float grey_of(const editor& e, int p) { return e.colour("Source", p)->get_value().red; }
+float grey_of(const editor& e, int p) {
+    return e.colour("Source", p)->get_value().red;
+}
 
-TEST(EditorTools, TwoAndThreeWayGreys)
-{
+TEST(EditorTools, TwoAndThreeWayGreys) {
     const struct {
         const char* what;
         int32_t tag;
@@ -41,10 +42,8 @@ TEST(EditorTools, TwoAndThreeWayGreys)
     };
     for (const auto& c : cases) {
         editor e(1920, 1080);
-        for (int p = 0; p < c.used_before; ++p)
-            e.use_point(p, 0.9f, 0.1f * p, 0.1f);
-        for (int i = 0; i < c.presses; ++i)
-            press_tool(e, c.tag);
+        for (int p = 0; p < c.used_before; ++p) e.use_point(p, 0.9f, 0.1f * p, 0.1f);
+        for (int i = 0; i < c.presses; ++i) press_tool(e, c.tag);
         for (size_t k = 0; k < c.greys.size(); ++k) {
             const int p = c.used_before + int(k);
             EXPECT_EQ(grey_of(e, p), c.greys[k]) << c.what << " point " << p;
@@ -52,15 +51,13 @@ TEST(EditorTools, TwoAndThreeWayGreys)
             EXPECT_EQ(e.param<kv1::cparameter_continuous_v1>("Radius " + std::to_string(p))->get_value(), c.radii[k]);
         }
         int used = 0;
-        for (int p = 0; p < 6; ++p)
-            used += e.in_use(p) ? 1 : 0;
+        for (int p = 0; p < 6; ++p) used += e.in_use(p) ? 1 : 0;
         EXPECT_EQ(used, c.used_before + int(c.greys.size())) << c.what;
         EXPECT_EQ(e.ui->cone->selectedPoint, -1) << "the selection does not change";
     }
 }
 
-TEST(EditorTools, EyedropperWithSixPointsWarnsInTheHostLanguage)
-{
+TEST(EditorTools, EyedropperWithSixPointsWarnsInTheHostLanguage) {
     const struct {
         uint32_t language;
         const char* title;
@@ -69,8 +66,7 @@ TEST(EditorTools, EyedropperWithSixPointsWarnsInTheHostLanguage)
                  {1, "Warnung", "Die maximale Anzahl Kontrollpunkte ist erreicht."}};
     for (const auto& c : cases) {
         editor e(1920, 1080, c.language);
-        for (int p = 0; p < 6; ++p)
-            e.use_point(p, 0.9f, 0.1f * p, 0.1f);
+        for (int p = 0; p < 6; ++p) e.use_point(p, 0.9f, 0.1f * p, 0.1f);
         const size_t shown = mac::shown_alerts().size();
         mac::push_alert_answer(true);
         press_tool(e, kv1::action_tag::eyedropper_add);
@@ -82,8 +78,7 @@ TEST(EditorTools, EyedropperWithSixPointsWarnsInTheHostLanguage)
     }
 }
 
-TEST(EditorTools, APickBypassesUntilTheClickAndARightClickKeepsItArmed)
-{
+TEST(EditorTools, APickBypassesUntilTheClickAndARightClickKeepsItArmed) {
     for (bool bypass_before : {false, true}) {
         editor e(1920, 1080);
         e.use_point(0, 0.9f, 0.1f, 0.1f);
@@ -108,8 +103,7 @@ TEST(EditorTools, APickBypassesUntilTheClickAndARightClickKeepsItArmed)
     }
 }
 
-TEST(EditorTools, APipettePicksTheSelectedPointsColour)
-{
+TEST(EditorTools, APipettePicksTheSelectedPointsColour) {
     editor e(1920, 1080);
     e.use_point(3, 0.9f, 0.1f, 0.1f);
     e.select(3);
@@ -122,8 +116,7 @@ TEST(EditorTools, APipettePicksTheSelectedPointsColour)
     EXPECT_EQ(e.ui->pipette_button[1]->getValue(), 0.f);
 }
 
-TEST(EditorTools, OneUndoStepPerDragNoneForTheAllPointsButton)
-{
+TEST(EditorTools, OneUndoStepPerDragNoneForTheAllPointsButton) {
     editor e(1920, 1080);
     e.select(0);
     e.use_point(0, 0.9f, 0.1f, 0.1f);
@@ -136,8 +129,7 @@ TEST(EditorTools, OneUndoStepPerDragNoneForTheAllPointsButton)
     EXPECT_EQ(e.ui->ui_state_pos, pos + 2);
 }
 
-TEST(EditorTools, ControlZWithoutHistoryAndUndoRedoOfADrag)
-{
+TEST(EditorTools, ControlZWithoutHistoryAndUndoRedoOfADrag) {
     editor e(1920, 1080);
     EXPECT_EQ(e.key('z', MODIFIER_CONTROL), 1);
     EXPECT_EQ(e.ui->ui_state_pos, 0);
@@ -154,8 +146,7 @@ TEST(EditorTools, ControlZWithoutHistoryAndUndoRedoOfADrag)
     EXPECT_EQ(contrast->get_value(), dragged);
 }
 
-TEST(EditorTools, FortyEditsUndosAndRedosKeepBothHistoriesTogether)
-{
+TEST(EditorTools, FortyEditsUndosAndRedosKeepBothHistoriesTogether) {
     editor e(1920, 1080);
     e.select(0);
     e.use_point(0, 0.5f, 0.5f, 0.5f);  // grey: the hue is the slider's own
@@ -181,8 +172,7 @@ TEST(EditorTools, FortyEditsUndosAndRedosKeepBothHistoriesTogether)
     EXPECT_EQ(undone, 32);
     e.ui->undo_step();  // nothing older
     EXPECT_EQ(e.ui->ui_state_pos, 8);
-    for (int i = 0; i < 5; ++i)
-        e.ui->redo_step();
+    for (int i = 0; i < 5; ++i) e.ui->redo_step();
     EXPECT_EQ(e.ui->ui_state_pos, 13);
     EXPECT_EQ(hue->getValue(), positions[12]);
     EXPECT_EQ(e.ui->cone->selectedPoint, 0);

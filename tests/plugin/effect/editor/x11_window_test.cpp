@@ -41,12 +41,10 @@ public:
     bool ok() const { return !xcb_connection_has_error(c); }
 
     // The only mapped top-level window of the size, or 0.
-    xcb_window_t find_window(int width, int height)
-    {
+    xcb_window_t find_window(int width, int height) {
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
-        if (!tree)
-            return 0;
+        if (!tree) return 0;
         xcb_window_t found = 0;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
@@ -62,27 +60,23 @@ public:
         return found;
     }
 
-    grabbed grab(xcb_window_t w, int width, int height)
-    {
+    grabbed grab(xcb_window_t w, int width, int height) {
         grabbed out;
         xcb_get_image_reply_t* reply = xcb_get_image_reply(
             c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
-        if (!reply)
-            return out;
+        if (!reply) return out;
         if (size_t(xcb_get_image_data_length(reply)) == size_t(width) * size_t(height) * 4) {
             out.width = width;
             out.height = height;
             out.pixels.resize(size_t(width) * size_t(height));
             std::memcpy(out.pixels.data(), xcb_get_image_data(reply), out.pixels.size() * 4);
-            for (uint32_t& p : out.pixels)
-                p &= 0xFFFFFFu;
+            for (uint32_t& p : out.pixels) p &= 0xFFFFFFu;
         }
         std::free(reply);
         return out;
     }
 
-    void click(xcb_window_t w, const CPoint& at)
-    {
+    void click(xcb_window_t w, const CPoint& at) {
         for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
             xcb_button_press_event_t e{};
             e.response_type = type;
@@ -92,7 +86,8 @@ public:
             e.event_x = int16_t(at.x);
             e.event_y = int16_t(at.y);
             e.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
-            xcb_send_event(c, 0, w, type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+            xcb_send_event(c, 0, w,
+                           type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
                            reinterpret_cast<const char*>(&e));
         }
         // Back only when the server has sent the events on.
@@ -105,15 +100,13 @@ private:
 
 // The frame rendered offscreen, as the window would show it: premultiplied
 // pixels without alpha, cut to the window's size.
-grabbed offscreen(CFrame* frame, int width, int height)
-{
+grabbed offscreen(CFrame* frame, int width, int height) {
     grabbed out;
     auto bitmap = renderView(frame);
     cairo_surface_t* s = bitmap->getPlatformBitmap()->surface();
     cairo_surface_flush(s);
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    if (w < width || h < height)
-        return out;
+    if (w < width || h < height) return out;
     const uint8_t* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     out.width = width;
@@ -128,8 +121,7 @@ grabbed offscreen(CFrame* frame, int width, int height)
     return out;
 }
 
-void write_png(const grabbed& image, const std::string& name)
-{
+void write_png(const grabbed& image, const std::string& name) {
     CBitmap bitmap(image.width, image.height);
     cairo_surface_t* s = bitmap.getPlatformBitmap()->surface();
     cairo_surface_flush(s);
@@ -150,12 +142,12 @@ struct difference {
     CRect box;
 };
 
-difference compare(const grabbed& a, const grabbed& b)
-{
+difference compare(const grabbed& a, const grabbed& b) {
     difference d;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
-            if (a.pixels[size_t(y) * size_t(a.width) + size_t(x)] != b.pixels[size_t(y) * size_t(b.width) + size_t(x)]) {
+            if (a.pixels[size_t(y) * size_t(a.width) + size_t(x)] !=
+                b.pixels[size_t(y) * size_t(b.width) + size_t(x)]) {
                 const CRect one(x, y, x + 1, y + 1);
                 d.box = d.count++ ? d.box.unite(one) : one;
             }
@@ -165,23 +157,19 @@ difference compare(const grabbed& a, const grabbed& b)
 // The server takes the editor's drawing on another connection: read the
 // window until it shows the expected pixels, within a bounded number of
 // run loop turns (no clock involved).
-grabbed shown_when_settled(x_client& x, xcb_window_t w, const grabbed& expected)
-{
+grabbed shown_when_settled(x_client& x, xcb_window_t w, const grabbed& expected) {
     grabbed shown;
     for (int turn = 0; turn < 200; ++turn) {
         shown = x.grab(w, expected.width, expected.height);
-        if (shown.pixels == expected.pixels)
-            break;
+        if (shown.pixels == expected.pixels) break;
         mac::run_loop_turn();
     }
     return shown;
 }
 
-TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick)
-{
+TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick) {
     test_support::xvfb server("1920x1080x24");
-    if (server.name().empty())
-        GTEST_SKIP() << "no Xvfb could be started";
+    if (server.name().empty()) GTEST_SKIP() << "no Xvfb could be started";
     // Before the first window: the window services connect to the display once.
     plain_support::scoped_env display("DISPLAY", server.name().c_str());
     x_client x(server.name());
@@ -213,8 +201,7 @@ TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick)
              CView* button = editor_test::tool_button(e, kv1::action_tag::three_way);
              ASSERT_NE(button, nullptr);
              x.click(w, e.centre(button));
-             for (int turn = 0; turn < 5000 && !e.in_use(2); ++turn)
-                 mac::run_loop_turn();
+             for (int turn = 0; turn < 5000 && !e.in_use(2); ++turn) mac::run_loop_turn();
              ASSERT_TRUE(e.in_use(2)) << "the click did not reach the editor";
              e.ui->idle();
              e.frame()->invalidateDirtyViews();
@@ -223,8 +210,7 @@ TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick)
     for (const step& s : steps) {
         SCOPED_TRACE(s.name);
         s.act();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         const grabbed expected = offscreen(e.frame(), backing.width, backing.height);
         ASSERT_EQ(expected.width, backing.width);
         const grabbed shown = shown_when_settled(x, w, expected);

@@ -21,8 +21,7 @@ using editor_test::editor;
 // The effect without LUT export and without bypass.
 class plain_effect : public kv1::huvola {
 public:
-    bool query_interface(const std::string& name, kv1::iobject** out) override
-    {
+    bool query_interface(const std::string& name, kv1::iobject** out) override {
         if (name == "lut_exporter") {
             *out = nullptr;
             return false;
@@ -33,8 +32,7 @@ public:
 };
 
 struct bar {
-    explicit bar(std::shared_ptr<kv1::huvola> c) : component(std::move(c)), frame(CRect(0, 0, 494, 64))
-    {
+    explicit bar(std::shared_ptr<kv1::huvola> c) : component(std::move(c)), frame(CRect(0, 0, 494, 64)) {
         toolbar = new kv1::CKVPluginToolbar(CRect(0, 0, 494, 64), frame.frame, component, {});
         frame->addView(toolbar);
     }
@@ -43,10 +41,11 @@ struct bar {
     kv1::CKVPluginToolbar* toolbar;
 };
 
-CRect lower(const CView* v) { return v->getViewSize(); }
+CRect lower(const CView* v) {
+    return v->getViewSize();
+}
 
-TEST(Toolbar, LowerRowPlacesWithAndWithoutExportAndBypass)
-{
+TEST(Toolbar, LowerRowPlacesWithAndWithoutExportAndBypass) {
     editor_test::editor e;  // sets the bundle; its component has both
     kv1::CKVPluginToolbar& t = *e.ui->toolbar;
     const double m = t.preset_menu->getWidth();
@@ -60,8 +59,7 @@ TEST(Toolbar, LowerRowPlacesWithAndWithoutExportAndBypass)
         double left;
     } with_bypass[] = {{t.bypass_button, 451}, {t.reset_button, 424}, {t.close_button, 397},
                        {t.redo_button, 370},   {t.undo_button, 343},  {t.manual_button, 451}};
-    for (const auto& w : with_bypass)
-        EXPECT_EQ(lower(w.v), CRect(w.left, 5, w.left + 23, 27)) << w.left;
+    for (const auto& w : with_bypass) EXPECT_EQ(lower(w.v), CRect(w.left, 5, w.left + 23, 27)) << w.left;
 
     auto plain = std::make_shared<plain_effect>();
     plain->initialize(e.host);
@@ -78,8 +76,7 @@ TEST(Toolbar, LowerRowPlacesWithAndWithoutExportAndBypass)
     plain->terminate();
 }
 
-TEST(Toolbar, OnlyTheArrowEndOpensTheMenu)
-{
+TEST(Toolbar, OnlyTheArrowEndOpensTheMenu) {
     editor e;
     kv1::CKVPluginToolbar& t = *e.ui->toolbar;
     const CRect m = t.preset_menu->getViewSize();
@@ -94,38 +91,32 @@ TEST(Toolbar, OnlyTheArrowEndOpensTheMenu)
 }
 
 struct presets {
-    explicit presets(kv1::CKVPluginToolbar& t) : folder(t.presets_folder())
-    {
-        for (const auto& entry : fs::directory_iterator(folder))
-            fs::remove_all(entry.path());
+    explicit presets(kv1::CKVPluginToolbar& t) : folder(t.presets_folder()) {
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
     }
     void file(const std::string& name) const { std::ofstream(folder + "/" + name) << "{}"; }
     std::string folder;
 };
 
-std::vector<std::string> titles(const COptionMenu* menu)
-{
+std::vector<std::string> titles(const COptionMenu* menu) {
     std::vector<std::string> t;
     for (int32_t i = 0; i < menu->getNbEntries(); ++i)
         t.push_back(menu->getEntry(i)->isSeparator() ? "-" : menu->getEntry(i)->getTitle());
     return t;
 }
 
-TEST(Toolbar, ListsOnlyJsonFilesSortedByBytes)
-{
+TEST(Toolbar, ListsOnlyJsonFilesSortedByBytes) {
     editor e;
     kv1::CKVPluginToolbar& t = *e.ui->toolbar;
     presets p(t);
-    for (const char* f : {"b.json", "A.json", "a.json", "notes.txt", "a.json.bak", "x.json.json"})
-        p.file(f);
+    for (const char* f : {"b.json", "A.json", "a.json", "notes.txt", "a.json.bak", "x.json.json"}) p.file(f);
     fs::create_directory(p.folder + "/folder.json");
     t.load_preset_list();
     EXPECT_EQ(titles(t.preset_menu), (std::vector<std::string>{"Preset:", "-", "A", "a", "b", "x.json"}));
     EXPECT_EQ(t.preset_menu->getCurrentIndex(true), 0);
 }
 
-TEST(Toolbar, SavingPresets)
-{
+TEST(Toolbar, SavingPresets) {
     const struct {
         const char* what;
         std::string typed;
@@ -147,15 +138,12 @@ TEST(Toolbar, SavingPresets)
         editor e;
         kv1::CKVPluginToolbar& t = *e.ui->toolbar;
         presets p(t);
-        if (c.existing)
-            p.file(c.typed + ".json");
+        if (c.existing) p.file(c.typed + ".json");
         e.param<kv1::cparameter_continuous_v1>("Global Contrast")->set_value(33, false);
         t.preset_name->setText(c.typed);
         const size_t alerts = mac::shown_alerts().size();
-        if (c.answer >= 0)
-            mac::push_alert_answer(c.answer == 1);
-        if (c.error_shown)
-            mac::push_alert_answer(true);
+        if (c.answer >= 0) mac::push_alert_answer(c.answer == 1);
+        if (c.error_shown) mac::push_alert_answer(true);
         e.click(t.save_button);
         const std::string file = p.folder + "/" + c.typed + ".json";
         const bool has_content = fs::exists(file) && fs::file_size(file) > 2;
@@ -175,8 +163,7 @@ TEST(Toolbar, SavingPresets)
     }
 }
 
-TEST(Toolbar, LoadDeleteResetAndTheDeleteButton)
-{
+TEST(Toolbar, LoadDeleteResetAndTheDeleteButton) {
     editor e;
     kv1::CKVPluginToolbar& t = *e.ui->toolbar;
     presets p(t);
@@ -210,10 +197,11 @@ TEST(Toolbar, LoadDeleteResetAndTheDeleteButton)
     EXPECT_EQ(t.preset_menu->getCurrentIndex(true), 0);
 }
 
-void tick(kv1::CKVPluginToolbar& t) { t.notify(t.timer, CVSTGUITimer::kMsgTimer); }
+void tick(kv1::CKVPluginToolbar& t) {
+    t.notify(t.timer, CVSTGUITimer::kMsgTimer);
+}
 
-TEST(Toolbar, BypassFollowsTheComponentWithinATickUnlessHeld)
-{
+TEST(Toolbar, BypassFollowsTheComponentWithinATickUnlessHeld) {
     editor e;
     kv1::CKVPluginToolbar& t = *e.ui->toolbar;
     tick(t);
@@ -235,8 +223,7 @@ TEST(Toolbar, BypassFollowsTheComponentWithinATickUnlessHeld)
     EXPECT_TRUE(t.timer->isRunning());
 }
 
-TEST(Toolbar, ExportRunsOnTheNextTick)
-{
+TEST(Toolbar, ExportRunsOnTheNextTick) {
     editor e;
     kv1::CKVPluginToolbar& t = *e.ui->toolbar;
     int dialogs = 0;
@@ -255,8 +242,7 @@ TEST(Toolbar, ExportRunsOnTheNextTick)
     CNewFileSelector::setHandler({});
 }
 
-TEST(Toolbar, TooltipsFollowTheLanguage)
-{
+TEST(Toolbar, TooltipsFollowTheLanguage) {
     for (uint32_t language : {0u, 1u}) {
         editor e(1280, 720, language);
         kv1::CKVPluginToolbar& t = *e.ui->toolbar;
