@@ -13,9 +13,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/.cache/ccache}"
 
+echo "== layout of the sources =="
+bash scripts/check_format.sh
+
 echo "== build (release) =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
+echo "== no AVX2 code shared with the other units =="
+python3 scripts/check_isa_symbols.py build
 echo "== tests (release) =="
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 
