@@ -171,6 +171,16 @@ enum : A_long {
 
 enum { PF_MAX_EFFECT_MSG_LEN = 255, PF_MAX_EFFECT_PARAM_NAME_LEN = 31 };
 
+// The platform under which a bundle's registration names the entry of this
+// build (our own names, one per platform a bundle can carry code for).
+#if defined(__linux__) && defined(__x86_64__)
+constexpr const char* fxhost_platform_name = "linux-x86_64";
+#elif defined(__linux__) && defined(__aarch64__)
+constexpr const char* fxhost_platform_name = "linux-aarch64";
+#else
+#error "no platform name for this system"
+#endif
+
 // Stages of `PF_Version`.
 enum { PF_Stage_DEVELOP = 0, PF_Stage_ALPHA = 1, PF_Stage_BETA = 2, PF_Stage_RELEASE = 3 };
 

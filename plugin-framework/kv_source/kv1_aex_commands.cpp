@@ -2,6 +2,7 @@
 #include "kv_source/kv1_aex.h"
 #include "kv_source/kv1_aex_dialog.h"
 #include "kv_source/kv1_aex_host.h"
+#include "kv_source/kv1_registration.h"
 
 #include <cstring>
 
@@ -56,13 +57,9 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     const std::shared_ptr<icomponent_v1> temporary = make_effect_component();
     if (!temporary) return PF_Err_OUT_OF_MEMORY;
     const version_record v = temporary->get_version();
-    out_data->my_version = PF_Version(v.number[0], v.number[1], v.number[2], PF_Stage_DEVELOP, v.number[3]);
-    out_data->out_flags = PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING | PF_OutFlag_I_DO_DIALOG |
-                          PF_OutFlag_PIX_INDEPENDENT | PF_OutFlag_CUSTOM_UI | PF_OutFlag_DEEP_COLOR_AWARE |
-                          PF_OutFlag_SEND_UPDATE_PARAMS_UI;
-    out_data->out_flags2 = PF_OutFlag2_DOESNT_NEED_EMPTY_PIXELS |
-                           PF_OutFlag2_PPRO_DO_NOT_CLONE_SEQUENCE_DATA_FOR_RENDER |
-                           PF_OutFlag2_SUPPORTS_THREADED_RENDERING | PF_OutFlag2_MUTABLE_RENDER_SEQUENCE_DATA_SLOWER;
+    out_data->my_version = registration::packed_version(v.number);
+    out_data->out_flags = registration::out_flags;
+    out_data->out_flags2 = registration::out_flags2;
     if (in_data->appl_id == PF_ApplId_AFTER_EFFECTS) {
         aex_host_interface::host_type = host_after_effects;
         const AEGP_WorldSuite3* ws = suites.WorldSuite3();

@@ -1,5 +1,6 @@
 #include "kv_source/kv1_component.h"
 
+#include "kv_source/kv1_registration.h"
 #include "kv_source/kv1_utils.h"
 
 #include <algorithm>
@@ -52,13 +53,14 @@ std::shared_ptr<iview_v1> ccomponent_v1::create_view() {
     return {};
 }
 std::string ccomponent_v1::get_name() {
-    return "Huvola";
+    return registration::effect_name;
 }
 std::string ccomponent_v1::get_vendor() {
-    return "Kestrova";
+    return registration::vendor;
 }
 version_record ccomponent_v1::get_version() {
-    return version_record{{3, 1, 0, 0}};
+    const auto& v = registration::version;
+    return version_record{{v[0], v[1], v[2], v[3]}};
 }
 std::shared_ptr<ihost_v1> ccomponent_v1::get_host() {
     return host;
