@@ -154,6 +154,10 @@ host::~host() {
 }
 
 bool host::load(const std::string& path, std::string* error) {
+    return load_entry(path, "EntryPointFunc", error);
+}
+
+bool host::load_entry(const std::string& path, const std::string& entry, std::string* error) {
     unload();
     // A host keeps a plug-in's code for the life of the process: the
     // libraries it brings along (the drawing and font libraries with their
@@ -163,9 +167,9 @@ bool host::load(const std::string& path, std::string* error) {
         if (error) *error = dlerror();
         return false;
     }
-    d_->entry = reinterpret_cast<PF_EntryPointFunc>(dlsym(d_->library, "EntryPointFunc"));
+    d_->entry = reinterpret_cast<PF_EntryPointFunc>(dlsym(d_->library, entry.c_str()));
     if (!d_->entry) {
-        if (error) *error = "no EntryPointFunc in " + path;
+        if (error) *error = "no " + entry + " in " + path;
         unload();
         return false;
     }

@@ -116,6 +116,8 @@ public:
     // ---- Plug-in ------------------------------------------------------------
     // dlopen with the entry "EntryPointFunc"; false and a reason on failure.
     bool load(const std::string& path, std::string* error = nullptr);
+    // The same with the entry a bundle's registration names.
+    bool load_entry(const std::string& path, const std::string& entry, std::string* error = nullptr);
     void unload();
     // Drives an entry linked into the calling program instead of a loaded
     // library (in-process tests of a plug-in's code).

@@ -2,26 +2,34 @@
 // a frame to a PNG and checks that the plug-in gave everything back.
 #include "fxhost.h"
 #include "fxhost_png.h"
+#include "fxhost_registration.h"
+#include "fxhost_values.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 const char* usage =
-    "usage: fxhost PLUGIN [options] [name=value ...]\n"
+    "usage: fxhost BUNDLE [options] [name=value ...]\n"
+    "  BUNDLE                     the plug-in bundle NAME.plugin, or the library in it; its\n"
+    "                             registration (Contents/Resources/CODE.registration) names the\n"
+    "                             entry, and a plug-in whose global setup reports another version\n"
+    "                             or other flags is refused\n"
     "  --host ae|premiere|other   the host to act as (default ae)\n"
     "  --instances N              effect instances to make (default 1); their ids are printed\n"
     "  --render OUT.png           render one frame of the first instance\n"
     "  --depth 8|16               bits per channel of the frame (default 8)\n"
     "  --size WxH                 frame size (default 256x128)\n"
-    "  --input IN.png             the frame below the effect (default: a test pattern)\n"
-    "  --about                    print the plug-in's About text\n"
+    "  --input IN.png             the frame below the effect (default: a test pattern); a 16-bit\n"
+    "                             PNG keeps its 16 bits in a 16-bit frame, 8 bits are widened\n"
+    "  --about                    print the bundle's registration and the plug-in's About text\n"
+    "  --clamp                    pass numbers outside a parameter's range on to the plug-in,\n"
+    "                             which keeps them in range (without it they are refused)\n"
     "  name=value                 sets a parameter of the first instance: numbers, on/off,\n"
     "                             a pop-up item's number or text, a colour as #RRGGBB or R,G,B\n"
     "Problems in the plug-in's use of the host go to standard error; the exit code is then 1.\n";
@@ -33,60 +41,50 @@ bool parse_number(const std::string& s, T& out) {
     return r.ec == std::errc() && r.ptr == end;
 }
 
-bool parse_color(const std::string& s, PF_Pixel& out) {
-    unsigned v[3] = {};
-    if (s.size() == 7 && s[0] == '#') {
-        for (int i = 0; i < 3; ++i) {
-            auto r = std::from_chars(s.data() + 1 + 2 * i, s.data() + 3 + 2 * i, v[i], 16);
-            if (r.ec != std::errc() || r.ptr != s.data() + 3 + 2 * i) return false;
-        }
-    } else {
-        std::istringstream in(s);
-        std::string part;
-        for (int i = 0; i < 3; ++i)
-            if (!std::getline(in, part, ',') || !parse_number(part, v[i]) || v[i] > 255) return false;
-        if (std::getline(in, part, ',')) return false;
+// Finds the bundle and its registration and loads the code with the entry
+// the registration names; false after saying why.
+bool open_bundle(fxhost::host& host, const std::string& path, fxhost::bundle& bundle, fxhost::registration& reg) {
+    std::string error;
+    if (!fxhost::find_bundle(path, bundle, error)) {
+        std::cerr << "fxhost: cannot load " << path << ": " << error << "\n";
+        return false;
     }
-    out = PF_Pixel{255, uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2])};
+    if (!fxhost::read_registration(bundle.registration, reg, error)) {
+        std::cerr << "fxhost: " << bundle.root << " is refused: " << error << "\n";
+        return false;
+    }
+    if (!host.load_entry(bundle.library, reg.entry, &error)) {
+        std::cerr << "fxhost: cannot load " << bundle.library << ": " << error << "\n";
+        return false;
+    }
     return true;
 }
 
-// Applies `text` to the definition by its type; false when it does not fit.
-bool apply(PF_ParamDef& def, const std::string& text) {
-    switch (def.param_type) {
-        case PF_Param_FLOAT_SLIDER:
-            return parse_number(text, def.u.fs_d.value);
-        case PF_Param_SLIDER:
-            return parse_number(text, def.u.sd.value);
-        case PF_Param_CHECKBOX:
-            if (text == "1" || text == "on" || text == "true")
-                def.u.bd.value = 1;
-            else if (text == "0" || text == "off" || text == "false")
-                def.u.bd.value = 0;
-            else
-                return false;
-            return true;
-        case PF_Param_POPUP: {
-            A_long item = 0;
-            if (parse_number(text, item)) {
-                if (item < 1 || item > def.u.pd.num_choices) return false;
-                def.u.pd.value = item;
-                return true;
-            }
-            std::istringstream names(def.u.pd.u.namesptr ? def.u.pd.u.namesptr : "");
-            std::string name;
-            for (A_long i = 1; std::getline(names, name, '|'); ++i)
-                if (name == text) {
-                    def.u.pd.value = i;
-                    return true;
-                }
-            return false;
-        }
-        case PF_Param_COLOR:
-            return parse_color(text, def.u.cd.value);
-        default:
-            return false;
+// A plug-in whose global setup reports another version or other flags than
+// its registration promised is refused, as a host would.
+bool setup_agrees(const fxhost::registration& reg, const fxhost::command_result& setup) {
+    const std::vector<std::string> found = fxhost::disagreements(reg, setup.out);
+    for (const std::string& line : found) std::cerr << "fxhost: the plug-in is refused: " << line << "\n";
+    return found.empty();
+}
+
+// Sets "name=value" on the instance; false after saying why not.
+bool set_parameter(fxhost::host& host, fxhost::instance& inst, const std::string& name, const std::string& text,
+                   bool pass_out_of_range) {
+    const int index = host.param_index(inst, name);
+    if (index <= 0) {
+        std::cerr << "fxhost: no parameter named " << name << "\n";
+        return false;
     }
+    PF_ParamDef def = inst.params[size_t(index)];
+    std::string why;
+    if (!fxhost::apply_value(def, text, pass_out_of_range, why)) {
+        std::cerr << "fxhost: " << name << ": " << why << "\n";
+        return false;
+    }
+    const PF_Err err = host.set_value(inst, index, [&](PF_ParamDef& d) { d = def; });
+    if (err != PF_Err_NONE) std::cerr << "fxhost: " << name << " failed with " << err << "\n";
+    return err == PF_Err_NONE;
 }
 
 }  // namespace
@@ -100,7 +98,7 @@ int main(int argc, char** argv) {
     fxhost::host_kind kind = fxhost::host_kind::after_effects;
     int count = 1, depth = 8, width = 256, height = 128;
     std::string out_path, in_path;
-    bool show_about = false;
+    bool show_about = false, pass_out_of_range = false;
     std::vector<std::pair<std::string, std::string>> values;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -138,6 +136,8 @@ int main(int argc, char** argv) {
             in_path = next();
         } else if (a == "--about") {
             show_about = true;
+        } else if (a == "--clamp") {
+            pass_out_of_range = true;
         } else if (const size_t eq = a.find('='); eq != std::string::npos && eq > 0) {
             values.emplace_back(a.substr(0, eq), a.substr(eq + 1));
         } else {
@@ -149,11 +149,9 @@ int main(int argc, char** argv) {
     fxhost::host host(kind);
     host.set_bundle(kind == fxhost::host_kind::premiere ? "Adobe Premiere Pro" : "After Effects", 0x24100000);
     host.make_main_window();
-    std::string error;
-    if (!host.load(plugin, &error)) {
-        std::cerr << "fxhost: cannot load " << plugin << ": " << error << "\n";
-        return 1;
-    }
+    fxhost::bundle bundle;
+    fxhost::registration reg;
+    if (!open_bundle(host, plugin, bundle, reg)) return 1;
     int status = 0;
     auto check = [&](const char* what, PF_Err err) {
         if (err != PF_Err_NONE) {
@@ -163,8 +161,11 @@ int main(int argc, char** argv) {
         return err == PF_Err_NONE;
     };
     const fxhost::command_result setup = host.global_setup();
-    if (check("global setup", setup.err)) {
+    const bool set_up = check("global setup", setup.err);
+    if (set_up && !setup_agrees(reg, setup)) status = 1;
+    if (set_up && status == 0) {
         if (show_about) {
+            std::cout << "registration " << bundle.registration << "\n" << fxhost::describe(reg) << "\n";
             const fxhost::command_result about = host.about();
             if (check("about", about.err)) std::cout << about.out.return_msg << "\n";
         }
@@ -183,19 +184,8 @@ int main(int argc, char** argv) {
         std::vector<fxhost::instance*> list = host.instances();
         if (!list.empty() && status == 0) {
             fxhost::instance& first = *list.front();
-            for (const auto& [name, text] : values) {
-                const int index = host.param_index(first, name);
-                bool fits = index > 0;
-                if (fits) {
-                    PF_ParamDef def = first.params[size_t(index)];
-                    fits = apply(def, text);
-                    if (fits) check(name.c_str(), host.set_value(first, index, [&](PF_ParamDef& d) { d = def; }));
-                }
-                if (!fits) {
-                    std::cerr << "fxhost: no parameter " << name << " that takes " << text << "\n";
-                    status = 1;
-                }
-            }
+            for (const auto& [name, text] : values)
+                if (!set_parameter(host, first, name, text, pass_out_of_range)) status = 1;
             if (!out_path.empty() && status == 0) {
                 const AEGP_WorldType type = depth == 16 ? AEGP_WorldType_16 : AEGP_WorldType_8;
                 if (!in_path.empty()) {
@@ -217,8 +207,8 @@ int main(int argc, char** argv) {
         }
         for (fxhost::instance* inst : host.instances())
             if (!inst->deleted && inst->sequence_data) check("sequence setdown", host.remove(*inst));
-        check("global setdown", host.global_setdown().err);
     }
+    if (set_up) check("global setdown", host.global_setdown().err);
     for (const std::string& problem : host.accounting()) {
         std::cerr << "fxhost: " << problem << "\n";
         status = 1;

@@ -20,6 +20,9 @@ private:
 };
 
 std::string read_file(const std::string& path);
+// Runs a shell command and answers what it wrote to standard output;
+// `status` is its wait status.
+std::string run_command(const std::string& command, int& status);
 void write_file(const std::string& path, const std::string& bytes);
 
 // Sets an environment variable for the object's life and restores it after.

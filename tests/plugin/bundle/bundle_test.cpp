@@ -2,6 +2,7 @@
 // host as a video host loads it. This program does not link the framework:
 // everything goes through the library's exported entry.
 #include "fxhost.h"
+#include "fxhost_registration.h"
 
 #include "plain_support.h"
 
@@ -9,8 +10,10 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -20,17 +23,21 @@
 namespace {
 
 const std::string plugin = HUVOLAFX_PLUGIN;
+// HuvolaFx.plugin, the folder around Contents/Linux/HuvolaFx.so.
+const std::string bundle_root = std::filesystem::path(plugin).parent_path().parent_path().parent_path().string();
 
-// The names of the symbols the library defines for others (its dynamic
-// symbol table, defined and global or weak).
-std::set<std::string> exported_symbols(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::set<std::string> names;
-    if (file.size() < sizeof(Elf64_Ehdr)) return names;
+namespace fs = std::filesystem;
+
+// Calls `entry(record, strings)` for each record of the library's sections
+// of the given type, with the section's string table; records are copied
+// out of the file, which is read whole.
+template <class Record, class Entry>
+void for_each_record(const std::string& path, uint32_t section_type, Entry&& entry) {
+    const std::string file = plain_support::read_file(path);
     Elf64_Ehdr eh;
+    if (file.size() < sizeof eh) return;
     std::memcpy(&eh, file.data(), sizeof eh);
-    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return names;
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return;
     auto section = [&](size_t i) {
         Elf64_Shdr sh{};
         if (eh.e_shoff + (i + 1) * sizeof(Elf64_Shdr) <= file.size())
@@ -39,31 +46,89 @@ std::set<std::string> exported_symbols(const std::string& path) {
     };
     for (size_t i = 0; i < eh.e_shnum; ++i) {
         const Elf64_Shdr sh = section(i);
-        if (sh.sh_type != SHT_DYNSYM) continue;
-        const Elf64_Shdr strtab = section(sh.sh_link);
-        for (size_t off = 0; off + sizeof(Elf64_Sym) <= sh.sh_size; off += sizeof(Elf64_Sym)) {
-            Elf64_Sym sym;
-            std::memcpy(&sym, file.data() + sh.sh_offset + off, sizeof sym);
-            const int bind = ELF64_ST_BIND(sym.st_info);
-            if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
-            names.insert(file.data() + strtab.sh_offset + sym.st_name);
+        if (sh.sh_type != section_type) continue;
+        const char* strings = file.data() + section(sh.sh_link).sh_offset;
+        for (size_t off = 0; off + sizeof(Record) <= sh.sh_size; off += sizeof(Record)) {
+            Record r;
+            std::memcpy(&r, file.data() + sh.sh_offset + off, sizeof r);
+            entry(r, strings);
         }
     }
+}
+
+// The names of the symbols the library defines for others (its dynamic
+// symbol table, defined and global or weak).
+std::set<std::string> exported_symbols(const std::string& path) {
+    std::set<std::string> names;
+    for_each_record<Elf64_Sym>(path, SHT_DYNSYM, [&](const Elf64_Sym& sym, const char* strings) {
+        const int bind = ELF64_ST_BIND(sym.st_info);
+        if (sym.st_shndx != SHN_UNDEF && (bind == STB_GLOBAL || bind == STB_WEAK)) names.insert(strings + sym.st_name);
+    });
     return names;
 }
 
-std::string run(const std::string& command, int& status) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    status = pclose(p);
+// What the dynamic loader reads of a library: the libraries it needs (by
+// name) and where it looks for them (RUNPATH or RPATH, as written).
+struct load_needs {
+    std::vector<std::string> needed;
+    std::vector<std::string> search;
+};
+
+load_needs loader_entries(const std::string& path) {
+    load_needs out;
+    for_each_record<Elf64_Dyn>(path, SHT_DYNAMIC, [&](const Elf64_Dyn& d, const char* strings) {
+        if (d.d_tag == DT_NEEDED) out.needed.push_back(strings + d.d_un.d_val);
+        if (d.d_tag == DT_RUNPATH || d.d_tag == DT_RPATH) {
+            std::istringstream parts(strings + d.d_un.d_val);
+            std::string part;
+            while (std::getline(parts, part, ':')) out.search.push_back(part);
+        }
+    });
     return out;
+}
+
+// Where Debian keeps the system's libraries.
+bool system_library(const std::string& name) {
+    for (const char* dir : {"/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu", "/lib/aarch64-linux-gnu",
+                            "/usr/lib/aarch64-linux-gnu", "/lib64", "/usr/lib64", "/lib", "/usr/lib"})
+        if (fs::exists(fs::path(dir) / name)) return true;
+    return false;
+}
+
+// Problems that keep the library from loading where it lies, with the
+// build tree gone: a search path outside the bundle, or a library that is
+// neither the system's nor found through the library's own place.
+std::vector<std::string> standalone_problems(const fs::path& library, const fs::path& bundle) {
+    std::vector<std::string> problems;
+    const load_needs needs = loader_entries(library.string());
+    std::vector<fs::path> dirs;
+    for (const std::string& s : needs.search) {
+        if (s.rfind("$ORIGIN", 0) != 0) {
+            problems.push_back(library.filename().string() + " searches " + s);
+            continue;
+        }
+        std::string rest = s.substr(std::string("$ORIGIN").size());
+        if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+        dirs.push_back((library.parent_path() / rest).lexically_normal());
+    }
+    for (const std::string& name : needs.needed) {
+        fs::path found;
+        for (const fs::path& d : dirs)
+            if (found.empty() && fs::exists(d / name)) found = d / name;
+        if (!found.empty()) {
+            if (found.lexically_relative(bundle).string().rfind("..", 0) == 0)
+                problems.push_back(name + " is found outside the bundle");
+            for (const std::string& p : standalone_problems(found, bundle)) problems.push_back(p);
+        } else if (!system_library(name)) {
+            problems.push_back(library.filename().string() + " needs " + name +
+                               ", which is neither the system's nor in the bundle");
+        }
+    }
+    return problems;
+}
+
+std::string run(const std::string& command, int& status) {
+    return plain_support::run_command(command, status);
 }
 
 bool is_dir(const std::string& path) {
@@ -236,4 +301,158 @@ TEST(HuvolaFxBundle, FxhostRendersAFrame) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("Huvola v3.1.0.0"), std::string::npos) << out;
     EXPECT_GT(plain_support::read_file(dir.file("f.png")).size(), 100u);
+}
+
+TEST(HuvolaFxBundle, RegistrationWrittenAtBuildTimeIsWhatGlobalSetupReports) {
+    fxhost::bundle b;
+    fxhost::registration r;
+    std::string error;
+    ASSERT_TRUE(fxhost::find_bundle(bundle_root, b, error)) << error;
+    EXPECT_EQ(b.library, plugin);
+    EXPECT_EQ(b.registration, bundle_root + "/Contents/Resources/HuvolaFx.registration");
+    ASSERT_TRUE(fxhost::read_registration(b.registration, r, error)) << error;
+    EXPECT_EQ(r.kind, "effect");
+    EXPECT_EQ(r.name, "Huvola");
+    EXPECT_EQ(r.category, "Kestrova");
+    EXPECT_EQ(r.entry, "EntryPointFunc");
+    EXPECT_EQ(r.version, PF_Version(3, 1, 0, PF_Stage_DEVELOP, 0));
+    EXPECT_EQ(r.version, 0x188000u);
+    EXPECT_EQ(r.out_flags, 0x06008430u);
+    EXPECT_EQ(r.out_flags2, 0x18008040u);
+    EXPECT_TRUE(exported_symbols(plugin).count(r.entry));
+
+    fxhost::host host;
+    ASSERT_TRUE(host.load_entry(b.library, r.entry, &error)) << error;
+    const fxhost::command_result setup = host.global_setup();
+    ASSERT_EQ(setup.err, PF_Err_NONE);
+    EXPECT_EQ(setup.out.my_version, r.version);
+    EXPECT_EQ(uint32_t(setup.out.out_flags), r.out_flags);
+    EXPECT_EQ(uint32_t(setup.out.out_flags2), r.out_flags2);
+    EXPECT_EQ(host.global_setdown().err, PF_Err_NONE);
+    EXPECT_EQ(host.accounting(), std::vector<std::string>{});
+}
+
+// Copied elsewhere, the bundle needs nothing of the build tree: the loader
+// finds what the library needs in the bundle or in the system, and a frame
+// rendered through the copy is the in-tree frame, byte for byte.
+TEST(HuvolaFxBundle, StandsOnItsOwnWhenCopiedElsewhere) {
+    plain_support::temp_dir dir;
+    const fs::path moved = fs::path(dir.path()) / "another place" / "HuvolaFx.plugin";
+    fs::create_directories(moved.parent_path());
+    fs::copy(bundle_root, moved, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    EXPECT_EQ(standalone_problems(moved / "Contents" / "Linux" / "HuvolaFx.so", moved), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(moved / "Contents" / "Frameworks" / "libplatform_macos.so"));
+
+    const std::string look =
+        " --depth 16 --size 48x24 'Source Color 0=#C83C28' 'Target Color 0=#A05A1E' 'Global Contrast=20'"
+        " 'Protect Skin Tones=40' --render ";
+    int status = 0;
+    std::string out =
+        run("'" FXHOST_PROGRAM "' '" + bundle_root + "'" + look + "'" + dir.file("here.png") + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    out = run("'" FXHOST_PROGRAM "' '" + moved.string() + "'" + look + "'" + dir.file("there.png") + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string here = plain_support::read_file(dir.file("here.png"));
+    EXPECT_GT(here.size(), 100u);
+    EXPECT_TRUE(here == plain_support::read_file(dir.file("there.png")));
+}
+
+// A host trusts the registration before it loads the code: a bundle without
+// one, or whose code reports another version or other flags, or lacks the
+// entry it names, is refused with the reason.
+TEST(HuvolaFxBundle, ARegistrationThatDisagreesOrIsMissingIsRefused) {
+    plain_support::temp_dir dir;
+    const std::string original = plain_support::read_file(bundle_root + "/Contents/Resources/HuvolaFx.registration");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = original;
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string registration;  // empty: none
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"version", replaced("version 0x00188000", "version 0x00188001"),
+         "the registration gives version 3.1.0.1 develop (0x00188001), global setup reports 3.1.0.0 develop "
+         "(0x00188000)"},
+        {"flags", replaced("flags 0x06008430", "flags 0x06008030"),
+         "the registration gives flags 0x06008030, global setup reports 0x06008430"},
+        {"flags2", replaced("flags2 0x18008040", "flags2 0x08008040"),
+         "the registration gives flags2 0x08008040, global setup reports 0x18008040"},
+        {"entry", replaced(" EntryPointFunc", " EntryPointFunction"), "no EntryPointFunction in "},
+        {"missing", "", "is refused: no registration "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copy = fs::path(dir.path()) / c.name / "HuvolaFx.plugin";
+        fs::create_directories(copy.parent_path());
+        fs::copy(bundle_root, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const fs::path resource = copy / "Contents" / "Resources" / "HuvolaFx.registration";
+        if (c.registration.empty())
+            fs::remove(resource);
+        else
+            plain_support::write_file(resource.string(), c.registration);
+        int status = 0;
+        const std::string out =
+            run("'" FXHOST_PROGRAM "' '" + copy.string() + "' --render '" + dir.file("x.png") + "' 2>&1", status);
+        EXPECT_NE(status, 0) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        // Said once, and nothing else went wrong on the way out.
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("x.png")));
+}
+
+// A number outside a parameter's range is refused with the range; --clamp
+// passes it on, and the plug-in keeps it at the range's end.
+TEST(HuvolaFxBundle, ValuesOutsideTheRangeAreRefusedUnlessClampPassesThemOn) {
+    plain_support::temp_dir dir;
+    const std::string base = "'" FXHOST_PROGRAM "' '" + bundle_root + "' --size 24x12 --render ";
+    int status = 0;
+    std::string out = run(base + "'" + dir.file("a.png") + "' 'Global Contrast=500' 2>&1", status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(out.find("fxhost: Global Contrast: 500 is outside its range -100 to 100"), std::string::npos) << out;
+    out = run(base + "'" + dir.file("a.png") + "' 'Global Contrast=abc' 2>&1", status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(out.find("fxhost: Global Contrast: 'abc' is not a number"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir.file("a.png")));
+
+    out = run(base + "'" + dir.file("clamped.png") + "' --clamp 'Global Contrast=500' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    out = run(base + "'" + dir.file("end.png") + "' 'Global Contrast=100' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    out = run(base + "'" + dir.file("plain.png") + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string clamped = plain_support::read_file(dir.file("clamped.png"));
+    EXPECT_TRUE(clamped == plain_support::read_file(dir.file("end.png")));
+    EXPECT_FALSE(clamped == plain_support::read_file(dir.file("plain.png")));
+}
+
+// `cmake --install` puts the bundle into <prefix>/lib/HuvolaFx.plugin, where it
+// renders what the bundle of the build renders.
+TEST(HuvolaFxBundle, TheInstalledBundleRenders) {
+    plain_support::temp_dir dir;
+    int status = 0;
+    std::string out = run("'" HUVOLA_CMAKE_COMMAND "' --install '" HUVOLA_BUILD_DIR "' --component plugin --prefix '" +
+                              dir.file("prefix") + "' 2>&1",
+                          status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string installed = dir.file("prefix/lib/HuvolaFx.plugin");
+    EXPECT_TRUE(fs::exists(installed + "/Contents/Linux/HuvolaFx.so"));
+    EXPECT_TRUE(fs::exists(installed + "/Contents/Resources/HuvolaFx.registration"));
+    EXPECT_TRUE(fs::exists(installed + "/Contents/Resources/button.png"));
+    const std::string look = " --depth 8 --size 40x20 'Target Color 0=#C08040' 'Global Chroma=-15' --render ";
+    out = run("'" FXHOST_PROGRAM "' '" + installed + "' --about" + look + "'" + dir.file("installed.png") + "' 2>&1",
+              status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("registration " + installed + "/Contents/Resources/HuvolaFx.registration"), std::string::npos)
+        << out;
+    out = run("'" FXHOST_PROGRAM "' '" + bundle_root + "'" + look + "'" + dir.file("built.png") + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string built = plain_support::read_file(dir.file("built.png"));
+    EXPECT_GT(built.size(), 100u);
+    EXPECT_TRUE(built == plain_support::read_file(dir.file("installed.png")));
 }
