@@ -1,6 +1,7 @@
-// The built program, started as a user would on an X server of the test's
-// own: its window shows the image named on the command line, and closing the
-// window ends the program cleanly.
+// The built program, and the program as `cmake --install` puts it, started
+// as a user would on an X server of the test's own: its window shows the
+// image named on the command line, and closing the window ends the program
+// cleanly.
 #include "xvfb_server.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -147,7 +149,9 @@ private:
     bool exited_ = false;
 };
 
-TEST(main_window_start, shows_the_image_and_closes_cleanly) {
+// Starts the program with the four-colour image on an X server of its own,
+// waits until the window shows the image, closes it and expects a clean end.
+void show_image_and_close(const std::string& program_path, const QString& shot_name) {
     test_support::xvfb server("1600x1000x24");
     if (server.name().empty()) GTEST_SKIP() << "no X server could be started (Xvfb)";
     Display* display = XOpenDisplay(server.name().c_str());
@@ -179,11 +183,11 @@ TEST(main_window_start, shows_the_image_and_closes_cleanly) {
         }
     }
     const std::string output = base + "/output.txt";
-    program huvola(HUVOLA_BUILD_DIR "/app/Huvola", {image_path.toStdString()}, env, output);
+    program huvola(program_path, {image_path.toStdString()}, env, output);
     ASSERT_TRUE(huvola.started());
 
     // Mapped first, then painted: wait until the view shows the colours.
-    const QString shot_path = QString::fromUtf8(HUVOLA_BUILD_DIR) + QStringLiteral("/main_window_start.png");
+    const QString shot_path = QString::fromUtf8(HUVOLA_BUILD_DIR) + QStringLiteral("/") + shot_name;
     std::vector<Window> windows;
     QImage shot;
     bool all_there = false;
@@ -223,6 +227,42 @@ TEST(main_window_start, shows_the_image_and_closes_cleanly) {
     }
     EXPECT_TRUE(left.empty()) << left.size() << " processes of the program are left";
     XCloseDisplay(display);
+}
+
+TEST(main_window_start, shows_the_image_and_closes_cleanly) {
+    show_image_and_close(HUVOLA_BUILD_DIR "/app/Huvola", QStringLiteral("main_window_start.png"));
+}
+
+// `cmake --install` puts the program and its decoding helper into
+// <prefix>/bin; the installed program decodes with the helper beside it. A
+// script in the helper's place notes each start and runs the installed
+// helper in its own stead.
+TEST(main_window_start, the_installed_program_opens_an_image_with_the_helper_beside_it) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const std::string bin = prefix.path().toStdString() + "/bin";
+    const std::string install = "'" HUVOLA_CMAKE_COMMAND "' --install '" HUVOLA_BUILD_DIR
+                                "' --component program --prefix '" +
+                                prefix.path().toStdString() + "' > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_EQ(access((bin + "/Huvola").c_str(), X_OK), 0);
+    ASSERT_EQ(access((bin + "/huvola_decoder").c_str(), X_OK), 0);
+    ASSERT_EQ(std::rename((bin + "/huvola_decoder").c_str(), (bin + "/huvola_decoder.installed").c_str()), 0);
+    QFile script(QString::fromStdString(bin + "/huvola_decoder"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        "#!/bin/sh\n"
+        "here=\"${0%/*}\"\n"
+        "echo started >> \"$here/helper_starts\"\n"
+        "exec \"$here/huvola_decoder.installed\" \"$@\"\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    show_image_and_close(bin + "/Huvola", QStringLiteral("main_window_start_installed.png"));
+    if (IsSkipped() || HasFatalFailure()) return;
+    QFile starts(QString::fromStdString(bin + "/helper_starts"));
+    ASSERT_TRUE(starts.open(QIODevice::ReadOnly)) << "the installed program did not start the helper beside it";
+    EXPECT_TRUE(starts.readAll().startsWith("started\n"));
 }
 
 }  // namespace
