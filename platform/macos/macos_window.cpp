@@ -42,11 +42,10 @@ std::vector<rect> default_screens() {
     return {rect{0, 0, 1920, 1080}};
 }
 
+// Unless the host set them, the screens are those of the display in use,
+// which may change with DISPLAY.
 std::vector<rect>& screens_locked(state& s) {
-    if (!s.screens_set) {
-        s.screens = default_screens();
-        s.screens_set = true;
-    }
+    if (!s.screens_set) s.screens = default_screens();
     return s.screens;
 }
 
@@ -133,6 +132,12 @@ void set_screens(const std::vector<rect>& frames) {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.screens = frames;
     s.screens_set = true;
+}
+
+void reset_screens() {
+    state& s = shared();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.screens_set = false;
 }
 
 bool main_screen_frame(rect& frame) {
