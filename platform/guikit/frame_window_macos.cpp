@@ -26,7 +26,8 @@ int32_t buttonState(const mac::event& e) {
     // The kit's control modifier is the Ctrl key here (Command elsewhere).
     if (e.modifiers & (mac::modifier_control | mac::modifier_command)) s |= kControl;
     if (e.modifiers & mac::modifier_alt) s |= kAlt;
-    if (e.click_count == 2) s |= kDoubleClick;
+    if (e.click_count >= 2) s |= kDoubleClick;
+    if (e.click_count >= 3) s |= kTripleClick;
     return s;
 }
 
