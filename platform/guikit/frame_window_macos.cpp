@@ -167,6 +167,8 @@ bool runPlatformFileSelector(CNewFileSelector& selector, std::vector<std::string
     request.title = selector.getTitle();
     for (const CFileExtension& e : selector.getFileExtensions()) request.types.emplace_back(e.description, e.extension);
     if (const CFileExtension* d = selector.getDefaultExtension()) request.default_extension = d->extension;
+    request.directory = selector.getInitialDirectory();
+    request.default_name = selector.getDefaultSaveName();
     if (CFrame* frame = selector.getFrame(); frame && frame->getWindow())
         request.parent = static_cast<mac::window_ref>(frame->getWindow()->getNativeWindow());
     const std::optional<std::string> path = mac::run_save_panel(request);

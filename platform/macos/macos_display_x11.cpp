@@ -6,8 +6,12 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -50,6 +54,19 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+// True when the server of the connection has gone (a test's server that
+// ended; the next may come up under the same display name).
+bool lost(xcb_connection_t* c) {
+    if (!c) return false;
+    if (xcb_connection_has_error(c)) return true;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR)) return true;
+    // Readable: an event, or the end of the stream.
+    char byte;
+    return ::recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 // Connects to the server DISPLAY names. A process that changes DISPLAY (a
 // test that starts a server of its own) gets the new server once no window
 // shows on the old one any more; until then it keeps the old.
@@ -58,7 +75,8 @@ xcb_connection_t* conn() {
     std::lock_guard<std::mutex> lock(s.mutex);
     const char* variable = std::getenv("DISPLAY");
     const std::string display = variable ? variable : "";
-    if (s.attempted && (display == s.display_name || s.x11_windows > 0)) return s.conn;
+    if (s.attempted && (display == s.display_name || s.x11_windows > 0) && (s.x11_windows > 0 || !lost(s.conn)))
+        return s.conn;
     if (s.conn) {
         xcb_disconnect(s.conn);
         s.conn = nullptr;
@@ -170,6 +188,13 @@ void post(uint32_t xid, const event& e) {
 
 bool available() {
     return conn() != nullptr;
+}
+
+void wait(double seconds) {
+    xcb_connection_t* c = conn();
+    if (!c) return;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    ::poll(&p, 1, int(std::ceil(seconds * 1000)));
 }
 
 bool root_size(int& width, int& height) {

@@ -134,6 +134,10 @@ void set_screens(const std::vector<rect>& frames) {
     s.screens_set = true;
 }
 
+bool display_connected() {
+    return detail::display::available();
+}
+
 void reset_screens() {
     state& s = shared();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -417,6 +421,14 @@ void window_post_event(window_ref window, const event& e) {
     s.posted.notify_all();
 }
 
+window_ref detail::swap_modal_dialog(window_ref dialog) {
+    state& s = shared();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const uint64_t before = s.modal_dialog;
+    s.modal_dialog = id_of(dialog);
+    return ref_of<window_tag>(before);
+}
+
 int deliver_pending_events() {
     state& s = shared();
     int delivered = 0;
@@ -430,6 +442,7 @@ int deliver_pending_events() {
             id = s.queue.front().first;
             e = s.queue.front().second;
             s.queue.pop_front();
+            if (s.modal_dialog && id != s.modal_dialog) continue;
             if (window_record* w = find_window(s, id))
                 sink = w->sink;
             else

@@ -58,6 +58,10 @@ int application_load_count();
 window_ref key_window();
 void set_key_window(window_ref window);
 
+// True when windows show on an X display (DISPLAY names a server that
+// answers); without one they are backing images only.
+bool display_connected();
+
 // ---- Screens ----------------------------------------------------------------
 
 // The screens in the system's order; the first is the main screen. The host
