@@ -195,10 +195,20 @@ void CTextEdit::draw(CDrawContext* context) {
         context->setFillColor(CColor(58, 94, 138, 255));
         context->drawRect(CRect(std::floor(from), r.top + inset, std::ceil(to) + 1, r.bottom - inset), kDrawFilled);
     }
+    const CRect line(left, r.top, std::max(r.right, left + width + 1), r.bottom);
     if (!editText.empty()) {
         context->setFontColor(fontColor);
-        context->drawString(editText, CRect(left, r.top, std::max(r.right, left + width + 1), r.bottom), kLeftText,
-                            antialias);
+        context->drawString(editText, line, kLeftText, antialias);
+    }
+    if (anchor != caret) {
+        // The selected characters again, light on the highlight: a field's
+        // dim text would hardly show on it.
+        const CCoord to = left + context->getStringWidth(editText.substr(0, getSelectionEnd()));
+        context->saveGlobalState();
+        context->setClipRect(CRect(std::floor(from), r.top, std::ceil(to) + 1, r.bottom));
+        context->setFontColor(CColor(240, 240, 240, 255));
+        context->drawString(editText, line, kLeftText, antialias);
+        context->restoreGlobalState();
     }
     if (anchor == caret) {
         const CCoord x = std::round(from) + 1;

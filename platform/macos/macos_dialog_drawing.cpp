@@ -141,12 +141,18 @@ void window_ground(cairo_t* cr, int width, int height) {
     set_colour(cr, theme::window);
     cairo_paint(cr);
     cairo_set_line_width(cr, 1);
-    set_colour(cr, theme::highlight);
-    cairo_move_to(cr, 1, 1.5);
-    cairo_line_to(cr, width - 1, 1.5);
+    // A light outer line sets the window off from a dark one below it (the
+    // editor, or the save panel under its question), a dark inner one and a
+    // light top line give it its edge.
+    set_colour(cr, theme::outline);
+    cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
     cairo_stroke(cr);
     set_colour(cr, theme::edge);
-    cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
+    cairo_rectangle(cr, 1.5, 1.5, width - 3, height - 3);
+    cairo_stroke(cr);
+    set_colour(cr, theme::highlight);
+    cairo_move_to(cr, 2, 2.5);
+    cairo_line_to(cr, width - 2, 2.5);
     cairo_stroke(cr);
 }
 

@@ -27,6 +27,7 @@ constexpr colour rgb(int r, int g, int b) {
 namespace theme {
 constexpr colour window = grey(47);
 constexpr colour edge = grey(20);
+constexpr colour outline = grey(92);
 constexpr colour highlight = grey(66);  // the top line of a panel
 constexpr colour title_text = grey(232);
 constexpr colour text = rgb(198, 213, 210);
