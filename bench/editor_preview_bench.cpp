@@ -2,7 +2,7 @@
 // 8-bit bitmap) of a 1920 x 1080 frame in formats 0, 2 and 3, on one worker
 // and on all of them, beside a memcpy of the same bytes; and the scroll
 // view's redraw over that image in a 1000 x 900 view with the eyedropper
-// magnifier on and off.
+// magnifier on and off, again and after a new frame.
 
 #include "controls/kv_image_preview.h"
 #include "controls/kv_scroll_view.h"
@@ -100,24 +100,53 @@ void BM_memcpy_same_bytes(benchmark::State& state) {
 }
 BENCHMARK(BM_memcpy_same_bytes)->Arg(0)->Arg(2)->Arg(3)->ArgName("format")->Unit(benchmark::kMillisecond);
 
-void BM_scroll_view_redraw(benchmark::State& state) {
-    const bool magnifier = state.range(0) != 0;
+// The frame shown in the editor's preview, with the magnifier on or off
+// in the middle of the view, and an offscreen context to redraw it into.
+struct Redraw {
     Editor editor;
-    Frame frame(0);
-    editor.preview->set_image(frame.picture);
-    editor.preview->idle();
-    editor.scroll->setMagnifierEnabled(magnifier);
-    editor.scroll->setMagnifierPosition(CPoint(500, 450));
-    auto context = COffscreenContext::create(editor.frame, 1000, 900, 1.0);
-    const CRect all(0, 0, 1000, 900);
-    for (auto _ : state) {
+    Frame frame{0};
+    SharedPointer<COffscreenContext> context;
+    explicit Redraw(bool magnifier) {
+        editor.preview->set_image(frame.picture);
+        editor.preview->idle();
+        editor.scroll->setMagnifierEnabled(magnifier);
+        editor.scroll->setMagnifierPosition(CPoint(500, 450));
+        context = COffscreenContext::create(editor.frame, 1000, 900, 1.0);
+    }
+    void operator()() {
         context->beginDraw();
-        editor.scroll->drawRect(context, all);
+        editor.scroll->drawRect(context, CRect(0, 0, 1000, 900));
         context->endDraw();
     }
+};
+
+void BM_scroll_view_redraw(benchmark::State& state) {
+    const bool magnifier = state.range(0) != 0;
+    Redraw redraw(magnifier);
+    for (auto _ : state) redraw();
     state.SetLabel(magnifier ? "magnifier on" : "plain");
 }
 BENCHMARK(BM_scroll_view_redraw)->Arg(0)->Arg(1)->ArgName("magnifier")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same redraw when a new frame came in since the last one: its pixels
+// are filtered once for the view (the magnifier's offscreen image of the
+// same place copies them).
+void BM_scroll_view_redraw_of_a_new_frame(benchmark::State& state) {
+    const bool magnifier = state.range(0) != 0;
+    Redraw redraw(magnifier);
+    IPlatformBitmap* shown = redraw.editor.preview->getBackground()->getPlatformBitmap();
+    for (auto _ : state) {
+        shown->pixelsChanged();
+        redraw();
+    }
+    state.SetLabel(magnifier ? "magnifier on" : "plain");
+}
+BENCHMARK(BM_scroll_view_redraw_of_a_new_frame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("magnifier")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

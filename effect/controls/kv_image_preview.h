@@ -100,7 +100,12 @@ public:
         VSTGUI::IPlatformBitmap* shown = bitmap ? bitmap->getPlatformBitmap() : nullptr;
         const bool reuse = shown && bitmap->getNbReference() == 2 && shown->getNbReference() == 1 &&
                            shown->getSize() == VSTGUI::CPoint(double(image.width), double(image.height));
-        if (!reuse) bitmap = VSTGUI::owned(new VSTGUI::CBitmap(double(image.width), double(image.height)));
+        if (!reuse) {
+            bitmap = VSTGUI::owned(new VSTGUI::CBitmap(double(image.width), double(image.height)));
+            // Redraws (the eyedropper's magnifier follows the mouse) copy the
+            // filtered frame instead of filtering it again.
+            bitmap->getPlatformBitmap()->setKeepsScaledCopy(true);
+        }
         if (auto* access = VSTGUI::CBitmapPixelAccess::create(bitmap, true)) {
             preview_detail::convertImage(image, access->getAddress(), access->getBytesPerRow(),
                                          access->getPixelFormat());

@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -85,6 +87,7 @@ public:
     ~PixelAccess() override {
         if (!premultiplied) convert(false);
         cairo_surface_mark_dirty(bitmap->surface());
+        bitmap->pixelsChanged();
     }
     uint8_t* getAddress() const override { return cairo_image_surface_get_data(bitmap->surface()); }
     uint32_t getBytesPerRow() const override { return uint32_t(cairo_image_surface_get_stride(bitmap->surface())); }
@@ -121,7 +124,23 @@ IPlatformBitmap::IPlatformBitmap(cairo_surface_t* adopted)
     : surf(adopted), width(cairo_image_surface_get_width(adopted)), height(cairo_image_surface_get_height(adopted)) {}
 
 IPlatformBitmap::~IPlatformBitmap() {
+    dropScaledCopies();
     cairo_surface_destroy(surf);
+}
+
+void IPlatformBitmap::setKeepsScaledCopy(bool keep) {
+    keepScaled = keep;
+    if (!keep) dropScaledCopies();
+}
+
+void IPlatformBitmap::pixelsChanged() {
+    ++generation;
+    dropScaledCopies();
+}
+
+void IPlatformBitmap::dropScaledCopies() {
+    for (ScaledCopy& c : scaledCopies) cairo_surface_destroy(c.pixels);
+    scaledCopies.clear();
 }
 
 namespace {
@@ -599,21 +618,117 @@ void CDrawContext::clearRect(const CRect& rect) {
     cairo_restore(cr);
 }
 
+void CDrawContext::paintScaled(cairo_t* target, IPlatformBitmap* pb, const CRect& dest, const CPoint& offset,
+                               double alpha) {
+    const double s = pb->getScaleFactor();
+    cairo_save(target);
+    cairo_rectangle(target, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    cairo_clip(target);
+    cairo_translate(target, dest.left - offset.x, dest.top - offset.y);
+    cairo_scale(target, 1.0 / s, 1.0 / s);
+    cairo_set_source_surface(target, pb->surface(), 0, 0);
+    // Scaled bitmaps are filtered; bitmaps at their own size copy pixels.
+    cairo_pattern_set_filter(cairo_get_source(target), s == scaleFactor ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(target, alpha);
+    cairo_restore(target);
+}
+
+bool CDrawContext::drawScaledCopy(IPlatformBitmap* pb, const CRect& dest, const CPoint& offset) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+    // The whole device pixels the draw covers: the clip cut by the
+    // destination, as cairo bounds a draw.
+    cairo_save(cr);
+    cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    const double area[4] = {std::max(0.0, std::floor(x0)), std::max(0.0, std::floor(y0)),
+                            std::min<double>(cairo_image_surface_get_width(surf), std::ceil(x1)),
+                            std::min<double>(cairo_image_surface_get_height(surf), std::ceil(y1))};
+    if (!(area[2] > area[0]) || !(area[3] > area[1])) {
+        cairo_restore(cr);
+        return true;
+    }
+    const double key[15] = {m.xx,
+                            m.yy,
+                            m.x0,
+                            m.y0,
+                            dest.left,
+                            dest.top,
+                            dest.right,
+                            dest.bottom,
+                            offset.x,
+                            offset.y,
+                            pb->getScaleFactor(),
+                            area[0],
+                            area[1],
+                            area[2],
+                            area[3]};
+    auto& copies = pb->scaledCopies;
+    auto found = std::find_if(copies.begin(), copies.end(), [&](const IPlatformBitmap::ScaledCopy& c) {
+        return c.generation == pb->generation && std::equal(key, key + 15, c.key);
+    });
+    if (found == copies.end()) {
+        // The copy's pixels are the device's from its origin on: cairo hands
+        // the filter positions relative to the bounds of a draw, so only the
+        // same device coordinates and bounds give the same pixels as drawing
+        // directly. Pages that are never written cost no memory.
+        IPlatformBitmap::ScaledCopy made;
+        std::copy(key, key + 15, made.key);
+        made.generation = pb->generation;
+        made.pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(area[2]), int(area[3]));
+        if (cairo_surface_status(made.pixels) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(made.pixels);
+            cairo_restore(cr);
+            return false;
+        }
+        cairo_t* c = cairo_create(made.pixels);
+        cairo_rectangle(c, area[0], area[1], area[2] - area[0], area[3] - area[1]);
+        cairo_clip(c);
+        cairo_transform(c, &m);
+        cairo_translate(c, dest.left - offset.x, dest.top - offset.y);
+        cairo_scale(c, 1.0 / pb->getScaleFactor(), 1.0 / pb->getScaleFactor());
+        cairo_set_source_surface(c, pb->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_GOOD);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cairo_surface_flush(made.pixels);
+        // Three places: the window, the magnifier's offscreen image and a
+        // redraw of a part.
+        if (copies.size() >= 3) {
+            cairo_surface_destroy(copies.back().pixels);
+            copies.pop_back();
+        }
+        copies.insert(copies.begin(), made);
+    } else if (found != copies.begin()) {
+        std::rotate(copies.begin(), found, found + 1);
+    }
+    // The destination's edges cut the copy as they cut a direct draw.
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, copies.front().pixels, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset, float alpha) {
     if (!bitmap || !bitmap->getPlatformBitmap() || dest.isEmpty()) return;
     IPlatformBitmap* pb = bitmap->getPlatformBitmap();
     if (pb->getSize().x <= 0 || pb->getSize().y <= 0) return;
-    const double s = pb->getScaleFactor();
-    cairo_save(cr);
-    cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
-    cairo_clip(cr);
-    cairo_translate(cr, dest.left - offset.x, dest.top - offset.y);
-    cairo_scale(cr, 1.0 / s, 1.0 / s);
-    cairo_set_source_surface(cr, pb->surface(), 0, 0);
-    // Scaled bitmaps are filtered; bitmaps at their own size copy pixels.
-    cairo_pattern_set_filter(cairo_get_source(cr), s == scaleFactor ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_paint_with_alpha(cr, alpha * state.globalAlpha);
-    cairo_restore(cr);
+    const double opacity = alpha * state.globalAlpha;
+    if (pb->keepsScaledCopy() && pb->getScaleFactor() != scaleFactor && opacity >= 1.0 &&
+        drawScaledCopy(pb, dest, offset))
+        return;
+    paintScaled(cr, pb, dest, offset, opacity);
 }
 
 void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode) {
@@ -639,6 +754,13 @@ CDrawContext::Transform::Transform(CDrawContext& c, const CGraphicsTransform& t)
 
 CDrawContext::Transform::~Transform() {
     cairo_restore(context.cr);
+}
+
+SharedPointer<CDrawContext> createMeasuringContext() {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    auto context = owned(new CDrawContext(s, 1.0));
+    cairo_surface_destroy(s);
+    return context;
 }
 
 SharedPointer<COffscreenContext> COffscreenContext::create(CFrame*, CCoord width, CCoord height, double scale) {

@@ -26,7 +26,8 @@ int32_t buttonState(const mac::event& e) {
     // The kit's control modifier is the Ctrl key here (Command elsewhere).
     if (e.modifiers & (mac::modifier_control | mac::modifier_command)) s |= kControl;
     if (e.modifiers & mac::modifier_alt) s |= kAlt;
-    if (e.click_count == 2) s |= kDoubleClick;
+    if (e.click_count >= 2) s |= kDoubleClick;
+    if (e.click_count >= 3) s |= kTripleClick;
     return s;
 }
 
@@ -166,6 +167,8 @@ bool runPlatformFileSelector(CNewFileSelector& selector, std::vector<std::string
     request.title = selector.getTitle();
     for (const CFileExtension& e : selector.getFileExtensions()) request.types.emplace_back(e.description, e.extension);
     if (const CFileExtension* d = selector.getDefaultExtension()) request.default_extension = d->extension;
+    request.directory = selector.getInitialDirectory();
+    request.default_name = selector.getDefaultSaveName();
     if (CFrame* frame = selector.getFrame(); frame && frame->getWindow())
         request.parent = static_cast<mac::window_ref>(frame->getWindow()->getNativeWindow());
     const std::optional<std::string> path = mac::run_save_panel(request);

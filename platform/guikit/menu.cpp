@@ -1,7 +1,5 @@
 #include "vstgui/controls.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 
 namespace VSTGUI {
@@ -138,9 +136,7 @@ GenericOptionMenu::GenericOptionMenu(CFrame* f, COptionMenu* m, const GenericOpt
     const CCoord fontSize = theme.font ? theme.font->getSize() : 12;
     rowHeight = std::ceil(fontSize + 8);
     // Measures the titles with the theme's font.
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    auto measure = owned(new CDrawContext(s, 1.0));
-    cairo_surface_destroy(s);
+    auto measure = createMeasuringContext();
     measure->setFont(theme.font ? theme.font.get() : kNormalFont);
     CCoord width = 0, height = 0;
     for (int32_t i = 0; i < menu->getNbEntries(); ++i) {

@@ -587,6 +587,7 @@ bool CFrame::walkMouseObservers(const std::function<bool(IMouseObserver*)>& visi
 }
 
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons) {
+    ++pressCount;
     hideTooltip();
     if (walkMouseObservers(
             [&](IMouseObserver* o) { return o->onMouseDown(this, where, buttons) == kMouseEventHandled; }))
@@ -690,7 +691,44 @@ int32_t CFrame::onKeyDown(VstKeyCode& key) {
         SharedPointer<CView> keep(v);
         if (v->onKeyDown(key) == 1) return 1;
     }
+    if (key.virt == VKEY_TAB && !(key.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)) &&
+        advanceNextFocusView((key.modifier & MODIFIER_SHIFT) != 0))
+        return 1;
     return -1;
+}
+
+namespace {
+// The views that Tab visits, in the order of the tree: only those a person
+// can see and click.
+void collectTabStops(CViewContainer* container, std::vector<CView*>& out) {
+    for (uint32_t i = 0; i < container->getNbViews(); ++i) {
+        CView* v = container->getView(i);
+        if (!v || !v->isVisible() || !v->getMouseEnabled()) continue;
+        if (auto* inner = dynamic_cast<CViewContainer*>(v))
+            collectTabStops(inner, out);
+        else if (v->wantsTabFocus())
+            out.push_back(v);
+    }
+}
+}  // namespace
+
+bool CFrame::advanceNextFocusView(bool reverse) {
+    std::vector<CView*> stops;
+    collectTabStops(this, stops);
+    if (stops.empty()) return false;
+    const auto at = std::find(stops.begin(), stops.end(), focusView);
+    size_t next;
+    if (at == stops.end())
+        next = reverse ? stops.size() - 1 : 0;
+    else {
+        const size_t i = size_t(at - stops.begin());
+        next = reverse ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    }
+    SharedPointer<CView> keep(stops[next]);
+    // Tab in the only field leaves it and comes back: committed, all selected.
+    if (keep.get() == focusView) setFocusView(nullptr);
+    setFocusView(keep);
+    return true;
 }
 
 int32_t CFrame::onKeyUp(VstKeyCode& key) {

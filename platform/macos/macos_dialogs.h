@@ -2,10 +2,17 @@
 // Alerts and the save panel. Both take scripted answers, which tests (or a
 // host) queue before the plug-in asks; every request is also recorded.
 //
-// Unscripted, an alert is written to standard error and answered with its
-// alternate button when it has one (so a question is declined), else with its
-// default button; an unscripted save panel is cancelled. Nothing here waits
-// for a person.
+// Unscripted, with a display, they are drawn modal windows over their parent
+// that wait for the person: the alert with its message, informative text and
+// buttons (Return presses the default button, Escape the cancel button), the
+// save panel with a name field, the folder, the folder's entries, Save and
+// Cancel, and a question before it replaces a file. Their own texts are
+// German where the desktop's language is. While one is up, the input for
+// every other window is dropped.
+//
+// Unscripted and without a display, an alert is written to standard error
+// and answered with its alternate button when it has one (so a question is
+// declined), else with its default button; a save panel is cancelled.
 
 #include "macos_window.h"
 
@@ -36,6 +43,11 @@ struct save_panel_request {
     std::vector<std::pair<std::string, std::string>> types;
     std::string default_extension;
     window_ref parent = nullptr;
+    // Where the drawn panel starts: the folder (else the one last saved to
+    // in this process, else the working folder) and the name (else
+    // "Untitled").
+    std::string directory{};
+    std::string default_name{};
 };
 
 // The chosen path, or nothing when cancelled. A chosen name that ends in none

@@ -6,11 +6,16 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform::macos::detail::display {
@@ -18,16 +23,20 @@ namespace platform::macos::detail::display {
 namespace {
 
 struct connection_state {
-    std::once_flag once;
+    std::mutex mutex;        // guards the connecting; taken after the state's mutex, never before
+    bool attempted = false;  // a connection to `display_name` was tried
+    std::string display_name;
+    int x11_windows = 0;  // X11 twins alive on the connection
     xcb_connection_t* conn = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_atom_t wm_protocols = 0, wm_delete = 0, net_wm_name = 0, utf8 = 0, wm_transient_for = 0;
     // Keyboard map: keysyms per keycode from min_keycode on.
     int min_keycode = 0, per_code = 0;
     std::vector<xcb_keysym_t> keysyms;
-    // Double clicks.
+    // Double and triple clicks.
     uint32_t last_press_window = 0;
     int last_button = 0;
+    int click_count = 0;
     std::chrono::steady_clock::time_point last_press_time;
     int16_t last_x = 0, last_y = 0;
 };
@@ -45,13 +54,41 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+// True when the server of the connection has gone (a test's server that
+// ended; the next may come up under the same display name).
+bool lost(xcb_connection_t* c) {
+    if (!c) return false;
+    if (xcb_connection_has_error(c)) return true;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR)) return true;
+    // Readable: an event, or the end of the stream.
+    char byte;
+    return ::recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// Connects to the server DISPLAY names. A process that changes DISPLAY (a
+// test that starts a server of its own) gets the new server once no window
+// shows on the old one any more; until then it keeps the old.
 xcb_connection_t* conn() {
     connection_state& s = x();
-    std::call_once(s.once, [&s] {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const char* variable = std::getenv("DISPLAY");
+    const std::string display = variable ? variable : "";
+    if (s.attempted && (display == s.display_name || s.x11_windows > 0) && (s.x11_windows > 0 || !lost(s.conn)))
+        return s.conn;
+    if (s.conn) {
+        xcb_disconnect(s.conn);
+        s.conn = nullptr;
+        s.screen = nullptr;
+        s.keysyms.clear();
+    }
+    s.attempted = true;
+    s.display_name = display;
+    [&s, &display] {
+        if (display.empty()) return;
         int screen_number = 0;
-        xcb_connection_t* c = xcb_connect(display, &screen_number);
+        xcb_connection_t* c = xcb_connect(display.c_str(), &screen_number);
         if (!c || xcb_connection_has_error(c)) {
             if (c) xcb_disconnect(c);
             return;
@@ -81,7 +118,7 @@ xcb_connection_t* conn() {
             std::free(km);
         }
         s.conn = c;
-    });
+    }();
     return s.conn;
 }
 
@@ -153,6 +190,13 @@ bool available() {
     return conn() != nullptr;
 }
 
+void wait(double seconds) {
+    xcb_connection_t* c = conn();
+    if (!c) return;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    ::poll(&p, 1, int(std::ceil(seconds * 1000)));
+}
+
 bool root_size(int& width, int& height) {
     if (!conn()) return false;
     width = x().screen->width_in_pixels;
@@ -182,6 +226,10 @@ void show(window_record& w) {
                                                               XCB_EVENT_MASK_POINTER_MOTION |
                                                               XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS |
                                                               XCB_EVENT_MASK_KEY_RELEASE};
+        {
+            std::lock_guard<std::mutex> lock(x().mutex);
+            ++x().x11_windows;
+        }
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w.x11_window, s.screen->root, int16_t(w.frame.x), int16_t(w.frame.y),
                           uint16_t(w.width), uint16_t(w.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           s.screen->root_visual, mask, values);
@@ -215,6 +263,8 @@ void destroy(window_record& w) {
     xcb_destroy_window(c, w.x11_window);
     xcb_flush(c);
     w.x11_window = 0;
+    std::lock_guard<std::mutex> lock(x().mutex);
+    --x().x11_windows;
 }
 
 void put_image(window_record& w, int x0, int y0, int width, int height) {
@@ -285,10 +335,12 @@ bool poll() {
                                            now - s.last_press_time < std::chrono::milliseconds(400) &&
                                            std::abs(s.last_x - ev->event_x) <= 4 &&
                                            std::abs(s.last_y - ev->event_y) <= 4;
-                        e.click_count = again ? 2 : 1;
+                        // Three presses in a row make a triple click; the next starts anew.
+                        s.click_count = again && s.click_count < 3 ? s.click_count + 1 : 1;
+                        e.click_count = s.click_count;
                         s.last_press_window = ev->event;
                         s.last_button = ev->detail;
-                        s.last_press_time = again ? std::chrono::steady_clock::time_point{} : now;
+                        s.last_press_time = now;
                         s.last_x = ev->event_x;
                         s.last_y = ev->event_y;
                     }

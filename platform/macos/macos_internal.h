@@ -44,6 +44,7 @@ struct state {
     std::vector<rect> screens;
     bool screens_set = false;
     int application_loads = 0;
+    uint64_t modal_dialog = 0;  // the drawn dialog that takes all input, 0 for none
 };
 
 state& shared();
@@ -64,6 +65,11 @@ constexpr uint64_t view_bit = uint64_t(1) << 62;
 // Looked up under the state's mutex; null for no such window.
 window_record* find_window(state& s, uint64_t id);
 
+// Makes `dialog` the window that alone takes input (null: every window
+// again); answers the one before. Input queued for other windows meanwhile
+// is dropped, as a desktop's modal dialog refuses clicks elsewhere.
+window_ref swap_modal_dialog(window_ref dialog);
+
 // The X11 twin of the windows. Without DISPLAY every call does nothing.
 namespace display {
 bool available();
@@ -78,6 +84,9 @@ void put_image(window_record& w, int x, int y, int width, int height);
 // Reads the server's input and queues it as events (state mutex not held).
 // Returns true when an input was handled.
 bool poll();
+// Waits until the server has sent something or the time is up (returns
+// at once without a display).
+void wait(double seconds);
 }  // namespace display
 
 }  // namespace platform::macos::detail

@@ -42,11 +42,10 @@ std::vector<rect> default_screens() {
     return {rect{0, 0, 1920, 1080}};
 }
 
+// Unless the host set them, the screens are those of the display in use,
+// which may change with DISPLAY.
 std::vector<rect>& screens_locked(state& s) {
-    if (!s.screens_set) {
-        s.screens = default_screens();
-        s.screens_set = true;
-    }
+    if (!s.screens_set) s.screens = default_screens();
     return s.screens;
 }
 
@@ -133,6 +132,16 @@ void set_screens(const std::vector<rect>& frames) {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.screens = frames;
     s.screens_set = true;
+}
+
+bool display_connected() {
+    return detail::display::available();
+}
+
+void reset_screens() {
+    state& s = shared();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.screens_set = false;
 }
 
 bool main_screen_frame(rect& frame) {
@@ -412,6 +421,14 @@ void window_post_event(window_ref window, const event& e) {
     s.posted.notify_all();
 }
 
+window_ref detail::swap_modal_dialog(window_ref dialog) {
+    state& s = shared();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const uint64_t before = s.modal_dialog;
+    s.modal_dialog = id_of(dialog);
+    return ref_of<window_tag>(before);
+}
+
 int deliver_pending_events() {
     state& s = shared();
     int delivered = 0;
@@ -425,6 +442,7 @@ int deliver_pending_events() {
             id = s.queue.front().first;
             e = s.queue.front().second;
             s.queue.pop_front();
+            if (s.modal_dialog && id != s.modal_dialog) continue;
             if (window_record* w = find_window(s, id))
                 sink = w->sink;
             else

@@ -58,6 +58,10 @@ int application_load_count();
 window_ref key_window();
 void set_key_window(window_ref window);
 
+// True when windows show on an X display (DISPLAY names a server that
+// answers); without one they are backing images only.
+bool display_connected();
+
 // ---- Screens ----------------------------------------------------------------
 
 // The screens in the system's order; the first is the main screen. The host
@@ -65,6 +69,8 @@ void set_key_window(window_ref window);
 // the X11 root window's size when DISPLAY names a server.
 std::vector<rect> screens();
 void set_screens(const std::vector<rect>& frames);
+// Back to the default screens, which follow the display in use.
+void reset_screens();
 // The first screen's frame; false (and an empty rectangle) when the list is empty.
 bool main_screen_frame(rect& frame);
 
@@ -183,7 +189,7 @@ struct event {
     double x = 0, y = 0;                // content-view points
     unsigned buttons = 0;               // mouse_button bits held (for down/up: the button concerned)
     unsigned modifiers = 0;             // modifier bits
-    int click_count = 1;                // 2 for a double click
+    int click_count = 1;                // 2 for a double click, 3 for a triple click
     double wheel_dx = 0, wheel_dy = 0;  // lines; positive dy scrolls up
     char32_t character = 0;             // the typed character for key events, 0 for none
     virtual_key key = virtual_key::none;

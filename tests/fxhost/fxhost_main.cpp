@@ -1,12 +1,15 @@
 // fxhost: loads an effect plug-in, makes instances, sets parameters, renders
 // a frame to a PNG and checks that the plug-in gave everything back.
 #include "fxhost.h"
+#include "fxhost_edit.h"
 #include "fxhost_png.h"
 #include "fxhost_registration.h"
 #include "fxhost_values.h"
+#include "macos_window.h"
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -30,6 +33,11 @@ const char* usage =
     "  --about                    print the bundle's registration and the plug-in's About text\n"
     "  --clamp                    pass numbers outside a parameter's range on to the plug-in,\n"
     "                             which keeps them in range (without it they are refused)\n"
+    "  --edit                     open the first instance's editor on its frame (--input, or the\n"
+    "                             test pattern) in a window on the X display; the values it\n"
+    "                             leaves when closed are those --render renders\n"
+    "  --print-params             print the first instance's parameters as name=value lines,\n"
+    "                             after the editor and the render\n"
     "  name=value                 sets a parameter of the first instance: numbers, on/off,\n"
     "                             a pop-up item's number or text, a colour as #RRGGBB or R,G,B\n"
     "Problems in the plug-in's use of the host go to standard error; the exit code is then 1.\n";
@@ -87,6 +95,37 @@ bool set_parameter(fxhost::host& host, fxhost::instance& inst, const std::string
     return err == PF_Err_NONE;
 }
 
+// The editor shows in a window on the X display: without one there is
+// nothing a person could edit in.
+bool editor_display_ready() {
+    if (platform::macos::display_connected()) return true;
+    std::cerr << "fxhost: --edit needs an X display; DISPLAY is "
+              << (std::getenv("DISPLAY") && *std::getenv("DISPLAY") ? "set to no server that answers" : "not set")
+              << "\n";
+    return false;
+}
+
+// Opens the editor on the frame --render would render: the --input picture
+// (read at the depth of the render) or the test pattern. Answers the exit
+// status; width and height become the picture's.
+int run_editor(fxhost::host& host, fxhost::instance& inst, const std::string& in_path, int depth, int& width,
+               int& height) {
+    const AEGP_WorldType type = depth == 16 ? AEGP_WorldType_16 : AEGP_WorldType_8;
+    if (!in_path.empty()) {
+        inst.input = fxhost::read_png(in_path, type);
+        if (!inst.input) {
+            std::cerr << "fxhost: cannot read " << in_path << "\n";
+            return 1;
+        }
+        width = inst.input->width();
+        height = inst.input->height();
+    }
+    const PF_Err err = fxhost::edit(host, inst, type, width, height);
+    if (err == PF_Err_NONE) return 0;
+    std::cerr << "fxhost: the editor failed with " << err << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +137,7 @@ int main(int argc, char** argv) {
     fxhost::host_kind kind = fxhost::host_kind::after_effects;
     int count = 1, depth = 8, width = 256, height = 128;
     std::string out_path, in_path;
-    bool show_about = false, pass_out_of_range = false;
+    bool show_about = false, pass_out_of_range = false, open_editor = false, print_params = false;
     std::vector<std::pair<std::string, std::string>> values;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -138,6 +177,10 @@ int main(int argc, char** argv) {
             show_about = true;
         } else if (a == "--clamp") {
             pass_out_of_range = true;
+        } else if (a == "--edit") {
+            open_editor = true;
+        } else if (a == "--print-params") {
+            print_params = true;
         } else if (const size_t eq = a.find('='); eq != std::string::npos && eq > 0) {
             values.emplace_back(a.substr(0, eq), a.substr(eq + 1));
         } else {
@@ -145,6 +188,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    if (open_editor && !editor_display_ready()) return 1;
 
     fxhost::host host(kind);
     host.set_bundle(kind == fxhost::host_kind::premiere ? "Adobe Premiere Pro" : "After Effects", 0x24100000);
@@ -186,9 +231,10 @@ int main(int argc, char** argv) {
             fxhost::instance& first = *list.front();
             for (const auto& [name, text] : values)
                 if (!set_parameter(host, first, name, text, pass_out_of_range)) status = 1;
+            if (open_editor && status == 0) status = run_editor(host, first, in_path, depth, width, height);
             if (!out_path.empty() && status == 0) {
                 const AEGP_WorldType type = depth == 16 ? AEGP_WorldType_16 : AEGP_WorldType_8;
-                if (!in_path.empty()) {
+                if (!in_path.empty() && !first.input) {
                     first.input = fxhost::read_png(in_path, type);
                     if (!first.input) {
                         std::cerr << "fxhost: cannot read " << in_path << "\n";
@@ -204,6 +250,8 @@ int main(int argc, char** argv) {
                     status = 1;
                 }
             }
+            if (print_params && status == 0)
+                for (const std::string& line : fxhost::parameter_lines(first)) std::cout << line << "\n";
         }
         for (fxhost::instance* inst : host.instances())
             if (!inst->deleted && inst->sequence_data) check("sequence setdown", host.remove(*inst));

@@ -297,6 +297,8 @@ struct EditScene {
         frame->addView(other);
         press(frame.frame, 20, 20);
         release(frame.frame, 20, 20);
+        // The click selected everything; End puts the caret after it.
+        key(frame.frame, 0, VKEY_END);
     }
 };
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 using namespace VSTGUI;
@@ -201,4 +202,116 @@ TEST(Bitmap, BitmapsOfOneFileHavePixelsOfTheirOwnAndFollowTheFile) {
     EXPECT_EQ(pixelAt(rewritten, 1, 1), CColor(10, 200, 10, 255));
     std::filesystem::remove(bundle + "/Contents/Resources/solid.png");
     EXPECT_EQ(owned(new CBitmap("solid.png"))->getWidth(), 0);
+}
+
+namespace {
+
+// A frame-sized picture of fine detail (every pixel differs from its
+// neighbours), opaque as the preview's frames are.
+SharedPointer<CBitmap> detailedPicture(int width, int height) {
+    auto bitmap = owned(new CBitmap(width, height));
+    auto access = owned(CBitmapPixelAccess::create(bitmap, true));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            access->setPosition(uint32_t(x), uint32_t(y));
+            access->setColor(CColor(uint8_t(x * 7 + y * 3), uint8_t((x * y) >> 3), uint8_t(x ^ y), 255));
+        }
+    return bitmap;
+}
+
+struct Placement {
+    double contextScale;  // device pixels per point
+    CPoint shift;         // translation of the context, points
+    CRect dest;           // where the picture goes
+    double bitmapScale;   // pixels per point of the picture
+    CRect clip;           // the redrawn region
+};
+
+// Draws the picture over a grey ground and answers the pixels (0xAARRGGBB).
+std::vector<uint32_t> drawPlaced(CBitmap* picture, const Placement& p, int width, int height) {
+    auto target = owned(new CBitmap(width, height));
+    cairo_surface_t* surface = target->getPlatformBitmap()->surface();
+    auto context = owned(new CDrawContext(surface, p.contextScale));
+    context->setFillColor(CColor(40, 40, 40, 255));
+    context->drawRect(CRect(0, 0, width, height), kDrawFilled);
+    picture->getPlatformBitmap()->setScaleFactor(p.bitmapScale);
+    {
+        CDrawContext::Transform t(*context, CGraphicsTransform().translate(p.shift));
+        context->saveGlobalState();
+        context->setClipRect(p.clip);
+        picture->draw(context, p.dest);
+        context->restoreGlobalState();
+    }
+    context->endDraw();
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    auto access = owned(CBitmapPixelAccess::create(target, true));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(width)], access->getAddress() + size_t(y) * access->getBytesPerRow(),
+                    size_t(width) * 4);
+    return pixels;
+}
+
+// Pixels that differ, and the largest difference of a channel.
+std::pair<int, int> compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int count = 0, most = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        ++count;
+        for (int shift = 0; shift < 32; shift += 8)
+            most = std::max(most, std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
+    }
+    return {count, most};
+}
+
+}  // namespace
+
+TEST(ScaledCopy, RedrawsShowExactlyWhatFilteringAnewShows) {
+    auto picture = detailedPicture(640, 360);
+    const int width = 420, height = 260;
+    const std::vector<Placement> placements = {
+        // The preview's case: a centred fit at a fraction of a pixel.
+        {1.0, CPoint(0, 0), CRect(10.25, 20.5, 10.25 + 640 / 1.7, 20.5 + 360 / 1.7), 1.7, CRect(0, 0, 420, 260)},
+        // Scrolled by whole and by part pixels, on a zoomed window.
+        {1.5, CPoint(-3, 7.25), CRect(-4.5, 2, -4.5 + 640 / 2.5, 2 + 360 / 2.5), 2.5, CRect(0, 0, 280, 173)},
+        // Enlarged, as the preview at a zoom above 1, and redrawn in part.
+        {1.0, CPoint(5, 5), CRect(0.5, 0.5, 0.5 + 640 * 1.3, 0.5 + 360 * 1.3), 1 / 1.3, CRect(30, 40, 200, 150)},
+    };
+    int differing = 0, worst = 0;
+    for (const Placement& p : placements) {
+        picture->getPlatformBitmap()->setKeepsScaledCopy(false);
+        const std::vector<uint32_t> direct = drawPlaced(picture, p, width, height);
+        picture->getPlatformBitmap()->setKeepsScaledCopy(true);
+        const std::vector<uint32_t> made = drawPlaced(picture, p, width, height);
+        const std::vector<uint32_t> copied = drawPlaced(picture, p, width, height);
+        const auto [count, most] = compare(direct, made);
+        differing += count;
+        worst = std::max(worst, most);
+        EXPECT_EQ(made, copied) << "the second draw copies what the first made";
+    }
+    EXPECT_EQ(differing, 0) << "by up to " << worst;
+}
+
+TEST(ScaledCopy, NewPixelsAndNewPlacesAreFilteredAnew) {
+    auto picture = detailedPicture(64, 48);
+    picture->getPlatformBitmap()->setKeepsScaledCopy(true);
+    const Placement here{1.0, CPoint(0, 0), CRect(2.5, 3.5, 2.5 + 32, 3.5 + 24), 2.0, CRect(0, 0, 40, 30)};
+    const std::vector<uint32_t> before = drawPlaced(picture, here, 40, 30);
+    {
+        auto access = owned(CBitmapPixelAccess::create(picture, true));
+        for (uint32_t y = 0; y < 48; ++y)
+            for (uint32_t x = 0; x < 64; ++x) {
+                access->setPosition(x, y);
+                access->setColor(CColor(200, 10, 10, 255));
+            }
+    }
+    const std::vector<uint32_t> after = drawPlaced(picture, here, 40, 30);
+    EXPECT_EQ(after[size_t(15) * 40 + 20], 0xFFC80A0Au) << "the new pixels show, not the kept copy";
+    // A place a third of a pixel over is a place of its own.
+    Placement moved = here;
+    moved.dest.offset(1.0 / 3, 0);
+    picture->getPlatformBitmap()->setKeepsScaledCopy(false);
+    const std::vector<uint32_t> direct = drawPlaced(picture, moved, 40, 30);
+    picture->getPlatformBitmap()->setKeepsScaledCopy(true);
+    EXPECT_EQ(direct, drawPlaced(picture, moved, 40, 30));
+    EXPECT_NE(before, after);
 }

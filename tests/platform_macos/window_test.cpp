@@ -120,7 +120,8 @@ TEST(MacosWindow, FrameIsRelativeToItsScreenAndCentres) {
     EXPECT_EQ(pm::window_screen(w), 0);
     EXPECT_EQ(pm::window_frame(w), (pm::rect{1, 2, 3, 4}));
     pm::window_release(w);
-    pm::set_screens({pm::rect{0, 0, 1920, 1080}});
+    pm::reset_screens();
+    EXPECT_EQ(pm::screens(), (std::vector<pm::rect>{pm::rect{0, 0, 1920, 1080}})) << "no display: one HD screen";
 }
 
 TEST(MacosWindow, EventsReachTheSinkOnTheRunLoopInOrder) {

@@ -1,85 +1,26 @@
 // With a display, a window is also an X11 window: it shows the backing image
 // and its input reaches the same event sink. The test starts a virtual X
-// server of its own (Xvfb), which tells through a pipe when it is ready.
+// server of its own (Xvfb).
 #include "macos_run_loop.h"
 #include "macos_window.h"
 #include "plain_support.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace pm = platform::macos;
 
-namespace {
-
-// An Xvfb on a free display number, ended with the object.
-class virtual_server {
-public:
-    virtual_server() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (rc != 0) {
-            pid_ = 0;
-            ::close(fds[0]);
-            return;
-        }
-        // The server writes its display number once it accepts clients; the
-        // pipe closes without a number when it fails. A server that says
-        // nothing for 30 s is given up (the test then skips).
-        std::string number;
-        char ch;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 30000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~virtual_server() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
-
-}  // namespace
-
 TEST(MacosDisplay, WindowShowsItsImageAndTakesInputOnAnXServer) {
-    virtual_server server;
-    if (server.display().empty()) GTEST_SKIP() << "no Xvfb to run an X server";
-    plain_support::scoped_env display("DISPLAY", server.display().c_str());
+    test_support::xvfb server("800x600x24");
+    if (server.name().empty()) GTEST_SKIP() << "no Xvfb to run an X server";
+    plain_support::scoped_env display("DISPLAY", server.name().c_str());
 
     // The default screen is the server's.
     ASSERT_EQ(pm::screens().size(), 1u);
@@ -96,7 +37,7 @@ TEST(MacosDisplay, WindowShowsItsImageAndTakesInputOnAnXServer) {
     pm::window_flush(w, pm::rect{0, 0, 64, 32});
 
     // A second client reads the window back and presses a button in it.
-    xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+    xcb_connection_t* c = xcb_connect(server.name().c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
     xcb_window_t xid = 0;
     {
@@ -138,6 +79,19 @@ TEST(MacosDisplay, WindowShowsItsImageAndTakesInputOnAnXServer) {
     EXPECT_EQ(seen[0].modifiers, unsigned(pm::modifier_shift));
     EXPECT_EQ(seen[0].x, 7);
     EXPECT_EQ(seen[0].y, 9);
+
+    // Presses in quick succession at one place count up to a triple click;
+    // the next one starts a new count.
+    seen.clear();
+    press.state = 0;
+    press.event_x = press.event_y = 30;
+    for (int i = 0; i < 4; ++i)
+        xcb_send_event(c, 0, xid, XCB_EVENT_MASK_BUTTON_PRESS, reinterpret_cast<const char*>(&press));
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    for (int i = 0; i < 200 && seen.size() < 4; ++i) pm::run_loop_turn();
+    std::vector<int> counts;
+    for (const pm::event& e : seen) counts.push_back(e.click_count);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 1}));
 
     pm::window_close(w);
     pm::window_release(w);

@@ -170,6 +170,8 @@ enum CButton : int32_t {
     kButton4 = 1 << 7,
     kButton5 = 1 << 8,
     kDoubleClick = 1 << 9,
+    // The third press of a triple click; it carries kDoubleClick too.
+    kTripleClick = 1 << 10,
 };
 inline constexpr int32_t kAllMouseButtons = kLButton | kMButton | kRButton | kButton4 | kButton5;
 
@@ -182,6 +184,7 @@ struct CButtonState {
     bool isLeftButton() const { return (state & kLButton) != 0; }
     bool isRightButton() const { return (state & kRButton) != 0; }
     bool isDoubleClick() const { return (state & kDoubleClick) != 0; }
+    bool isTripleClick() const { return (state & kTripleClick) != 0; }
     int32_t operator()() const { return state; }
     CButtonState& operator|=(int32_t s) {
         state |= s;

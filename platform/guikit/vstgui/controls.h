@@ -20,9 +20,14 @@
 //   vertically, off above on.
 // - A switch of n positions picks its position from n equal zones along its
 //   width; its value is position / (n - 1).
-// - A text field edits on a left click (it takes the focus); Return or the
-//   loss of the focus commits (beginEdit, valueChanged, endEdit), Escape
-//   restores the text from before the edit.
+// - A text field edits when it takes the focus (a left click, or Tab from
+//   the field before it), with all of its text selected; Return or the loss
+//   of the focus commits (beginEdit, valueChanged, endEdit), Escape restores
+//   the text from before the edit. While it edits, a click places the caret,
+//   Shift+click extends the selection, a double click selects a word and a
+//   triple click or Ctrl+A everything; the arrow keys, Home and End move the
+//   caret (Up as Home, Down as End), with Shift they extend the selection.
+//   Typing, Backspace and Delete replace the selection.
 // - An option menu opens the drawn menu on a left click; choosing an entry
 //   makes it current (the value is its index, separators counted) and calls
 //   valueChanged.
@@ -344,19 +349,43 @@ public:
     // The text while it is being edited, else the committed one.
     const std::string& getEditedText() const { return editing ? editText : text; }
     bool isBeingEdited() const { return editing; }
+    // The selection while editing: byte offsets into the edited text, always
+    // on character boundaries. The caret is at the moving end; the anchor
+    // stays where Shift started. Start and end are the two in order.
+    size_t getSelectionStart() const { return std::min(anchor, caret); }
+    size_t getSelectionEnd() const { return std::max(anchor, caret); }
+    size_t getCaret() const { return caret; }
+    void selectAll();
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     int32_t onKeyDown(VstKeyCode& key) override;
     void takeFocus() override;
     void looseFocus() override;
+    bool wantsTabFocus() const override { return wantsFocus(); }
     CView* newCopy() const override { return new CTextEdit(*this); }
 
 private:
     void commit();
+    // Replaces the selection with s and puts the caret after it.
+    void replaceSelection(const std::string& s);
+    void moveCaret(size_t to, bool extend);
+    // The character boundary nearest to x (view coordinates) while editing.
+    size_t offsetAt(CCoord x) const;
+    // Where the edited text starts on x, and the area it is drawn in.
+    CRect textArea() const;
+    CCoord textLeft() const;
+    // Scrolls the text sideways so that the caret stays inside the field.
+    void keepCaretVisible();
     bool editing = false;
     bool cancelled = false;
+    // The frame's press count when the focus came: the press that gave the
+    // focus leaves everything selected.
+    uint64_t focusPress = 0;
+    void selectWordAt(size_t offset);
     std::string editText;
+    size_t anchor = 0, caret = 0;
+    CCoord scrollX = 0;
 };
 
 // ---------------------------------------------------------------- menus

@@ -87,10 +87,35 @@ public:
     cairo_surface_t* surface() const { return surf; }
     bool writePNG(const std::string& path) const;
 
+    // Drawn scaled, a bitmap is filtered anew each time. One that keeps a
+    // scaled copy keeps the filtered pixels of its last three draws (of its
+    // current pixels) instead: drawn again at the same place, through the
+    // same clip, it copies them, pixel for pixel what filtering gives. Only
+    // for a bitmap whose pixels change through lockPixels alone (drawing into
+    // its surface directly would leave the copies stale); the preview's
+    // frames are such bitmaps.
+    void setKeepsScaledCopy(bool keep);
+    bool keepsScaledCopy() const { return keepScaled; }
+    // Counts the pixel locks released so far.
+    uint64_t getPixelGeneration() const { return generation; }
+    void pixelsChanged();
+
 private:
+    friend class CDrawContext;
+    struct ScaledCopy {
+        // The context's scale and translation, the destination, the offset
+        // into the bitmap, its scale factor and the device pixels drawn.
+        double key[15] = {};
+        uint64_t generation = 0;
+        cairo_surface_t* pixels = nullptr;
+    };
+    void dropScaledCopies();
     cairo_surface_t* surf = nullptr;
     int width = 0, height = 0;
     double scale = 1.0;
+    bool keepScaled = false;
+    uint64_t generation = 0;
+    std::vector<ScaledCopy> scaledCopies;  // the most recently used first
 };
 
 // Name of a bundle resource ("button.png").
@@ -315,6 +340,11 @@ public:
     double getScaleFactor() const { return scaleFactor; }
 
 private:
+    // Draws the bitmap's kept scaled copy (made first when there is none for
+    // this place); false when the context's transform is not a plain scale
+    // and translation, so the bitmap is filtered as usual.
+    bool drawScaledCopy(IPlatformBitmap* bitmap, const CRect& dest, const CPoint& offset);
+    void paintScaled(cairo_t* target, IPlatformBitmap* bitmap, const CRect& dest, const CPoint& offset, double alpha);
     void applyDrawMode();
     void setSource(const CColor& c);
     // Fills the path made by path() when the style asks, then strokes it.
@@ -340,6 +370,9 @@ private:
     cairo_t* cr = nullptr;
     double scaleFactor = 1.0;
 };
+
+// A context on a 1 x 1 image, for measuring text where nothing is drawn.
+SharedPointer<CDrawContext> createMeasuringContext();
 
 // A drawing context on an image of its own, whose pixels become a CBitmap.
 class COffscreenContext : public CDrawContext {

@@ -12,6 +12,9 @@
 // - A key goes to the frame's keyboard hooks in registration order (the first
 //   that answers 1 stops it), then to the focus view and its parents. A hook
 //   removed while the hooks are being walked is only marked and skipped.
+//   Tab, when nobody used it, moves the focus to the next visible,
+//   mouse-enabled view that wants Tab focus in the order of the view tree
+//   (Shift+Tab to the previous one), wrapping around at the ends.
 // - The pointer's view (the deepest visible view under it) gets
 //   onMouseEntered and onMouseExited; so do the mouse observers.
 #pragma once
@@ -106,6 +109,9 @@ public:
 
     virtual void takeFocus() {}
     virtual void looseFocus() {}
+    // True for views that Tab moves the focus to (text fields), as a
+    // desktop's fields are reached by Tab while other controls are not.
+    virtual bool wantsTabFocus() const { return false; }
 
     virtual bool attached(CView* parent);
     virtual bool removed(CView* parent);
@@ -329,10 +335,16 @@ public:
 
     CView* getFocusView() const { return focusView; }
     void setFocusView(CView* view);
+    // Moves the focus as Tab (or Shift+Tab with reverse) does; false when no
+    // view wants Tab focus.
+    bool advanceNextFocusView(bool reverse = false);
     // Called by views that are removed, so the frame forgets them.
     void onViewRemoved(CView* view);
     // Called by a container when a view that is not a container takes a press.
     void onPressTaken(CView* view);
+    // Presses the frame has routed so far, counted as they arrive: a view that
+    // took the focus can tell whether it came with the press it handles.
+    uint64_t getPressCount() const { return pressCount; }
     // Pixels of a frame opened without a window (null otherwise).
     CBitmap* getBackingBitmap() const { return ownBacking; }
 
@@ -414,6 +426,7 @@ private:
     SharedPointer<CVSTGUITimer> tooltipTimer;
     SharedPointer<CBitmap> ownBacking;
     bool pressTaken = false;
+    uint64_t pressCount = 0;
 };
 
 // Draws a view (and its children) at the given scale into a new bitmap of

@@ -3,6 +3,7 @@
 // window one per turn of the dialog's loop, as a person would click, drag
 // and type.
 #include "fxhost.h"
+#include "fxhost_edit.h"
 #include "macos_run_loop.h"
 #include "macos_window.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -137,6 +139,44 @@ TEST(HuvolaFxEditor, TheCloseButtonBringsBackTheOpeningState) {
     EXPECT_EQ(s.next, s.steps.size());
     EXPECT_EQ(fx.written().count("Source Color 0"), 0u) << "no grey point reaches the host";
     EXPECT_EQ(fx.host.handle_bytes(fx.inst->sequence_data), before);
+    mac::set_instant_sleep(false);
+}
+
+TEST(HuvolaFxEditor, OpenedAsFxhostOpensItAPointMadeThereReachesTheRenderAndTheParameters) {
+    mac::set_instant_sleep(true);
+    effect fx;
+    // A grey frame: the middle grey point, its target made lighter, lightens it.
+    fx.inst->input = std::make_unique<fxhost::world>(AEGP_WorldType_8, 64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) fx.inst->input->px8(x, y) = PF_Pixel8{255, 128, 128, 128};
+    std::vector<mac::event> drag = {mouse(mac::event_kind::mouse_down, column + x0 + 329, panels + 465),
+                                    mouse(mac::event_kind::mouse_moved, column + x0 + 379, panels + 465),
+                                    mouse(mac::event_kind::mouse_up, column + x0 + 379, panels + 465)};
+    mac::event close;
+    close.kind = mac::event_kind::close_request;
+    script s({click(column + x0 + 89, tool_row + 11),  // 3-Way
+              click(column + x0 + 220, 245),           // the middle grey on the cone
+              drag,                                    // its target's luminance
+              {close}});
+    ASSERT_EQ(fxhost::edit(fx.host, *fx.inst, AEGP_WorldType_8, 64, 48), PF_Err_NONE);
+    EXPECT_EQ(s.next, s.steps.size());
+    EXPECT_FALSE(mac::window_is_visible(static_cast<mac::window_ref>(fx.host.make_main_window())))
+        << "the host shows nothing of its own beside the editor";
+
+    const std::vector<std::string> lines = fxhost::parameter_lines(*fx.inst);
+    auto value_of = [&](const std::string& name) {
+        for (const std::string& line : lines)
+            if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+        return std::string();
+    };
+    EXPECT_EQ(value_of("Source Color 1"), "#818181");
+    EXPECT_GT(value_of("Target Color 1"), "#818181") << "a lighter grey";
+    EXPECT_EQ(value_of("Target Color 0"), value_of("Source Color 0"));
+
+    ASSERT_EQ(fx.host.render(*fx.inst, AEGP_WorldType_8, 64, 48), PF_Err_NONE);
+    const PF_Pixel8 graded = fx.inst->output->px8(32, 24);
+    EXPECT_GT(graded.green, 128 + 10) << "the frame below is lighter";
+    EXPECT_EQ(graded.red, graded.green);
     mac::set_instant_sleep(false);
 }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace VSTGUI;
 using kv1::CKVScrollView;
@@ -32,14 +34,19 @@ struct ScrollFixture : ::testing::Test {
     }
     // An image of w x h whose pixel (x, y) has red x, green y and blue 100.
     void showGradient(uint64_t w, uint64_t h) {
+        show(w, h, [](uint64_t x, uint64_t y) { return std::array<uint8_t, 3>{uint8_t(x), uint8_t(y), 100}; });
+    }
+    // An opaque image of w x h whose pixels (red, green, blue) colour gives.
+    void show(uint64_t w, uint64_t h, const std::function<std::array<uint8_t, 3>(uint64_t, uint64_t)>& colour) {
         pixels.assign(size_t(w * h * 4), 0);
         for (uint64_t y = 0; y < h; ++y)
             for (uint64_t x = 0; x < w; ++x) {
                 uint8_t* p = pixels.data() + (y * w + x) * 4;
+                const std::array<uint8_t, 3> c = colour(x, y);
                 p[0] = 255;
-                p[1] = uint8_t(x);
-                p[2] = uint8_t(y);
-                p[3] = 100;
+                p[1] = c[0];
+                p[2] = c[1];
+                p[3] = c[2];
             }
         kv1::image img;
         img.data = pixels.data();
@@ -222,6 +229,46 @@ TEST_F(ScrollFixture, MagnifierAveragesFiveByFiveAndRepeatsTheEdge) {
     scroll->setMagnifierEnabled(false);
     EXPECT_EQ(frame->getMouseCursor(), kCursorDefault);
     EXPECT_TRUE(preview->monitor_conversion);
+}
+
+// Redraws with the magnifier copy the preview's filtered frame instead of
+// filtering it again: the view, the magnifier and its samples come out as
+// filtering anew draws them, fitted and zoomed in and scrolled.
+TEST_F(ScrollFixture, RedrawsFromTheKeptScaledFrameShowWhatFilteringAnewShows) {
+    // Fine detail: every pixel differs from its neighbours.
+    show(437, 291, [](uint64_t x, uint64_t y) {
+        const uint64_t i = y * 437 + x;
+        return std::array<uint8_t, 3>{uint8_t(i * 7), uint8_t(i * 13 / 3), uint8_t(x ^ y)};
+    });
+    IPlatformBitmap* shown = preview->getBackground()->getPlatformBitmap();
+    ASSERT_TRUE(shown->keepsScaledCopy());
+    scroll->setMagnifierEnabled(true);
+    auto pixelsOf = [](CBitmap* b) {
+        auto access = owned(CBitmapPixelAccess::create(b, true));
+        std::vector<uint8_t> out;
+        for (uint32_t y = 0; y < access->getBitmapHeight(); ++y)
+            out.insert(out.end(), access->getAddress() + y * access->getBytesPerRow(),
+                       access->getAddress() + y * access->getBytesPerRow() + access->getBitmapWidth() * 4);
+        return out;
+    };
+    for (double zoom : {0.0, 1.7}) {
+        SCOPED_TRACE(zoom);
+        if (zoom > 0) {
+            scroll->zoom = zoom;
+            scroll->applyZoom();
+            scroll->getHorizontalScrollbar()->setValue(0.37f);
+            scroll->getHorizontalScrollbar()->onVisualChange();
+        }
+        scroll->setMagnifierPosition(CPoint(141, 97));
+        shown->setKeepsScaledCopy(false);
+        const std::vector<uint8_t> anew = pixelsOf(renderView(frame.frame));
+        const std::vector<CColor> anewSamples(scroll->samples(), scroll->samples() + 25);
+        shown->setKeepsScaledCopy(true);
+        renderView(frame.frame);  // makes the copies
+        const std::vector<uint8_t> copied = pixelsOf(renderView(frame.frame));
+        EXPECT_EQ(std::vector<CColor>(scroll->samples(), scroll->samples() + 25), anewSamples);
+        EXPECT_TRUE(copied == anew);
+    }
 }
 
 TEST_F(ScrollFixture, MagnifierEdgeRepetitionAtTheRightAndBottom) {

@@ -5,6 +5,7 @@
 // Both images go to plugin-screens/ for a person to compare.
 #include "editor_fixture.h"
 #include "plain_support.h"
+#include "x_test_client.h"
 #include "xvfb_server.h"
 
 #include "controls/controls_fixtures.h"
@@ -25,77 +26,12 @@ namespace {
 
 using namespace VSTGUI;
 using editor_test::editor;
+using test_support::x_client;
 namespace mac = platform::macos;
 
 struct grabbed {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB per pixel, rows without gaps
-};
-
-// A second client of the server: finds the editor's window among the root's
-// children and reads its pixels back.
-class x_client {
-public:
-    explicit x_client(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
-    ~x_client() { xcb_disconnect(c); }
-    bool ok() const { return !xcb_connection_has_error(c); }
-
-    // The only mapped top-level window of the size, or 0.
-    xcb_window_t find_window(int width, int height) {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
-        if (!tree) return 0;
-        xcb_window_t found = 0;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
-            xcb_get_window_attributes_reply_t* a =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-            if (g && a && g->width == width && g->height == height && a->map_state == XCB_MAP_STATE_VIEWABLE)
-                found = children[i];
-            std::free(g);
-            std::free(a);
-        }
-        std::free(tree);
-        return found;
-    }
-
-    grabbed grab(xcb_window_t w, int width, int height) {
-        grabbed out;
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
-        if (!reply) return out;
-        if (size_t(xcb_get_image_data_length(reply)) == size_t(width) * size_t(height) * 4) {
-            out.width = width;
-            out.height = height;
-            out.pixels.resize(size_t(width) * size_t(height));
-            std::memcpy(out.pixels.data(), xcb_get_image_data(reply), out.pixels.size() * 4);
-            for (uint32_t& p : out.pixels) p &= 0xFFFFFFu;
-        }
-        std::free(reply);
-        return out;
-    }
-
-    void click(xcb_window_t w, const CPoint& at) {
-        for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
-            xcb_button_press_event_t e{};
-            e.response_type = type;
-            e.detail = 1;
-            e.event = w;
-            e.same_screen = 1;
-            e.event_x = int16_t(at.x);
-            e.event_y = int16_t(at.y);
-            e.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
-            xcb_send_event(c, 0, w,
-                           type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                           reinterpret_cast<const char*>(&e));
-        }
-        // Back only when the server has sent the events on.
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-
-private:
-    xcb_connection_t* c;
 };
 
 // The frame rendered offscreen, as the window would show it: premultiplied
@@ -160,7 +96,9 @@ difference compare(const grabbed& a, const grabbed& b) {
 grabbed shown_when_settled(x_client& x, xcb_window_t w, const grabbed& expected) {
     grabbed shown;
     for (int turn = 0; turn < 200; ++turn) {
-        shown = x.grab(w, expected.width, expected.height);
+        shown.pixels = x.grab(w, expected.width, expected.height);
+        shown.width = shown.pixels.empty() ? 0 : expected.width;
+        shown.height = shown.pixels.empty() ? 0 : expected.height;
         if (shown.pixels == expected.pixels) break;
         mac::run_loop_turn();
     }
@@ -200,7 +138,7 @@ TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick) {
              // A press and a release through the server, on the 3-Way button.
              CView* button = editor_test::tool_button(e, kv1::action_tag::three_way);
              ASSERT_NE(button, nullptr);
-             x.click(w, e.centre(button));
+             x.click(w, e.centre(button).x, e.centre(button).y);
              for (int turn = 0; turn < 5000 && !e.in_use(2); ++turn) mac::run_loop_turn();
              ASSERT_TRUE(e.in_use(2)) << "the click did not reach the editor";
              e.ui->idle();
