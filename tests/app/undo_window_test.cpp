@@ -68,7 +68,7 @@ protected:
     // A drag in five moves, the keys held throughout.
     void drag(QWidget* w, QPoint from, QPoint by, Qt::KeyboardModifiers keys = {}) {
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, keys, in_window(w, from));
-        settle();
+        QCoreApplication::processEvents();
         for (int i = 1; i <= 5; ++i) {
             QTest::mouseEvent(QTest::MouseMove, window->windowHandle(), Qt::NoButton, keys,
                               in_window(w, from + by * i / 5));
@@ -82,6 +82,15 @@ protected:
         press(w, centre);
         release(w, centre);
         settle();
+    }
+    // Undo and redo load the look within the click; what they start on
+    // timers does not change it.
+    void step(QWidget* button) {
+        shown(button);
+        const QPoint centre(button->width() / 2, button->height() / 2);
+        press(button, centre);
+        release(button, centre);
+        QCoreApplication::processEvents();
     }
     // The panel scrolled to the widget first, as the user would.
     QWidget* shown(QWidget* w) {
@@ -238,12 +247,12 @@ TEST_F(undo_window, every_edit_is_a_step_of_its_own_and_comes_back_whole) {
     }
     for (std::size_t i = edits.size(); i > 0; --i) {
         SCOPED_TRACE(std::string("undo of ") + edits[i - 1].what);
-        for (std::size_t k = 0; k < edits[i - 1].steps; ++k) click(shown(e.button_undo));
+        for (std::size_t k = 0; k < edits[i - 1].steps; ++k) step(e.button_undo);
         EXPECT_EQ(text(window->generate_preset()), text(looks[i - 1]));
     }
     for (std::size_t i = 1; i <= edits.size(); ++i) {
         SCOPED_TRACE(std::string("redo of ") + edits[i - 1].what);
-        for (std::size_t k = 0; k < edits[i - 1].steps; ++k) click(shown(e.button_redo));
+        for (std::size_t k = 0; k < edits[i - 1].steps; ++k) step(e.button_redo);
         EXPECT_EQ(text(window->generate_preset()), text(looks[i]));
     }
     EXPECT_FALSE(redo_enabled());
