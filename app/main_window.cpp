@@ -205,6 +205,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::setup_layout_view_and_navigator(QGridLayout* grid, QVBoxLayout* column) {
     image_area = new kv::widget_image_area(this, true, false, false);
+    remember_shown_file(image_area, &shown_image_file);
     connect(image_area, &kv::widget_image_area::signal_image_load, this, [this] { image_loaded(); });
     connect(image_area, &kv::widget_image_area::signal_image_save, this, [this] { save_image(); });
     image_area->display_hook = [this] { update_image(); };

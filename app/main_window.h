@@ -132,6 +132,12 @@ public:
     // last image), written by the destructor.
     void load_settings();
     void save_settings();
+    // Keeps the file an area shows in *shown: set by each load that
+    // succeeded, emptied by one of pixels (a pasted image has no file).
+    void remember_shown_file(kv::widget_image_area* area, QString* shown);
+    // Loads the file the key names into the area; a file that no longer
+    // loads is forgotten, after the area's message.
+    void reopen_image(kv::widget_image_area* area, const QString& key, const QString& shown);
     // When the folder of dir_save is gone, points it into the pictures
     // folder; true then.
     bool validate_settings();
@@ -186,6 +192,11 @@ public:
     kv::navigator_zoom_widget* navigator = nullptr;
     kv::histogram* histogram = nullptr;
     hv_widget_image_area* external_area = nullptr;
+    // The files the two areas show: only a file that loaded is remembered
+    // as the last image (the areas' current names also follow a failed
+    // load, so that stepping moves past it).
+    QString shown_image_file;
+    QString shown_image_file_external;
 
     kv::fader_medium* fader_protect = nullptr;
     kv::lineedit* edit_protect = nullptr;

@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMimeData>
@@ -285,9 +284,9 @@ void MainWindow::toggle_external_view() {
                 external_area->load_image(pasted);
             }
         });
+        remember_shown_file(external_area, &shown_image_file_external);
         connect(external_area, &kv::widget_image_area::signal_image_load, this, [this] { external_image_loaded(); });
-        const QString last = settings.value(QStringLiteral("settings_file_last_image_external"), QString()).toString();
-        if (!last.isEmpty() && QFileInfo(last).isFile()) external_area->load_image(last);
+        reopen_image(external_area, QStringLiteral("settings_file_last_image_external"), shown_image_file_external);
     }
     external_area->setVisible(!external_area->isVisible());
 }

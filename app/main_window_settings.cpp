@@ -12,6 +12,7 @@
 #include "kv/widgets/widget_image_area.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -44,7 +45,7 @@ void MainWindow::load_settings() {
     }
 
     flags::set(dont_save_key, true);
-    image_area->load_image(settings.value(QStringLiteral("settings_file_last_image"), QString()).toString());
+    reopen_image(image_area, QStringLiteral("settings_file_last_image"), shown_image_file);
     QTimer::singleShot(100, this, [this, watch_view] {
         flags::erase(dont_save_key);
         navigator->zoom_to_fit();
@@ -58,17 +59,29 @@ void MainWindow::load_settings() {
     });
 }
 
+void MainWindow::remember_shown_file(kv::widget_image_area* area, QString* shown) {
+    connect(area, &kv::widget_image_area::signal_image_load, this,
+            [shown](const QString& path) { *shown = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath(); });
+}
+
+void MainWindow::reopen_image(kv::widget_image_area* area, const QString& key, const QString& shown) {
+    const QString last = settings.value(key, QString()).toString();
+    if (last.isEmpty()) return;
+    area->load_image(last);
+    // A deleted file is passed over without a message, one that fails to
+    // load says so; either way the next start does not try it again.
+    if (shown.isEmpty()) settings.remove(key);
+}
+
 void MainWindow::save_settings() {
     settings.setValue(QStringLiteral("dir_save"), dir_save);
     if (flags::get(dont_save_key, false)) return;
-    if (!image_area->current_file_name.isEmpty() && !image_area->current_folder.isEmpty())
-        settings.setValue(QStringLiteral("settings_file_last_image"),
-                          image_area->current_folder + QStringLiteral("/") + image_area->current_file_name);
-    // An external view that never showed a file keeps the key: "/" would be
-    // a failed load at the next opening.
-    if (external_area && !external_area->current_file_name.isEmpty() && !external_area->current_folder.isEmpty())
-        settings.setValue(QStringLiteral("settings_file_last_image_external"),
-                          external_area->current_folder + QStringLiteral("/") + external_area->current_file_name);
+    // Only a file that loaded: a failed load would otherwise greet every
+    // later start with its message. An area that never showed a file (or
+    // shows pasted pixels) keeps the key as it was.
+    if (!shown_image_file.isEmpty()) settings.setValue(QStringLiteral("settings_file_last_image"), shown_image_file);
+    if (external_area && !shown_image_file_external.isEmpty())
+        settings.setValue(QStringLiteral("settings_file_last_image_external"), shown_image_file_external);
 }
 
 bool MainWindow::validate_settings() {

@@ -15,7 +15,13 @@ void MainWindow::set_undo_buttons(undo_record::buttons states) {
     cone->button_redo->setEnabled(states.redo);
 }
 
+// Both steppings first record a change that no recomputation recorded yet
+// (one made while a button was held, or one that recomputes nothing, as a
+// click beside the points): undo then redo gives back exactly what was
+// shown, and redo never throws a change away. After a step the loaded look
+// is the last recorded one, so stepping on records nothing.
 void MainWindow::do_undo() {
+    add_undo_step();
     if (const kv::json::value* step = undo.step_back()) {
         // A copy: the loaded state must not change under the load.
         const kv::json::value state = *step;
@@ -26,6 +32,7 @@ void MainWindow::do_undo() {
 }
 
 void MainWindow::do_redo() {
+    add_undo_step();
     if (const kv::json::value* step = undo.step_forward()) {
         const kv::json::value state = *step;
         clear_cone_points();

@@ -112,10 +112,14 @@ QStringList preset_store::names() const {
         for (const kv::json::member& m : legacy_object().members) names << QString::fromStdString(m.key);
         return names;
     }
+    // A name may start with a dot (".warm" is saved as .warm.hvpr), so
+    // hidden files are listed too; a temporary file that a write left behind
+    // is not.
     const QFileInfoList entries =
-        QDir(folder_).entryInfoList({"*.hvpr"}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        QDir(folder_).entryInfoList({"*.hvpr"}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     QStringList file_names;
     for (const QFileInfo& entry : entries) {
+        if (entry.completeBaseName().isEmpty() || kv::is_atomic_write_temporary(entry.fileName())) continue;
         file_names << entry.fileName();
         names << entry.completeBaseName();
     }

@@ -44,7 +44,8 @@ public:
     // False when a file that should go could not be removed.
     bool remove(const QString& name);
     // The names in list order: file names sorted case-sensitively (upper
-    // case first), or the old store's members in their order.
+    // case first; a leading dot before both), or the old store's members in
+    // their order.
     QStringList names() const;
 
     struct migration {

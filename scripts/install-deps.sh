@@ -7,7 +7,7 @@ packages=(
   cmake g++ make ninja-build pkg-config ccache git lld python3 clang-format-14
   clang-14 libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-  libfreeimage-dev libraw-dev liblcms2-dev libpng-dev zlib1g-dev
+  libfreeimage-dev libraw-dev liblcms2-dev libpng-dev zlib1g-dev libtiff-dev
   rapidjson-dev
   libimage-exiftool-perl perl
   libx11-dev libxcb1-dev libcairo2-dev libfreetype-dev fonts-freefont-ttf

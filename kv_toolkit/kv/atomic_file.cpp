@@ -110,4 +110,21 @@ bool write_file_atomically(const QString& target, const QByteArray& bytes) {
     });
 }
 
+bool is_atomic_write_temporary(const QString& file_name) {
+    if (!file_name.startsWith('.')) return false;
+    const int tilde = file_name.lastIndexOf('~');
+    if (tilde < 2) return false;
+    const QString suffix = QFileInfo(file_name.mid(1, tilde - 1)).suffix();
+    QString digits = file_name.mid(tilde + 1);
+    if (!suffix.isEmpty()) {
+        if (!digits.endsWith("." + suffix)) return false;
+        digits.chop(suffix.size() + 1);
+    }
+    // The random part: a 32-bit number in lower-case hexadecimal.
+    if (digits.isEmpty() || digits.size() > 8) return false;
+    for (const QChar c : digits)
+        if (!(c.isDigit() || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 }  // namespace kv

@@ -24,4 +24,10 @@ bool write_file_atomically(const QString& target, const std::function<bool(const
 // The bytes as the file's whole content.
 bool write_file_atomically(const QString& target, const QByteArray& bytes);
 
+// Whether a file name (without folder) has the form of the temporary files
+// made above: a dot, the target's name, "~", hexadecimal digits and the
+// target's suffix. Only a process that ended in the middle of a write leaves
+// one behind; listings of the user's files pass over them.
+bool is_atomic_write_temporary(const QString& file_name);
+
 }  // namespace kv

@@ -186,6 +186,10 @@ void hcl_lut_cone_item_original_point::mouseReleaseEvent(QGraphicsSceneMouseEven
     point->setSelected(true);
     QGraphicsItem::mouseReleaseEvent(event);
     repaint_scene(this);
+    // As the point's release does: the cone's hook ends the drag, and the
+    // main window records its undo step in the recomputation it runs (the
+    // moves ran with the button held and recorded nothing).
+    if (point->owner && point->owner->on_change) point->owner->on_change();
     if (point->on_change) point->on_change();
 }
 

@@ -3,10 +3,13 @@
 #include "kv/exiftool.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageLogger>
 #include <QMetaObject>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <mutex>
@@ -24,6 +27,40 @@ QString script_override;
 const char close_command[] = "-stay_open\n0\n";
 
 const int metatype_registered = qRegisterMetaType<kv::exif_response_ptr>("kv::exif_response_ptr");
+
+}  // namespace
+
+// ExifTool writes the EXIF image size (PixelXDimension and PixelYDimension,
+// its ExifImageWidth and ExifImageHeight) as SHORT. The EXIF standard allows
+// SHORT or LONG; libtiff, and every reader built on it, takes only LONG in a
+// TIFF's EXIF directory and warns about every file the program saved. LONG
+// suits both. Being the configuration, it also keeps a user's own
+// ~/.ExifTool_config from changing what the program writes.
+const char* exiftool_config_text() {
+    return R"(%Image::ExifTool::UserDefined = (
+    'Image::ExifTool::Exif::Main' => {
+        0xa002 => { Name => 'ExifImageWidth', Writable => 'int32u', Mandatory => 1 },
+        0xa003 => { Name => 'ExifImageHeight', Writable => 'int32u', Mandatory => 1 },
+    },
+);
+1;
+)";
+}
+
+namespace {
+
+// The configuration as a file of this process's own (created anew, readable
+// by the user only), removed with the worker.
+std::unique_ptr<QTemporaryFile> write_exiftool_config() {
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/huvola-exiftool-XXXXXX.config");
+    const QByteArray text(exiftool_config_text());
+    if (!file->open() || file->write(text) != text.size() || !file->flush()) {
+        QMessageLogger().warning("Could not write ExifTool's configuration: %s.", qUtf8Printable(file->errorString()));
+        return nullptr;
+    }
+    file->close();
+    return file;
+}
 
 }  // namespace
 
@@ -57,9 +94,23 @@ exiftool_worker::exiftool_worker() : process_(new child_process(this)) {
     connect(process_, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &exiftool_worker::process_finished);
     process_->setProgram("perl");
-    process_->setArguments({exiftool_script_path(), "-stay_open", "1", "-@", "-", "-common_args", "-charset",
-                            "filename=utf8", "-args", "-sort", "-fast", "-userParam",
-                            QString("processOwner=%1").arg(QCoreApplication::applicationName())});
+    // "-config" is read only as the first argument.
+    QStringList arguments{exiftool_script_path()};
+    config_ = write_exiftool_config();
+    if (config_) arguments << "-config" << config_->fileName();
+    arguments << QStringList{"-stay_open",
+                             "1",
+                             "-@",
+                             "-",
+                             "-common_args",
+                             "-charset",
+                             "filename=utf8",
+                             "-args",
+                             "-sort",
+                             "-fast",
+                             "-userParam",
+                             QString("processOwner=%1").arg(QCoreApplication::applicationName())};
+    process_->setArguments(arguments);
     connect(process_, &QProcess::readyReadStandardError, this, [this] {
         const QByteArray text = process_->readAllStandardError();
         QMessageLogger().debug("exiftool cerr: '%s'", text.constData());

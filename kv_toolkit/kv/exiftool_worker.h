@@ -18,7 +18,9 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
+class QTemporaryFile;
 class QThread;
 
 namespace kv {
@@ -67,6 +69,9 @@ private:
     int find_marker() const;
 
     child_process* process_;
+    // ExifTool's configuration (see exiftool_config_text); null when no
+    // file could be written, and ExifTool then runs with its own defaults.
+    std::unique_ptr<QTemporaryFile> config_;
     QIODevice::OpenMode restart_open_mode_{QIODevice::ReadWrite | QIODevice::Text | QIODevice::Unbuffered};
     QList<task> queue_;
     bool busy_ = false;
@@ -92,6 +97,10 @@ QThread* exiftool_worker_thread();
 // Hands the worker and its thread to the caller, who shuts them down; both
 // process-wide references become null.
 void exiftool_worker_detach(exiftool_worker*& worker, QThread*& thread);
+
+// The configuration every worker gives its ExifTool (Perl, as ExifTool reads
+// it): tag definitions that differ from ExifTool's own.
+const char* exiftool_config_text();
 
 // The ExifTool script that a new worker runs under perl: the copy bundled
 // beside the program ("../Resources/exiftool/exiftool" from its folder), else

@@ -117,6 +117,18 @@ int orientation_code_from_tag(const QString& orientation) {
     return 0;
 }
 
+int freeimage_save_format(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    for (const freeimage_file_extensions::save_format& format : freeimage_file_extensions::save_formats())
+        for (const QString& pattern : format.patterns)
+            if (pattern.mid(2).compare(suffix, Qt::CaseInsensitive) == 0) {
+                // The format's first pattern names the extension FreeImage knows.
+                const QString known = QStringLiteral("x") + format.patterns.front().mid(1);
+                return FreeImage_GetFIFFromFilename(known.toUtf8().constData());
+            }
+    return FreeImage_GetFIFFromFilename(path.toUtf8().constData());
+}
+
 int freeimage_save_flags(int format, int quality) {
     switch (format) {
         case FIF_JPEG:

@@ -29,6 +29,12 @@ int FreeImage_get_file_type(const QString& path);
 // normal orientation, an empty value or an unknown one.
 int orientation_code_from_tag(const QString& orientation);
 
+// FreeImage's format for writing the file: a name that matches one of the
+// save patterns (freeimage_file_extensions::save_formats) is written in that
+// pattern's format, so "*.tagra" is a Tagra file as "*.tga" is; any other
+// name by FreeImage's own reading of its extension; -1 when unknown.
+int freeimage_save_format(const QString& path);
+
 // The flags for FreeImage_Save of the format (FreeImage identifier) from one
 // quality number, -1 meaning none given: JPEG 4:2:2 at the quality (100
 // without one), TIFF with LZW, PNG at a zlib level chosen from the quality

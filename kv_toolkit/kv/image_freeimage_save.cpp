@@ -75,7 +75,7 @@ bool image_freeimage::save(const QString& path, int quality, save_libraries enco
             path, [&](const QString& temporary) { return png_codec::encode_to_file(temporary, rows, level); });
     }
 
-    const auto format = FREE_IMAGE_FORMAT(FreeImage_GetFIFFromFilename(path.toUtf8().constData()));
+    const auto format = FREE_IMAGE_FORMAT(freeimage_save_format(path));
     const bitmap_copy copy(written_as_it_is(format, bitmap) ? nullptr : FreeImage_ConvertTo24Bits(bitmap));
     FIBITMAP* written = copy.get() ? copy.get() : bitmap;
     if (written != bitmap) {

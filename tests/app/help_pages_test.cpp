@@ -4,6 +4,7 @@
 #include "kv/widgets/open_help.h"
 
 #include <QFile>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,34 @@ TEST(help_pages, both_languages_with_their_titles_and_every_shortcut) {
     }
     EXPECT_TRUE(page("en").contains(">Introduction to Huvola</a>"));
     EXPECT_TRUE(page("en").contains(">here</a>"));
+}
+
+// The page names the navigator's buttons as they read in its language, and
+// the presets box as the header labels it ("Presets:" in both).
+TEST(help_pages, buttons_are_named_as_they_read) {
+    QTranslator toolkit_de;
+    ASSERT_TRUE(toolkit_de.load(":/translations/toolkit_de"));
+    QTranslator app_de;
+    ASSERT_TRUE(app_de.load(":/Huvola/translations/de"));
+    struct row {
+        const char* suffix;
+        QString fit;
+        QString presets_label;
+        const char* presets_field;
+    };
+    const row rows[] = {
+        {"en", "Fit", "Presets:", "Preset Field"},
+        {"de", toolkit_de.translate("kv::navigator_zoom_widget", "Fit", "Button in Navigator panel"),
+         app_de.translate("MainWindow", "Presets:"), "Preset-Feld"},
+    };
+    EXPECT_EQ(rows[1].fit, "Einpassen");
+    for (const row& r : rows) {
+        const QString text = page(r.suffix);
+        EXPECT_TRUE(text.contains("&quot;" + r.fit + "&quot;")) << r.suffix;
+        EXPECT_TRUE(text.contains("&quot;1:1&quot;")) << r.suffix;
+        EXPECT_TRUE(r.presets_label.startsWith("Preset")) << r.suffix;
+        EXPECT_TRUE(text.contains(r.presets_field)) << r.suffix;
+    }
 }
 
 TEST(help_pages, mac_keyboard_rewrites_the_command_key_only) {

@@ -99,17 +99,34 @@ TEST_F(PresetStore, FileStoreWritesReadsListsAndDeletes) {
 }
 
 // QDir::Name order, case-sensitive: upper case first. Only files ending in
-// .hvpr count; folders and hidden files do not.
+// .hvpr count, hidden ones too (a name may start with a dot); folders do
+// not, nor a temporary file that a write left behind, nor ".hvpr" (no name).
 TEST_F(PresetStore, ListIsSortedWithCapitalsFirst) {
     preset_store& s = files();
-    for (const char* name : {"a.hvpr", "B.hvpr", "c.d.hvpr", "Z.hvpr", "note.txt", ".hidden.hvpr"})
+    for (const char* name :
+         {"a.hvpr", "B.hvpr", "c.d.hvpr", "Z.hvpr", "note.txt", ".hidden.hvpr", ".hvpr", ".a.hvpr~3e9f01.hvpr"})
         test_support::write_file((folder + "/" + name).toStdString(), "[]");
     ASSERT_TRUE(QDir(folder).mkdir("folder.hvpr"));
     log_capture log;
-    EXPECT_EQ(s.names(), (QStringList{"B", "Z", "a", "c.d"}));
-    EXPECT_TRUE(log.joined().contains(
-        "Files in preset_file_location with hvpr extension: (\"B.hvpr\", \"Z.hvpr\", \"a.hvpr\", \"c.d.hvpr\")"))
+    EXPECT_EQ(s.names(), (QStringList{".hidden", "B", "Z", "a", "c.d"}));
+    EXPECT_TRUE(
+        log.joined().contains("Files in preset_file_location with hvpr extension: (\".hidden.hvpr\", "
+                              "\"B.hvpr\", \"Z.hvpr\", \"a.hvpr\", \"c.d.hvpr\")"))
         << log.joined().toStdString();
+}
+
+// A preset that a user already keeps as .warm.hvpr, and one saved under a
+// name with a leading dot, are listed, read and removed as any other.
+TEST_F(PresetStore, ANameWithALeadingDotIsAPresetAsAnyOther) {
+    preset_store& s = files();
+    test_support::write_file((folder + "/.warm.hvpr").toStdString(), preset_text(small_preset(3)));
+    ASSERT_TRUE(s.write(".cool", small_preset(4)));
+    EXPECT_EQ(s.names(), (QStringList{".cool", ".warm"}));
+    EXPECT_TRUE(s.exists(".warm"));
+    EXPECT_EQ(s.read(".warm"), small_preset(3));
+    EXPECT_EQ(s.read(".cool"), small_preset(4));
+    EXPECT_TRUE(s.remove(".warm"));
+    EXPECT_EQ(s.names(), QStringList{".cool"});
 }
 
 // One file name per preset name: the eight characters go for every file

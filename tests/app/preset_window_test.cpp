@@ -97,6 +97,36 @@ TEST_F(presets_box, saving_and_picking_restore_the_look) {
     EXPECT_FALSE(window->preset_loading);
 }
 
+// A name with a leading dot: saved by Return, listed, picked, and refused as
+// existing when saved once more. A .warm.hvpr kept from before is listed at
+// the start.
+TEST_F(presets_box, a_name_with_a_leading_dot_is_listed_and_picked) {
+    test_support::write_file((preset_folder() + "/.warm.hvpr").toStdString(),
+                             "[{\"slider_chroma\": 123}, {\"color_original_r\": 9}]");
+    restart();
+    ASSERT_EQ(window->preset_combobox->count(), 1);
+    EXPECT_EQ(window->preset_combobox->itemText(0), ".warm");
+
+    add_point(100, 150, 200);
+    window->fader_contrast->setValue(-150);
+    const kv::json::value look = window->generate_preset();
+    type_name(window->preset_combobox, ".cool");
+    press_return(window.get(), window->preset_combobox);
+    ASSERT_TRUE(QFile::exists(preset_folder() + "/.cool.hvpr"));
+    ASSERT_EQ(window->preset_combobox->count(), 2);
+    EXPECT_EQ(window->preset_combobox->itemText(0), ".cool");
+
+    window->preset_combobox->setCurrentIndex(1);
+    EXPECT_EQ(window->fader_chroma->value(), 123);
+    window->preset_combobox->setCurrentIndex(0);
+    EXPECT_EQ(window->generate_preset(), look);
+
+    box_watcher boxes;
+    type_name(window->preset_combobox, ".cool");
+    QTest::mouseClick(window->button_preset_save, Qt::LeftButton);
+    EXPECT_EQ(boxes.titles, QStringList{"Name exists already"});
+}
+
 TEST_F(presets_box, save_button_refuses_and_says_why) {
     add_point(10, 20, 30);
     QDir().mkpath(preset_folder());

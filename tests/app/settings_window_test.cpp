@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -250,15 +252,80 @@ TEST_F(settings_test, without_reopening_the_view_is_watched_all_the_same) {
 }
 
 TEST_F(settings_test, closing_keeps_keys_that_have_no_file_to_name) {
+    const QString outside = home.file("outside.png");
+    ASSERT_TRUE(flat_image(20, 10, QColor(90, 20, 30)).save(outside));
     QSettings().setValue("settings_file_last_image", "/photos/earlier.jpg");
-    QSettings().setValue("settings_file_last_image_external", "/photos/outside.jpg");
+    QSettings().setValue("settings_file_last_image_external", outside);
     load(flat_image(40, 30, QColor(10, 20, 30)));  // as pasted: no file name
     window->toggle_external_view();
+    ASSERT_EQ(window->external_area->current_file_name, "outside.png");
+    window->external_area->load_image(QImage(flat_image(8, 8, Qt::red)));
     window->dir_save = home.path();
     window.reset();
     EXPECT_EQ(QSettings().value("settings_file_last_image").toString(), "/photos/earlier.jpg");
-    EXPECT_EQ(QSettings().value("settings_file_last_image_external").toString(), "/photos/outside.jpg");
+    EXPECT_EQ(QSettings().value("settings_file_last_image_external").toString(), outside);
     EXPECT_EQ(QSettings().value("dir_save").toString(), home.path());
+}
+
+// Only a file that loaded becomes the last image. A load that failed (a text
+// file opened as an image) leaves the image shown before, and that one comes
+// back at the next start, without any message.
+TEST_F(settings_test, a_failed_load_is_not_the_image_of_the_next_start) {
+    const QString good = home.file("good.png");
+    ASSERT_TRUE(flat_image(30, 20, QColor(40, 90, 160)).save(good));
+    const QString text = home.file("notes.txt");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an image\n");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reopening(); }, 30000));
+    window->image_area->load_image(good);
+    {
+        box_watcher boxes;
+        window->image_area->load_image(text);
+        EXPECT_EQ(boxes.titles, QStringList{"Loading failed"});
+    }
+    window.reset();
+    EXPECT_EQ(QSettings().value("settings_file_last_image").toString(), good);
+
+    box_watcher boxes;
+    restart();
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(", ").toStdString();
+    ASSERT_TRUE(window->image_area->loaded_image.image);
+    EXPECT_EQ(window->image_area->loaded_image.image.width(), 30);
+}
+
+// A remembered file that no longer loads is forgotten at the start: a
+// deleted one silently, one that fails to load after its message. Either
+// way the start after that one is quiet.
+TEST_F(settings_test, a_remembered_file_that_no_longer_loads_is_forgotten) {
+    const QString gone = home.file("gone.png");
+    const QString broken = home.file("broken.png");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG but nothing after it");
+    }
+    struct row {
+        QString path;
+        QStringList boxes;
+    };
+    for (const row& r : {row{gone, {}}, row{broken, {"Loading failed"}}}) {
+        SCOPED_TRACE(r.path.toStdString());
+        window.reset();
+        QSettings().setValue("settings_file_last_image", r.path);
+        {
+            box_watcher boxes;
+            restart();
+            EXPECT_EQ(boxes.titles, r.boxes);
+        }
+        EXPECT_FALSE(window->image_area->loaded_image.image);
+        EXPECT_FALSE(QSettings().contains("settings_file_last_image"));
+        box_watcher boxes;
+        restart();
+        EXPECT_TRUE(boxes.titles.isEmpty());
+    }
 }
 
 TEST_F(settings_test, validate_points_a_vanished_save_folder_into_pictures) {

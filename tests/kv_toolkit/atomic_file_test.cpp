@@ -44,6 +44,7 @@ TEST(AtomicFile, WritesANewFileAndLeavesNothingElse) {
     EXPECT_EQ(QFileInfo(seen).absolutePath(), QFileInfo(target).absolutePath());
     EXPECT_TRUE(QFileInfo(seen).fileName().startsWith("."));
     EXPECT_EQ(QFileInfo(seen).suffix(), "cube");
+    EXPECT_TRUE(kv::is_atomic_write_temporary(QFileInfo(seen).fileName())) << seen.toStdString();
     EXPECT_EQ(read_file(target.toStdString()), "LUT_3D_SIZE 17\n");
     EXPECT_EQ(entries(dir.path()), QStringList{"look.cube"});
 
@@ -51,6 +52,27 @@ TEST(AtomicFile, WritesANewFileAndLeavesNothingElse) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(mode_of(target), 0666 & ~mask);
+}
+
+// A name the user gave a file, dots and tildes included, is no temporary.
+TEST(AtomicFile, OnlyTheTemporaryFormIsATemporaryName) {
+    struct row {
+        const char* name;
+        bool temporary;
+    };
+    const row rows[] = {
+        {".warm.hvpr~1f0a9c.hvpr", true},
+        {".look.cube~0.cube", true},
+        {".notes~ff", true},
+        {".warm.hvpr", false},
+        {"warm.hvpr~1f.hvpr", false},
+        {".warm.hvpr~1f.cube", false},
+        {".warm.hvpr~xyz.hvpr", false},
+        {".a~123456789.a", false},
+        {".~1f", false},
+        {".warm.hvpr~.hvpr", false},
+    };
+    for (const row& r : rows) EXPECT_EQ(kv::is_atomic_write_temporary(r.name), r.temporary) << r.name;
 }
 
 TEST(AtomicFile, ReplacesAnExistingFileAndKeepsItsPermissions) {

@@ -51,7 +51,15 @@ TEST_F(ExiftoolWorker, StartsPerlWithTheStayOpenArguments) {
     kv::exiftool_worker_init();
     const kv::exif_response_ptr args = kv::exiftool::start_task("");
     ASSERT_TRUE(args->await(30000));
-    EXPECT_EQ(args->get_data(),
+    // The configuration comes first, as ExifTool reads it only there: a file
+    // with its text that only the user can read.
+    const QList<QByteArray> lines = args->get_data().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], "-config");
+    const QString config = QString::fromUtf8(lines[1]);
+    EXPECT_EQ(test_support::read_file(config.toStdString()), kv::exiftool_config_text());
+    EXPECT_EQ(QFileInfo(config).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(args->get_data().mid(lines[0].size() + lines[1].size() + 2),
               "-stay_open\n1\n-@\n-\n-common_args\n-charset\nfilename=utf8\n-args\n-sort\n-fast\n"
               "-userParam\nprocessOwner=" +
                   QCoreApplication::applicationName().toUtf8() + "\n");

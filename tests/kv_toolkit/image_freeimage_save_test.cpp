@@ -56,10 +56,10 @@ TEST_F(ImageFreeimageSave, DepthsTheFormatTakesAreWrittenAsTheyAre) {
         unsigned bits;
     };
     const row rows[] = {
-        {8, "wide.tif", FIT_RGBA16, 64}, {8, "wide.png", FIT_RGBA16, 64}, {8, "wide.jpg", FIT_BITMAP, 24},
-        {8, "wide.bmp", FIT_BITMAP, 24}, {8, "wide.tga", FIT_BITMAP, 24}, {4, "rgba.png", FIT_BITMAP, 32},
-        {4, "rgba.tif", FIT_BITMAP, 32}, {4, "rgba.jpg", FIT_BITMAP, 24}, {4, "rgba.bmp", FIT_BITMAP, 32},
-        {4, "rgba.tga", FIT_BITMAP, 32},
+        {8, "wide.tif", FIT_RGBA16, 64}, {8, "wide.png", FIT_RGBA16, 64},   {8, "wide.jpg", FIT_BITMAP, 24},
+        {8, "wide.bmp", FIT_BITMAP, 24}, {8, "wide.tga", FIT_BITMAP, 24},   {4, "rgba.png", FIT_BITMAP, 32},
+        {4, "rgba.tif", FIT_BITMAP, 32}, {4, "rgba.jpg", FIT_BITMAP, 24},   {4, "rgba.bmp", FIT_BITMAP, 32},
+        {4, "rgba.tga", FIT_BITMAP, 32}, {4, "rgba.tagra", FIT_BITMAP, 32}, {8, "WIDE.TAGRA", FIT_BITMAP, 24},
     };
     for (const row& r : rows) {
         const auto image = bitmap_pattern(7, 5, r.bytes_per_pixel, 3);

@@ -9,6 +9,7 @@
 #include "image_file_fixtures.h"
 #include "image_op_fixtures.h"
 #include "test_support.h"
+#include "tiff_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,6 +222,56 @@ TEST_F(ImageUnifiedFiles, SavingWritesTheTagsIntoTheNewFile) {
     EXPECT_EQ(written.count("Artist"), 0u);
     EXPECT_EQ(written["ExifImageHeight"], "6");
     EXPECT_EQ(image.tags["Orientation"], "Rotate 90 CW");
+}
+
+// A TIFF saved with the tags of a camera's JPEG reads in libtiff (and so in
+// the readers built on it) without a warning: the EXIF image size used to be
+// written as SHORT, which libtiff refuses and drops. The size and every
+// copied tag are there.
+TEST_F(ImageUnifiedFiles, ASavedTiffReadsInLibtiffWithoutAWarning) {
+    const QString source = write_image("camera.jpg", 6, 4, FIF_JPEG);
+    const kv::exif_tag_map camera = {{"Make", "Kestrova"},
+                                     {"Model", "K 1"},
+                                     {"ExposureTime", "1/250"},
+                                     {"FNumber", "5.6"},
+                                     {"ISO", "400"},
+                                     {"DateTimeOriginal", "2024:05:01 10:20:30"},
+                                     {"FocalLength", "35"},
+                                     {"LensModel", "35mm F1.8"},
+                                     {"ExposureProgram", "Manual"},
+                                     {"ExposureCompensation", "-1/3"},
+                                     {"MeteringMode", "Spot"},
+                                     {"Flash", "No Flash"},
+                                     {"WhiteBalance", "Auto"},
+                                     {"Artist", "Huvola Tester"},
+                                     {"Copyright", "CC BY"},
+                                     {"Orientation", "Rotate 90 CW"}};
+    ASSERT_TRUE(write_tags(source, camera));
+    bitmap image;
+    ASSERT_TRUE(load(image, source));
+    kv::tag_write_result result = kv::tag_write_result::failed;
+    const QString out = dir.file("graded.tif");
+    ASSERT_TRUE(image.save(out, "", -1, save_libraries::freeimage, true, true, false, &result));
+    EXPECT_EQ(result, kv::tag_write_result::written);
+
+    const tiff_reader::result read = tiff_reader::read(out);
+    ASSERT_TRUE(read.opened);
+    std::string messages;
+    for (const std::string& m : read.messages) messages += m + "\n";
+    EXPECT_TRUE(read.messages.empty()) << messages;
+    ASSERT_TRUE(read.has_exif);
+    EXPECT_EQ(read.pixel_x, 4u);
+    EXPECT_EQ(read.pixel_y, 6u);
+
+    kv::exif_tag_map written = kv::exiftool::read_tags(out, false, false);
+    EXPECT_EQ(written["ExifImageWidth"], "4");
+    EXPECT_EQ(written["ExifImageHeight"], "6");
+    EXPECT_EQ(written["Orientation"], "Horizontal (normal)");
+    for (const auto& tag : camera) {
+        if (tag.first == "Orientation") continue;
+        ASSERT_FALSE(image.tags[tag.first].isEmpty()) << tag.first.toStdString();
+        EXPECT_EQ(written[tag.first], image.tags[tag.first]) << tag.first.toStdString();
+    }
 }
 
 // ExifTool overwrites in place and keeps no backup: a file named like the

@@ -197,7 +197,9 @@ TEST(ConeDrag, MarkerDragChangesTheSource) {
     EXPECT_EQ(d.point->color_modified, target);
     d.s.move(at + QPoint(0, 10), Qt::AltModifier);
     d.s.release(at + QPoint(0, 10));
-    EXPECT_EQ(d.s.calls, "point point cone point cone point ");
+    // The release ends the drag as the point's does: the cone's hook, then
+    // the point's (the owner records its undo step there).
+    EXPECT_EQ(d.s.calls, "point point cone point cone cone point ");
     d.s.render();
     EXPECT_EQ(d.point->original_point, marker) << "a selected marker stays";
     // The marker follows the source, placed from its 8-bit form.
