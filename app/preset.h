@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kv {
 class huvola;
@@ -60,6 +61,15 @@ struct preset_sink {
                        std::optional<bool> luminance_x8)>
         set_multipliers;
 };
+
+// Why the preset must not be applied, naming the element and member, or
+// nothing when it may be. A number member outside the range of its control
+// or point field (the ranges of preset_controls, colours 0..65535, fall-off
+// 0..255, radius 32-bit), or one that holds no number (NaN or Infinity in
+// the file), is a fault: applied, it would wrap into some plausible other
+// value. Members that are missing or of another kind are no fault; they keep
+// their defaults as apply_preset says.
+std::optional<std::string> preset_fault(const kv::json::value& preset);
 
 // Walks the preset's elements in order (elements that are not objects are
 // skipped) and hands what they hold to the sink. Returns how many points
