@@ -37,9 +37,9 @@ kv::json::value preset_from(const preset_controls& controls, const kv::huvola& c
 // One point as its preset object.
 kv::json::value preset_point_object(const kv::hcl_lut_cone_item& point);
 
-// A new point of the cone from a point object; members that are missing
-// keep the values of a new black point. The point is not yet in the cone's
-// list.
+// A new point of the cone from a point object; members that are missing,
+// of another kind or outside their range (see preset_fault) keep the values
+// of a new black point. The point is not yet in the cone's list.
 std::shared_ptr<kv::hcl_lut_cone_item> preset_point_from(const kv::json::value& object, kv::huvola* cone);
 
 // The six fader positions of a global object.
@@ -51,7 +51,7 @@ struct preset_faders {
 // What applying a preset does to the window, in the order of the elements.
 struct preset_sink {
     // A global object with "slider_chroma": the six positions (a member that
-    // is missing or no integer counts as 0).
+    // is missing, no integer or outside its fader's range counts as 0).
     std::function<void(const preset_faders&)> set_faders;
     // Each point, silently added to the cone.
     std::function<void(std::shared_ptr<kv::hcl_lut_cone_item>)> add_point;

@@ -211,9 +211,11 @@ TEST(PresetValue, GlobalObjectAndOddElements) {
     const row rows[] = {
         // Without "slider_chroma" the faders stay; the boxes still apply.
         {R"([{"slider_luminance": 9, "slider_contrast_multiplier": true}])", 0, {}, 0, {{none, true, none}}},
-        // Missing or non-integer fader members count as 0.
+        // Missing, non-integer or out-of-range fader members count as 0.
         {R"([{"slider_chroma": 12, "protect_skintones_amount": "50"}])", 0, {12}, 0, {}},
         {R"([{"slider_chroma": 1.5, "protect_skintones_amount": 50}])", 0, {0}, 50, {}},
+        // So do values outside the range, also those that used to wrap into it.
+        {R"([{"slider_chroma": 4294967396, "protect_skintones_amount": 101}])", 0, {0}, 0, {}},
         // A point may carry a box; elements that are not objects are skipped.
         {R"([1, "x", null, {"color_original_r": 1, "slider_chroma_multiplier": false}])",
          1,
