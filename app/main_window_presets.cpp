@@ -15,6 +15,7 @@
 #include "kv/widgets/message_box.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,7 +115,12 @@ void MainWindow::load_preset(const kv::json::value& preset, bool add_step) {
         if (contrast) check_contrast_x8->setChecked(*contrast);
         if (luminance) check_luminance_x8->setChecked(*luminance);
     };
-    if (apply_preset(preset, cone->cone, sink) == 0) QCoreApplication::processEvents();
+    const int added = apply_preset(preset, cone->cone, sink);
+    // The silent adds only asked for a paint; the editor now paints once, at
+    // once, as an add that is not silent would, so that the point controls
+    // it shows or hides are settled before anything else happens.
+    cone->repaint();
+    if (added == 0) QCoreApplication::processEvents();
     update();
     if (cone->cone->on_change) cone->cone->on_change();
 }
@@ -128,7 +134,14 @@ bool MainWindow::preset_exists(const QString& name) {
 }
 
 kv::json::value MainWindow::read_preset(const QString& name) {
-    return presets().read(name);
+    const kv::json::value preset = presets().read(name);
+    // Refused as a file that cannot be read is: every caller then stops
+    // before it empties the cone, so the look stays whole.
+    if (const std::optional<std::string> fault = preset_fault(preset)) {
+        qWarning().noquote() << "Refusing preset" << name << "-" << QString::fromStdString(*fault);
+        return {};
+    }
+    return preset;
 }
 
 bool MainWindow::write_preset(const QString& name, const kv::json::value& preset) {

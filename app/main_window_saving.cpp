@@ -8,6 +8,7 @@
 
 #include "kv/diagnostics.h"
 #include "kv/image_file_formats.h"
+#include "kv/widgets/message_box.h"
 #include "kv/widgets/widget_image_area.h"
 
 #include <QClipboard>
@@ -78,7 +79,8 @@ void MainWindow::save_image() {
     QCoreApplication::processEvents();
 
     const int quality = save_quality(path, settings.value("settings_jpeg_quality", 95).toInt());
-    const bool saved = save_graded_image(target.image, path, quality);
+    kv::tag_write_result tags = kv::tag_write_result::skipped;
+    const bool saved = save_graded_image(target.image, path, quality, &tags);
     timer.add_step("save");
     notice.close();
     if (!saved)
@@ -86,6 +88,12 @@ void MainWindow::save_image() {
                       tr("The image could not be saved to %1.\nYou may not have permission to write to that folder, "
                          "or the disk may be full.")
                           .arg(path));
+    else if (tags == kv::tag_write_result::failed)
+        kv::message_box::warning(this, tr("Saved without metadata"),
+                                 tr("The image was saved to %1, but its metadata could not be written into it.\nThe "
+                                    "disk may be full, or the file type may not hold metadata.")
+                                     .arg(path),
+                                 QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void MainWindow::copy_image() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kv {
 class huvola;
@@ -36,9 +37,9 @@ kv::json::value preset_from(const preset_controls& controls, const kv::huvola& c
 // One point as its preset object.
 kv::json::value preset_point_object(const kv::hcl_lut_cone_item& point);
 
-// A new point of the cone from a point object; members that are missing
-// keep the values of a new black point. The point is not yet in the cone's
-// list.
+// A new point of the cone from a point object; members that are missing,
+// of another kind or outside their range (see preset_fault) keep the values
+// of a new black point. The point is not yet in the cone's list.
 std::shared_ptr<kv::hcl_lut_cone_item> preset_point_from(const kv::json::value& object, kv::huvola* cone);
 
 // The six fader positions of a global object.
@@ -50,7 +51,7 @@ struct preset_faders {
 // What applying a preset does to the window, in the order of the elements.
 struct preset_sink {
     // A global object with "slider_chroma": the six positions (a member that
-    // is missing or no integer counts as 0).
+    // is missing, no integer or outside its fader's range counts as 0).
     std::function<void(const preset_faders&)> set_faders;
     // Each point, silently added to the cone.
     std::function<void(std::shared_ptr<kv::hcl_lut_cone_item>)> add_point;
@@ -60,6 +61,15 @@ struct preset_sink {
                        std::optional<bool> luminance_x8)>
         set_multipliers;
 };
+
+// Why the preset must not be applied, naming the element and member, or
+// nothing when it may be. A number member outside the range of its control
+// or point field (the ranges of preset_controls, colours 0..65535, fall-off
+// 0..255, radius 32-bit), or one that holds no number (NaN or Infinity in
+// the file), is a fault: applied, it would wrap into some plausible other
+// value. Members that are missing or of another kind are no fault; they keep
+// their defaults as apply_preset says.
+std::optional<std::string> preset_fault(const kv::json::value& preset);
 
 // Walks the preset's elements in order (elements that are not objects are
 // skipped) and hands what they hold to the sink. Returns how many points

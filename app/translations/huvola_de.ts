@@ -281,6 +281,16 @@ You may not have permission to write to that folder, or the disk may be full.</s
 Möglicherweise fehlt die Berechtigung, in diesen Ordner zu schreiben, oder der Datenträger ist voll.</translation>
         </message>
         <message>
+            <source>Saved without metadata</source>
+            <translation>Ohne Metadaten gespeichert</translation>
+        </message>
+        <message>
+            <source>The image was saved to %1, but its metadata could not be written into it.
+The disk may be full, or the file type may not hold metadata.</source>
+            <translation>Das Bild wurde unter %1 gespeichert, seine Metadaten konnten aber nicht hineingeschrieben werden.
+Möglicherweise ist der Datenträger voll, oder der Dateityp nimmt keine Metadaten auf.</translation>
+        </message>
+        <message>
             <source>Show settings dialog</source>
             <translation>Einstellungen anzeigen</translation>
         </message>

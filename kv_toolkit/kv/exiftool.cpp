@@ -100,13 +100,13 @@ exif_tag_map exiftool::read_specific_tags(const QString& path, const std::vector
     return read_file_tags(Q_FUNC_INFO, path, requests).value_or(exif_tag_map());
 }
 
-bool exiftool::write_tags(const QString& path, const exif_tag_map& tags) {
+exiftool::write_outcome exiftool::write_tags_in_place(const QString& path, const exif_tag_map& tags) {
     exiftool_worker_init();
     QString error;
     const std::optional<QByteArray> file = exiftool_arguments::encode_path(path, &error);
     if (!file) {
         log_refusal(Q_FUNC_INFO, "writing tags to", path, error);
-        return false;
+        return write_outcome::unchanged;
     }
     QByteArray command = "\n" + *file + "-overwrite_original_in_place\n-m\n";
     for (const auto& [name, value] : tags) {
@@ -123,19 +123,23 @@ bool exiftool::write_tags(const QString& path, const exif_tag_map& tags) {
         const std::optional<QByteArray> line = exiftool_arguments::encode_assignment(name, value, &error);
         if (!line) {
             log_refusal(Q_FUNC_INFO, "writing tags to", path, QString("the value of %1: %2").arg(name, error));
-            return false;
+            return write_outcome::unchanged;
         }
         command += *line;
     }
 
     const std::optional<QString> answer = run(command);
-    if (!answer) return false;
+    if (!answer) return write_outcome::unknown;
     if (answer->contains("files weren't updated due to errors")) {
         QMessageLogger().warning("%s: Failed to execute command on '%s': '%s'.", Q_FUNC_INFO, qUtf8Printable(path),
                                  qUtf8Printable(*answer));
-        return false;
+        return write_outcome::unchanged;
     }
-    return true;
+    return write_outcome::written;
+}
+
+bool exiftool::write_tags(const QString& path, const exif_tag_map& tags) {
+    return write_tags_in_place(path, tags) == write_outcome::written;
 }
 
 void exiftool::set_application_info(exif_tag_map& tags) {

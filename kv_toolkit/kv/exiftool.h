@@ -35,10 +35,21 @@ public:
     static exif_tag_map read_tags(const QString& path, bool group_names, bool debug);
     static exif_tag_map read_specific_tags(const QString& path, const std::vector<QString>& names);
 
+    // What a tag write left in the file.
+    enum class write_outcome {
+        written,    // ExifTool reported the file updated
+        unchanged,  // refused before ExifTool saw it, or ExifTool reported
+                    // that the file was not updated
+        unknown,    // no answer (ExifTool stopped or the deadline passed):
+                    // it may have been in the middle of rewriting the file
+    };
+
     // Writes the tags into the file in place. Tags that check_tag() skips
-    // are left out. False when no answer came, the request was refused (a
-    // path or value ExifTool cannot receive unchanged, a key that is not a
-    // tag name) or ExifTool reported that the file was not updated.
+    // are left out. The request is refused before it is sent when a path or
+    // value cannot reach ExifTool unchanged (a key that is not a tag name is
+    // left out).
+    static write_outcome write_tags_in_place(const QString& path, const exif_tag_map& tags);
+    // The same; true only when the file was written.
     static bool write_tags(const QString& path, const exif_tag_map& tags);
     static bool write_application_info_to_exif(const QString& path);
     // Sets Software and CreatorTool to "<organisation> - <application>".

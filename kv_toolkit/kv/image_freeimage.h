@@ -160,7 +160,11 @@ public:
     // replaced only when the write succeeded (kv::write_file_atomically);
     // true then.
     bool save(const QString& path, int quality, save_libraries encoder) const;
-    // The same; the format and the last two numbers are not used.
+    // The same straight into the file at path, made or emptied first: for a
+    // caller that writes more into the file (the tags) before it replaces
+    // the target itself.
+    bool write_file(const QString& path, int quality, save_libraries encoder) const;
+    // The same as save; the format and the last two numbers are not used.
     bool save(const QString& path, std::string format, int quality, save_libraries encoder, int, int) const;
 
     // What the loader does with a profile whose illuminant is not D50.

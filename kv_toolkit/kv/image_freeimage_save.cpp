@@ -60,6 +60,12 @@ bool written_as_it_is(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap) {
 
 bool image_freeimage::save(const QString& path, int quality, save_libraries encoder) const {
     if (!bitmap) return false;
+    return write_file_atomically(path,
+                                 [&](const QString& temporary) { return write_file(temporary, quality, encoder); });
+}
+
+bool image_freeimage::write_file(const QString& path, int quality, save_libraries encoder) const {
+    if (!bitmap) return false;
 
     if (encoder == save_libraries::png_codec && FreeImage_GetImageType(bitmap) == FIT_BITMAP &&
         FreeImage_GetBPP(bitmap) / 8 * 8 == 32) {
@@ -71,8 +77,7 @@ bool image_freeimage::save(const QString& path, int quality, save_libraries enco
         rows.channels = 4;
         rows.blue_first = true;
         const png_codec::effort level = quality >= 50 ? png_codec::effort::fast : png_codec::effort::small;
-        return write_file_atomically(
-            path, [&](const QString& temporary) { return png_codec::encode_to_file(temporary, rows, level); });
+        return png_codec::encode_to_file(path, rows, level);
     }
 
     const auto format = FREE_IMAGE_FORMAT(freeimage_save_format(path));
@@ -89,9 +94,7 @@ bool image_freeimage::save(const QString& path, int quality, save_libraries enco
     const turned_for_writing turned(written);
     if (!turned) return false;
     const int flags = freeimage_save_flags(format, quality);
-    return write_file_atomically(path, [&](const QString& temporary) {
-        return FreeImage_Save(format, written, QFile::encodeName(temporary).constData(), flags) == TRUE;
-    });
+    return FreeImage_Save(format, written, QFile::encodeName(path).constData(), flags) == TRUE;
 }
 
 bool image_freeimage::save(const QString& path, std::string, int quality, save_libraries encoder, int, int) const {

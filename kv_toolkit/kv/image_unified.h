@@ -78,16 +78,20 @@ public:
     // pixel). passed_on goes to the container's constructor.
     bool load(const QString& path, bool pixels_only, bool passed_on, bool apply_orientation);
 
-    // Writes the pixels (kv::image_freeimage through its own save with the
+    // Writes the pixels (kv::image_freeimage through its own writer with the
     // quality and encoder; the others through Qt with the format name, empty
     // for the path's suffix, and the quality) and then, unless skip_tags,
     // writes into the new file through ExifTool the image's tags (when
     // copy_tags) with orientation 1 in place of "Orientation" (when
     // reset_orientation) and the new size, less the tags that must not be
-    // written. The file is replaced only when the pixels were written. False
-    // when the image is empty or the pixels could not be written. A failed
-    // tag write is reported on standard error and in *tags_result (when
-    // given); the save still counts as done.
+    // written. Both go into a temporary file that replaces the target only
+    // once it is complete (kv::write_file_atomically), so the target is
+    // always the old file or the whole new one. False when the image is
+    // empty or the pixels could not be written. A failed tag write is
+    // reported on standard error and in *tags_result (when given); the save
+    // still counts as done, and where ExifTool gave no answer (it may have
+    // stopped halfway through the file) the pixels are written once more,
+    // without tags.
     bool save(const QString& path, std::string format, int quality, save_libraries encoder, bool copy_tags,
               bool reset_orientation, bool skip_tags, tag_write_result* tags_result = nullptr) const;
 

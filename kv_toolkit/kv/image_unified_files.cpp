@@ -54,18 +54,17 @@ const char* format_name(const std::string& format) {
     return format.empty() ? nullptr : format.c_str();
 }
 
-// Each writer writes a complete file at the path it is given.
+// Each writer writes a complete file straight at the path it is given: the
+// temporary file that the save replaces the target with.
 
 bool write_pixels(const image_freeimage& image, const QString& path, const std::string&, int quality,
                   save_libraries encoder) {
-    return image.save(path, quality, encoder);
+    return image.write_file(path, quality, encoder);
 }
 
 bool write_pixels(const image_crossbreed& image, const QString& path, const std::string& format, int quality,
                   save_libraries) {
-    return write_file_atomically(path, [&](const QString& temporary) {
-        return static_cast<const QImage&>(image).save(temporary, format_name(format), quality);
-    });
+    return static_cast<const QImage&>(image).save(path, format_name(format), quality);
 }
 
 // The plain containers go through an ARGB32 image of their pixels.
@@ -109,8 +108,7 @@ template <int N>
 bool write_pixels(const image_simple<N, unsigned char>& image, const QString& path, const std::string& format,
                   int quality, save_libraries) {
     shared_qimage pixels = qt_image_of(image);
-    return write_file_atomically(
-        path, [&](const QString& temporary) { return pixels.save(temporary, format_name(format), quality); });
+    return pixels.save(path, format_name(format), quality);
 }
 
 }  // namespace
@@ -147,21 +145,45 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
                                tag_write_result* tags_result) const {
     if (tags_result) *tags_result = tag_write_result::skipped;
     if (image.width() <= 0 || image.height() <= 0) return false;
-    if (!write_pixels(image, path, format, quality, encoder)) return false;
+
+    exif_tag_map written;
+    if (!skip_tags) {
+        written = copy_tags ? tags : exif_tag_map();
+        if (reset_orientation) {
+            written.erase("Orientation");
+            // The number, not ExifTool's text for it.
+            written["Orientation#"] = "1";
+        }
+        written["ExifImageWidth"] = QString::number(image.width());
+        written["ExifImageHeight"] = QString::number(image.height());
+        written = exiftool::remove_nonwriteable_tags(written, false);
+    }
+
+    // Pixels and tags both go into the temporary file, so that the target
+    // is replaced only by a complete file: a save killed while ExifTool
+    // rewrites the file leaves the old target, never a torn one.
+    bool pixels_written = false;
+    exiftool::write_outcome tags_written = exiftool::write_outcome::unchanged;
+    const auto write = [&](bool with_tags) {
+        return [&, with_tags](const QString& temporary) {
+            pixels_written = write_pixels(image, temporary, format, quality, encoder);
+            if (!pixels_written || !with_tags) return pixels_written;
+            tags_written = exiftool::write_tags_in_place(temporary, written);
+            // Without ExifTool's answer the file may be half rewritten: it
+            // is not kept.
+            return tags_written != exiftool::write_outcome::unknown;
+        };
+    };
+    bool saved = write_file_atomically(path, write(!skip_tags));
+    // The pixels again, without the tags.
+    if (!saved && pixels_written && tags_written == exiftool::write_outcome::unknown)
+        saved = write_file_atomically(path, write(false));
+    if (!saved) return false;
     if (skip_tags) return true;
 
-    exif_tag_map written = copy_tags ? tags : exif_tag_map();
-    if (reset_orientation) {
-        written.erase("Orientation");
-        // The number, not ExifTool's text for it.
-        written["Orientation#"] = "1";
-    }
-    written["ExifImageWidth"] = QString::number(image.width());
-    written["ExifImageHeight"] = QString::number(image.height());
-    written = exiftool::remove_nonwriteable_tags(written, false);
-    const bool tags_written = exiftool::write_tags(path, written);
-    if (!tags_written) std::cerr << "Saved " << path << ", but writing its metadata failed." << std::endl;
-    if (tags_result) *tags_result = tags_written ? tag_write_result::written : tag_write_result::failed;
+    const bool tags_ok = tags_written == exiftool::write_outcome::written;
+    if (!tags_ok) std::cerr << "Saved " << path << ", but writing its metadata failed." << std::endl;
+    if (tags_result) *tags_result = tags_ok ? tag_write_result::written : tag_write_result::failed;
     return true;
 }
 

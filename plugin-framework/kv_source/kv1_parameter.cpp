@@ -1,6 +1,8 @@
 #include "kv_source/kv1_parameter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace kv1 {
@@ -91,7 +93,9 @@ void cparameter_v1::set_param_value(param_value v, bool from_host) {
     std::memset(next.value.bytes, 0, sizeof(next.value.bytes));
     switch (current.type) {
         case param_continuous: {
+            // A NaN has no place in the range; the parameter keeps its value.
             float x = v.value.f;
+            if (std::isnan(x)) return;
             if (x < current.min.f) x = current.min.f;
             if (x > current.max.f) x = current.max.f;
             next.value.f = x;
@@ -107,9 +111,17 @@ void cparameter_v1::set_param_value(param_value v, bool from_host) {
         case param_boolean:
             next.value.b = v.value.b != 0 ? 1 : 0;
             break;
-        case param_color:
-            next.value.argb = v.value.argb;
+        case param_color: {
+            // Each channel into 0..1, as the other kinds into their range; a
+            // colour with a NaN channel is no colour and changes nothing.
+            float channels[4] = {v.value.argb.alpha, v.value.argb.red, v.value.argb.green, v.value.argb.blue};
+            for (float& c : channels) {
+                if (std::isnan(c)) return;
+                c = std::min(std::max(c, 0.0f), 1.0f);
+            }
+            next.value.argb = param_argb{channels[0], channels[1], channels[2], channels[3]};
             break;
+        }
         default:
             return;
     }
@@ -204,7 +216,8 @@ bool cparameter_v1::get_value_from_string(std::string text, param_value& v) {
         case param_continuous: {
             float x = 0.0f;
             const auto r = std::from_chars(skip_space(begin, end), end, x);
-            if (r.ec != std::errc()) return false;
+            // "nan" reads as a float but is no value of the range.
+            if (r.ec != std::errc() || std::isnan(x)) return false;
             if (x < v.min.f) x = v.min.f;
             if (x > v.max.f) x = v.max.f;
             v.value.f = x;

@@ -20,7 +20,9 @@ public:
     bool get_enabled() override;
     param_value get_param_value() override;
     // Takes only the value slot of v: the parameter keeps its own type,
-    // default and range, so a stored record cannot replace them.
+    // default and range, so a stored record cannot replace them. Numbers are
+    // clamped into the range and colour channels into 0..1; a NaN (in any
+    // channel of a colour) leaves the old value and sends nothing.
     void set_param_value(param_value v, bool from_host) override;
     param_value get_previous_param_value() override;
     bool is_dirty() override;

@@ -159,7 +159,9 @@ TEST(PresetValue, RoundTripThroughTheTextRestoresTheWholeLook) {
     }
 }
 
-// Missing members keep a new point's values; integers keep their low bits.
+// Missing members keep a new point's values, and so do integers outside
+// their field's range (a file holding one is refused before its points are
+// made: see PresetFault).
 TEST(PresetValue, PointMembersMissingOrOutOfRange) {
     struct row {
         const char* text;
@@ -168,9 +170,11 @@ TEST(PresetValue, PointMembersMissingOrOutOfRange) {
     };
     const row rows[] = {
         {R"({"color_original_r": 5})", 5, 0, 0, 21845, false, false, false, false},
-        {R"({"color_original_r": 65541, "color_modified_g": -1, "falloff": 257})", 5, 65535, 1, 21845, false, false,
-         false, false},
-        {R"({"color_original_r": 0, "radius": 4294967295})", 0, 0, 0, -1, false, false, false, false},
+        {R"({"color_original_r": 65541, "color_modified_g": -1, "falloff": 257})", 0, 0, 0, 21845, false, false, false,
+         false},
+        {R"({"color_original_r": 0, "radius": 4294967295})", 0, 0, 0, 21845, false, false, false, false},
+        {R"({"color_original_r": 65535, "color_modified_g": 65535, "falloff": 255, "radius": -2147483648})", 65535,
+         65535, 255, -2147483648, false, false, false, false},
         {R"({"color_original_r": 0, "radius": 100, "auto_radius": true, "selected": true})", 0, 0, 0, 100, false, true,
          false, true},
         {R"({"color_original_r": 0, "selected": false, "disabled": true, "show_influence": true})", 0, 0, 0, 21845,
@@ -207,9 +211,11 @@ TEST(PresetValue, GlobalObjectAndOddElements) {
     const row rows[] = {
         // Without "slider_chroma" the faders stay; the boxes still apply.
         {R"([{"slider_luminance": 9, "slider_contrast_multiplier": true}])", 0, {}, 0, {{none, true, none}}},
-        // Missing or non-integer fader members count as 0.
+        // Missing, non-integer or out-of-range fader members count as 0.
         {R"([{"slider_chroma": 12, "protect_skintones_amount": "50"}])", 0, {12}, 0, {}},
         {R"([{"slider_chroma": 1.5, "protect_skintones_amount": 50}])", 0, {0}, 50, {}},
+        // So do values outside the range, also those that used to wrap into it.
+        {R"([{"slider_chroma": 4294967396, "protect_skintones_amount": 101}])", 0, {0}, 0, {}},
         // A point may carry a box; elements that are not objects are skipped.
         {R"([1, "x", null, {"color_original_r": 1, "slider_chroma_multiplier": false}])",
          1,
@@ -234,6 +240,35 @@ TEST(PresetValue, GlobalObjectAndOddElements) {
         }
         EXPECT_EQ(rec.multipliers, r.multipliers) << r.text;
     }
+}
+
+// The first member that must not be applied, by element; what the
+// reader has always passed over (missing members, other kinds) is no fault.
+TEST(PresetFault, NamesTheFirstNumberOutsideItsRange) {
+    struct row {
+        const char* text;
+        std::optional<std::string> fault;
+    };
+    const row rows[] = {
+        {R"([{"slider_chroma": 1000, "slider_luminance": -12500, "protect_skintones_amount": 0},
+             {"color_original_r": 65535, "falloff": 0, "radius": 2147483647}])",
+         std::nullopt},
+        {R"([{"slider_chroma": "x", "slider_contrast": 1.5}, {"color_original_r": 7, "radius": "9"}, 3, "y"])",
+         std::nullopt},
+        {R"({"slider_chroma": 5000})", std::nullopt},  // not a preset: applies nothing anyway
+        {R"([{"skintone_hue_amount": 101}])", R"(element 0: "skintone_hue_amount" is 101, outside -100..100)"},
+        {R"([{"slider_chroma": 0}, {"color_original_r": 1, "color_modified_b": 65536, "falloff": -1}])",
+         R"(element 1: "color_modified_b" is 65536, outside 0..65535)"},
+        {R"([{"slider_chroma": 0}, {"color_original_r": 1, "radius": -2147483649}])",
+         R"(element 1: "radius" is -2147483649, outside -2147483648..2147483647)"},
+        {R"([{"color_original_r": NaN}])", R"(element 0: "color_original_r" is not a number)"},
+        {R"([{"slider_luminance": -inf}])", R"(element 0: "slider_luminance" is not a number)"},
+        {R"([{"slider_luminance": 12500.5}])", R"(element 0: "slider_luminance" is a number outside -12500..12500)"},
+        // A member counts only where it is read: the faders' in the global
+        // object, the points' in points.
+        {R"([{"color_original_r": 0, "slider_chroma": 99999}, {"falloff": 300}])", std::nullopt},
+    };
+    for (const row& r : rows) EXPECT_EQ(preset_fault(kv::json::interpret(r.text)), r.fault) << r.text;
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "kv/widgets/checkbox.h"
 #include "kv/widgets/combobox.h"
 #include "kv/widgets/fader.h"
+#include "kv/widgets/graphics_view.h"
 #include "kv/widgets/hcl_lut_cone.h"
 #include "kv/widgets/lineedit.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
@@ -23,6 +25,9 @@
 
 #include <cstdlib>
 #include <QWindow>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -255,6 +260,135 @@ TEST_F(presets_box, old_presets_move_into_files_at_the_start) {
     ASSERT_EQ(window->preset_combobox->count(), 2);
     EXPECT_EQ(window->preset_combobox->itemText(0), "Old");
     EXPECT_EQ(window->preset_combobox->itemText(1), "two");
+}
+
+// The look of a preset file: the global object and `points` points with
+// every member, as the program writes them.
+kv::json::value file_look(int points) {
+    kv::json::value look(kv::json::type::array);
+    kv::json::value global(kv::json::type::object);
+    kv::json::make_object(global, "slider_chroma", 10, "slider_luminance", -200, "slider_contrast", 30,
+                          "slider_chroma_multiplier", false, "slider_contrast_multiplier", false,
+                          "slider_luminance_multiplier", true, "boost_skintones_amount", 5, "protect_skintones_amount",
+                          6, "skintone_hue_amount", -7);
+    look.elements.push_back(std::move(global));
+    for (int i = 0; i < points; ++i) {
+        kv::json::value point(kv::json::type::object);
+        kv::json::make_object(point, "color_original_r", 1000 + i, "color_original_g", 2000, "color_original_b",
+                              (i * 7919) % 65536, "color_modified_r", 4000, "color_modified_g", 5000,
+                              "color_modified_b", 6000, "falloff", i % 3, "radius", 9000 + i, "disabled", false,
+                              "auto_radius", false, "show_influence", false, "selected", false);
+        look.elements.push_back(std::move(point));
+    }
+    return look;
+}
+
+// Counts the paints of a widget while it lives.
+class paint_counter : public QObject {
+public:
+    explicit paint_counter(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+    ~paint_counter() override { widget_->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// Picked from the box: a file with a number outside its control's or
+// field's range, or with no number where one belongs, is refused whole and
+// the look stays; a file the program wrote, also behind a byte-order mark
+// and with thousands of points, loads exactly, and the cone is painted once.
+TEST_F(presets_box, picked_files_load_exactly_or_not_at_all) {
+    const std::string one = preset_text(file_look(1));
+    // The file with one member's stored text replaced.
+    const auto change = [](std::string text, const char* member, const std::string& stored) {
+        const std::string key = std::string("\"") + member + "\": ";
+        const std::size_t at = text.find(key);
+        EXPECT_NE(at, std::string::npos) << member;
+        const std::size_t end = text.find_first_of(",\n", at + key.size());
+        return text.replace(at + key.size(), end - at - key.size(), stored);
+    };
+    const auto with = [&](const char* member, const std::string& stored) { return change(one, member, stored); };
+    std::string ends = one;
+    for (const auto& [member, stored] :
+         std::vector<std::pair<const char*, std::string>>{{"slider_chroma", "-1000"},
+                                                          {"slider_luminance", "12500"},
+                                                          {"slider_contrast", "1000"},
+                                                          {"boost_skintones_amount", "-100"},
+                                                          {"protect_skintones_amount", "100"},
+                                                          {"skintone_hue_amount", "100"},
+                                                          {"color_original_r", "0"},
+                                                          {"color_modified_g", "65535"},
+                                                          {"falloff", "255"},
+                                                          {"radius", "-2147483648"}})
+        ends = change(ends, member, stored);
+    struct row {
+        const char* what;
+        std::string text;
+        bool loads;
+    };
+    const row rows[] = {
+        {"as written", one, true},
+        {"after a byte-order mark", "\xEF\xBB\xBF" + one, true},
+        {"members at the ends of their ranges", ends, true},
+        {"chroma 1001", with("slider_chroma", "1001"), false},
+        {"luminance -4294967196", with("slider_luminance", "-4294967196"), false},
+        {"luminance 12501", with("slider_luminance", "12501"), false},
+        {"contrast -1001", with("slider_contrast", "-1001"), false},
+        {"boost 101", with("boost_skintones_amount", "101"), false},
+        {"protect -1", with("protect_skintones_amount", "-1"), false},
+        {"skin-tone hue -101", with("skintone_hue_amount", "-101"), false},
+        {"colour channel -1", with("color_original_g", "-1"), false},
+        {"colour channel 65536", with("color_modified_b", "65536"), false},
+        {"fall-off -7", with("falloff", "-7"), false},
+        {"fall-off 256", with("falloff", "256"), false},
+        {"radius 4294967297", with("radius", "4294967297"), false},
+        {"radius beyond 64 bits", with("radius", "99999999999999999999999"), false},
+        {"colour NaN", with("color_original_r", "NaN"), false},
+        {"radius Infinity", with("radius", "Infinity"), false},
+        {"radius 1e999 as a fraction", with("radius", "1.0e999"), false},
+        {"chroma -nan", with("slider_chroma", "-nan"), false},
+    };
+    QDir().mkpath(preset_folder());
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        window->clear_cone_points();
+        add_point(30, 60, 90).radius = 4321;
+        window->fader_chroma->setValue(-20);
+        window->update_image();
+        const kv::json::value before = window->generate_preset();
+        test_support::write_file((preset_folder() + "/case.hvpr").toStdString(), r.text);
+        window->load_presets();
+        window->preset_combobox->setCurrentIndex(0);
+        settle();
+        if (r.loads)
+            EXPECT_EQ(window->generate_preset(), kv::json::interpret(r.text.substr(r.text.find('['))));
+        else
+            EXPECT_EQ(window->generate_preset(), before);
+    }
+
+    // Thousands of points: all of them, in order, and the cone painted as
+    // often as for a single point, not once per point.
+    const auto paints_applying = [&](const kv::json::value& look) {
+        window->clear_cone_points();
+        window->update_image();
+        settle();
+        test_support::write_file((preset_folder() + "/case.hvpr").toStdString(), preset_text(look));
+        window->load_presets();
+        paint_counter cone_paints(window->cone->view->viewport());
+        window->preset_combobox->setCurrentIndex(0);
+        settle();
+        EXPECT_EQ(window->generate_preset(), look);
+        return cone_paints.paints;
+    };
+    const int for_one = paints_applying(file_look(1));
+    EXPECT_EQ(paints_applying(file_look(2000)), for_one);
 }
 
 }  // namespace

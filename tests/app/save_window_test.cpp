@@ -153,6 +153,29 @@ TEST_F(saving, a_failed_save_is_shown_and_leaves_nothing) {
     EXPECT_EQ(window->dir_save, home.file("out"));
 }
 
+// Saved, but ExifTool could not write the tags (it writes no BMP files):
+// the box says the image went without its metadata. A save whose tags were
+// written shows nothing.
+TEST_F(saving, a_file_saved_without_its_metadata_says_so) {
+    load(test_image());
+    for (const char* name : {"graded.bmp", "graded.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = home.file(name);
+        answer(path);
+        box_watcher boxes;
+        test_support::capture_stdout([&] { window->save_image(); });
+        EXPECT_EQ(QImage(path).size(), QSize(64, 48));
+        if (QString(name).endsWith(".bmp")) {
+            ASSERT_EQ(boxes.titles, QStringList{"Saved without metadata"});
+            EXPECT_EQ(boxes.texts[0], "The image was saved to " + path +
+                                          ", but its metadata could not be written into it.\nThe disk may be full, "
+                                          "or the file type may not hold metadata.");
+        } else {
+            EXPECT_TRUE(boxes.titles.isEmpty());
+        }
+    }
+}
+
 TEST_F(saving, without_an_image_save_asks_nothing_and_copy_keeps_the_clipboard) {
     answer(home.file("x.png"));
     window->save_image();

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <FreeImage.h>
 
@@ -328,6 +329,34 @@ TEST_F(ImageUnifiedFiles, AFailedTagWriteIsReported) {
     EXPECT_TRUE(image.save(dir.file("quiet.png"), "", -1, save_libraries::freeimage, true, true, true, &result));
     EXPECT_EQ(result, kv::tag_write_result::skipped);
     EXPECT_EQ(fake.received(), before);
+}
+
+// An ExifTool that stops halfway through the file gives no answer: what it
+// left is not kept, the pixels are written again without tags, and the save
+// counts as done with its tags failed.
+TEST_F(ImageUnifiedFiles, AnExiftoolThatStopsMidWriteLeavesAWholeFile) {
+    const bitmap image = image_op_test::bitmap_pattern(40, 30, 4);
+    const auto fake = exiftool_test::install_fake_exiftool(dir, R"(    my ($file) = grep { m{^/} } @lines;
+    open(my $f, '+<', $file) or die "cannot open $file: $!";
+    truncate($f, 20);
+    close($f);
+    exit 1;)");
+    test_support::write_file(dir.std_file("out.png"), "the old file");
+    kv::tag_write_result result = kv::tag_write_result::written;
+    bool saved = false;
+    const std::string complaint = capture_stderr([&] {
+        saved = image.save(dir.file("out.png"), "", -1, save_libraries::freeimage, true, true, false, &result);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(result, kv::tag_write_result::failed);
+    EXPECT_NE(complaint.find("but writing its metadata failed"), std::string::npos);
+    ASSERT_TRUE(fake.received().contains("-Orientation#=1"));
+    bitmap back;
+    ASSERT_TRUE(load(back, dir.file("out.png"), true));
+    EXPECT_EQ(visible_bytes(back), visible_bytes(image));
+    EXPECT_EQ(image_file_test::folder_entries(dir.path()),
+              (std::vector<std::string>{QFileInfo(fake.script).fileName().toStdString(),
+                                        QFileInfo(fake.log).fileName().toStdString(), "out.png"}));
 }
 
 // Qt's containers write through Qt: one-channel images as 8-bit greys,

@@ -345,7 +345,10 @@ void hcl_lut_cone::add(std::shared_ptr<hcl_lut_cone_item> point, bool silent) {
         });
     }
     cone->add(std::move(point), silent);
-    repaint();
+    if (silent)
+        update();
+    else
+        repaint();
 }
 
 void hcl_lut_cone::cone_changed() {

@@ -50,7 +50,10 @@ public:
     hcl_lut_cone& operator=(const hcl_lut_cone&) = delete;
 
     // Hands a point to the cone item; unless silent, the cone's on_change runs.
-    // A point that arrives selected fills the controls 1 ms later.
+    // A point that arrives selected fills the controls 1 ms later. An add that
+    // is not silent repaints the editor at once; a silent one, as each point
+    // of a preset is, only asks for a paint: the caller that adds many points
+    // repaints once when it is done, not once per point.
     void add(std::shared_ptr<hcl_lut_cone_item> point, bool silent);
 
     // Recomputes the automatic radii, checks the all-points button when every

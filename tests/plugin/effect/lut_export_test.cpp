@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include <regex.h>
@@ -228,6 +229,22 @@ TEST(LutWriters, ThreeDlTruncatesInSinglePrecision) {
     ASSERT_GT(lines.size(), 8u);
     EXPECT_EQ(lines[6], "1022 1023 511");
     EXPECT_EQ(lines[7], "1278 -10 1");  // outside 0..1 written as it is
+}
+
+// Values no integer holds are pinned, not converted: NaN as 0, the
+// infinities at the largest level the writer allows.
+TEST(LutWriters, ThreeDlPinsNaNAndInfinities) {
+    plain_support::temp_dir dir;
+    kv1::lut_argb_variable lut = identity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    lut.nodes[0] = {1.0f, nan, -nan, 0.5f};
+    lut.nodes[1] = {nan, inf, -inf, 1e30f};
+    ASSERT_TRUE(kv1::write_lut_3dl(lut, dir.file("nan.3dl")));
+    const std::vector<std::string> lines = lines_of(plain_support::read_file(dir.file("nan.3dl")));
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "0 0 511");
+    EXPECT_EQ(lines[7], "9000000000000000000 -9000000000000000000 9000000000000000000");
 }
 
 TEST(LutWriters, EdgeThirtyThreeTakesEveryOtherNode) {

@@ -312,7 +312,10 @@ TEST(PresetReader, RefusedFilesChangeNothing) {
         {"no state size", replaced(good, "\t\"plugin_state_size\":200,\n", "")},
         {"state size a string", replaced(good, "\"plugin_state_size\":200", "\"plugin_state_size\":\"200\"")},
         {"state size beyond the list", replaced(good, "\"plugin_state_size\":200", "\"plugin_state_size\":201")},
-        {"state element 256", replaced(good, "[115,49,118,99,", "[115,49,118,99,256,")},
+        {"one element more, 256", replaced(good, "[115,49,118,99,", "[115,49,118,99,256,")},
+        // As a byte 256 is the 0 it replaces: only the range check refuses it.
+        {"state element 256 for a 0", replaced(good, "[115,49,118,99,4,0,", "[115,49,118,99,4,256,")},
+        {"state element 371 for 115", replaced(good, "[115,49,118,99,", "[371,49,118,99,")},
         {"state element -1", replaced(good, "[115,49,118,99,4,", "[115,49,118,99,-1,")},
         {"state element \"7\"", replaced(good, "[115,49,118,99,4,", "[115,49,118,99,\"7\",")},
         {"state element 7.0", replaced(good, "[115,49,118,99,4,", "[115,49,118,99,4.0,")},
@@ -405,7 +408,10 @@ TEST(PresetReader, ElementRules) {
         {"four-number colour", element("Tint", tint, "color", "[1, 0.125, 0.5, 1]"), with([](auto& v) {
              v.tint = {1.0f, 0.125f, 0.5f, 1.0f};
          })},
-        {"colour out of range refused by the parameter", element("Tint", tint, "color", "[1, 2, 0.5, 1]"), {}},
+        {"colour out of range clamped by the parameter", element("Tint", tint, "color", "[1, 2, 0.5, -1]"),
+         with([](auto& v) {
+             v.tint = {1.0f, 1.0f, 0.5f, 0.0f};
+         })},
         {"continuous from an integer", element("Gain", gain, "continuous", "3"), with([](auto& v) { v.gain = 3.0f; })},
         {"continuous beyond float range is clamped", element("Gain", gain, "continuous", "1e300"),
          with([](auto& v) { v.gain = 10.0f; })},

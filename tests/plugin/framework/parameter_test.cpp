@@ -92,18 +92,44 @@ TEST(Kv1Parameter, SameValueAgainSendsTheEventButSparesTheView) {
     EXPECT_EQ(f.view->shown[0], std::make_pair(std::string("c"), false));
 }
 
-TEST(Kv1Parameter, RecordsOfAnotherTypeOrOutOfRangeColoursAreIgnored) {
+TEST(Kv1Parameter, RecordsOfAnotherTypeAreIgnored) {
     typed_fixture f;
     kv1::param_value other = f.component->boolean->get_param_value();
     other.value.b = 1;
     f.component->continuous->set_param_value(other, false);
     EXPECT_EQ(f.component->continuous->get_value(), 50.0f);
-
-    for (float bad : {1.5f, -0.01f, std::numeric_limits<float>::quiet_NaN()}) {
-        f.component->colour->set_value(kv1::param_argb{1.0f, bad, 0.0f, 0.0f}, false);
-        EXPECT_EQ(f.component->colour->get_value().red, 0.0f) << bad;
-    }
     EXPECT_TRUE(f.host->events.empty());
+}
+
+// Colour channels are clamped into 0..1 as numbers are into their range; a
+// NaN in any channel leaves the old colour and sends nothing.
+TEST(Kv1Parameter, ColoursAreClampedAndNaNChangesNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct row {
+        kv1::param_argb set;
+        bool accepted;
+        kv1::param_argb stored;
+    };
+    const row rows[] = {
+        {{1.0f, 0.25f, 0.5f, 0.75f}, true, {1.0f, 0.25f, 0.5f, 0.75f}},
+        {{1.0f, 1.5f, -0.01f, 0.5f}, true, {1.0f, 1.0f, 0.0f, 0.5f}},
+        {{2.0f, inf, -inf, 0.0f}, true, {1.0f, 1.0f, 0.0f, 0.0f}},
+        {{1.0f, nan, 0.5f, 0.5f}, false, {1.0f, 0.0f, 0.0f, 0.0f}},
+        {{nan, 0.5f, 0.5f, 0.5f}, false, {1.0f, 0.0f, 0.0f, 0.0f}},
+        {{1.0f, 0.5f, 0.5f, -nan}, false, {1.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.set.alpha << " " << r.set.red << " " << r.set.green << " " << r.set.blue);
+        typed_fixture f;
+        f.component->colour->set_value(r.set, false);
+        const kv1::param_argb now = f.component->colour->get_value();
+        EXPECT_EQ(now.alpha, r.stored.alpha);
+        EXPECT_EQ(now.red, r.stored.red);
+        EXPECT_EQ(now.green, r.stored.green);
+        EXPECT_EQ(now.blue, r.stored.blue);
+        EXPECT_EQ(f.host->events.size(), r.accepted ? 1u : 0u);
+    }
 }
 
 TEST(Kv1Parameter, RecordCarryingOtherBoundsKeepsTheParametersOwn) {
@@ -241,6 +267,10 @@ TEST_F(Kv1ParameterText, RoundTrips) {
     ASSERT_TRUE(c->get_value_from_string("1e9", v));
     EXPECT_EQ(v.value.f, 100.0f);
     EXPECT_FALSE(c->get_value_from_string("abc", v));
+    for (const char* in : {"nan", "-NaN", " nan(1)"}) {
+        v = c->get_param_value();
+        EXPECT_FALSE(c->get_value_from_string(in, v)) << in;
+    }
 
     auto i = f.component->integral;
     kv1::param_value iv = i->get_param_value();
