@@ -1,13 +1,14 @@
 #include "dialog_saving.h"
 
 #include "kv/widgets/qt_layout.h"
+#include "kv/widgets/theme.h"
 
 #include <QLabel>
 
 #include <array>
 
 dialog_saving::dialog_saving(QWidget* parent) : QDialog(parent) {
-    setStyleSheet("background-color:rgb(47,47,47);color:rgb(198,213,210);border-color:rgb(99,99,99);font-size:12px;");
+    setStyleSheet(kv::theme::sheet("background-color:@window;color:@text;border-color:@border;font-size:12px;"));
     resize(285, 70);
     setMinimumSize(285, 70);
     setMaximumSize(285, 70);

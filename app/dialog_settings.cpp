@@ -7,6 +7,7 @@
 #include "kv/widgets/lineedit.h"
 #include "kv/widgets/message_box.h"
 #include "kv/widgets/radio.h"
+#include "kv/widgets/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@
 
 dialog_settings::dialog_settings(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {
     setObjectName("dialog");
-    setStyleSheet("#dialog{background-color:rgb(47,47,47);}*{color:rgb(198,213,210);}");
+    setStyleSheet(kv::theme::sheet("#dialog{background-color:@window;}*{color:@text;}"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(tr("Settings"));
 

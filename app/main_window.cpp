@@ -17,6 +17,7 @@
 #include "kv/widgets/panel.h"
 #include "kv/widgets/scene_image.h"
 #include "kv/widgets/style_scrollbars.h"
+#include "kv/widgets/theme.h"
 #include "kv/widgets/view_widget.h"
 #include "kv/widgets/widget_fold.h"
 #include "kv/widgets/widget_image_area.h"
@@ -47,9 +48,6 @@ MainWindow* MainWindow::instance_ = nullptr;
 bool MainWindow::update_image_timer_enabled = false;
 
 namespace {
-
-const kv::pixel_argb hover_colour(255, 240, 240, 240);
-const kv::pixel_argb normal_colour(255, 129, 136, 133);
 
 // A fold around one widget, in a panel of the right column. The fold
 // measures its heights from the content, so the content comes first.
@@ -106,7 +104,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     auto* central = new QWidget();
     central->setObjectName(QStringLiteral("central"));
-    central->setStyleSheet(QStringLiteral("*{color: rgb(198,213,210);}#central{ background-color: rgb(47,47,47);}"));
+    central->setStyleSheet(kv::theme::sheet("*{color: @text;}#central{ background-color: @window;}"));
     auto* grid = new QGridLayout(central);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -124,7 +122,7 @@ MainWindow::MainWindow(QWidget* parent)
     right_panel->horizontalScrollBar()->setEnabled(false);
     kv::style_scrollbars(right_panel);
     auto* content = new QWidget();
-    content->setStyleSheet(QStringLiteral("background-color:rgb(47,47,47);"));
+    content->setStyleSheet(kv::theme::sheet("background-color:@window;"));
     content->setLayout(column);
     right_panel->setWidget(content);
     grid->addWidget(right_panel, 1, 1);
@@ -162,10 +160,10 @@ MainWindow::MainWindow(QWidget* parent)
     image_area->view->image_item->setFlag(QGraphicsItem::ItemHasNoContents, true);
 
     button_hatching = new kv::button_dark();
-    button_hatching->set_multicolor_icon(QStringLiteral(":/images/icon_hatching_off.png"), -1, -1, hover_colour,
-                                         normal_colour);
-    button_hatching->set_multicolor_checked_icon(QStringLiteral(":/images/icon_hatching_on.png"), -1, -1, hover_colour,
-                                                 normal_colour);
+    button_hatching->set_multicolor_icon(QStringLiteral(":/images/icon_hatching_off.png"), -1, -1,
+                                         kv::theme::icon_hover, kv::theme::icon_normal);
+    button_hatching->set_multicolor_checked_icon(QStringLiteral(":/images/icon_hatching_on.png"), -1, -1,
+                                                 kv::theme::icon_hover, kv::theme::icon_normal);
     button_hatching->setFixedSize(23, 22);
     button_hatching->setCheckable(true);
     button_hatching->setChecked(false);
@@ -358,7 +356,8 @@ void MainWindow::setup_layout_contrast(QVBoxLayout* column) {
     }
 
     button_reset = new kv::button_dark();
-    button_reset->set_icon(QStringLiteral(":/images/icon_reset.png"), -1, -1, hover_colour, normal_colour);
+    button_reset->set_icon(QStringLiteral(":/images/icon_reset.png"), -1, -1, kv::theme::icon_hover,
+                           kv::theme::icon_normal);
     button_reset->setFixedSize(23, 22);
     button_reset->setToolTip(tr("Resets the sliders to their default values."));
     connect(button_reset, &QPushButton::clicked, this, [this] { reset_controls(); });

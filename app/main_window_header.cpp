@@ -10,6 +10,7 @@
 #include "kv/widgets/dialog_about.h"
 #include "kv/widgets/open_help.h"
 #include "kv/widgets/message_box.h"
+#include "kv/widgets/theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,12 +29,9 @@
 
 namespace {
 
-const kv::pixel_argb icon_hover(255, 240, 240, 240);
-const kv::pixel_argb icon_normal(255, 129, 136, 133);
-
 kv::button_dark* header_icon(const char* icon, int width, int height, const QString& tooltip) {
     auto* b = new kv::button_dark();
-    b->set_icon(QString::fromLatin1(icon), -1, -1, icon_hover, icon_normal);
+    b->set_icon(QString::fromLatin1(icon), -1, -1, kv::theme::icon_hover, kv::theme::icon_normal);
     b->set_type("header");
     b->setFixedSize(width, height);
     b->setToolTip(tooltip);
@@ -44,7 +42,7 @@ kv::button_dark* header_text(const QString& text, const QString& tooltip) {
     auto* b = new kv::button_dark(text);
     b->set_type("header");
     b->set_extra_padding(10);
-    b->set_text_color(icon_normal);
+    b->set_text_color(kv::theme::icon_normal);
     b->setFixedHeight(26);
     b->setToolTip(tooltip);
     return b;

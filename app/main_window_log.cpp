@@ -1,6 +1,7 @@
 #include "main_window_log.h"
 
 #include "kv/widgets/style_scrollbars.h"
+#include "kv/widgets/theme.h"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -88,7 +89,7 @@ void main_window_log::setup_window(QWidget* main_window) {
     view_->setText(QString::fromStdString(pending()));
     view_->document()->setMaximumBlockCount(paragraph_limit);
     view_->resize(800, 300);
-    view_->setStyleSheet("background-color:rgb(47,47,47);color:rgb(184,196,191);border-color:rgb(99,99,99);");
+    view_->setStyleSheet(kv::theme::sheet("background-color:@window;color:rgb(184,196,191);border-color:@border;"));
     view_->setWindowTitle("Application Log");
     view_->setAttribute(Qt::WA_QuitOnClose, false);
     // New text waits while the user works in the view (selecting, reading

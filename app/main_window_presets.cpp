@@ -13,6 +13,7 @@
 #include "kv/widgets/hcl_lut_cone.h"
 #include "kv/widgets/lineedit.h"
 #include "kv/widgets/message_box.h"
+#include "kv/widgets/theme.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,12 +24,9 @@
 
 namespace {
 
-const kv::pixel_argb icon_hover(255, 240, 240, 240);
-const kv::pixel_argb icon_normal(255, 129, 136, 133);
-
 kv::button_dark* header_icon_button(const char* icon, const QString& tooltip) {
     auto* b = new kv::button_dark();
-    b->set_icon(QString::fromLatin1(icon), -1, -1, icon_hover, icon_normal);
+    b->set_icon(QString::fromLatin1(icon), -1, -1, kv::theme::icon_hover, kv::theme::icon_normal);
     b->set_type("header");
     b->setFixedSize(23, 22);
     b->setToolTip(tooltip);

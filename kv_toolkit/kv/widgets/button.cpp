@@ -1,5 +1,7 @@
 #include "kv/widgets/button.h"
 
+#include "kv/widgets/theme.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QPainter>
@@ -11,7 +13,10 @@ namespace kv {
 
 namespace {
 const char* const rest_style = "border:none;margin:2px 2px 2px 2px;";
-const char* const highlight_style = "margin:0px 0px 0px 0px;border:2px solid rgb(222,222,222);";
+const QString& highlight_style() {
+    static const QString style = theme::sheet("margin:0px 0px 0px 0px;border:2px solid @highlight;");
+    return style;
+}
 }  // namespace
 
 button::button(const QString& text, QWidget* parent) : QPushButton(text, parent), highlight_rect() {
@@ -54,7 +59,7 @@ void button::deaktivate_highlight() {
 }
 
 void button::mouseReleaseEvent(QMouseEvent*) {
-    if (!highlight_rect.isValid()) merge_style(highlight_style);
+    if (!highlight_rect.isValid()) merge_style(highlight_style());
     QTimer::singleShot(200, this, &button::deaktivate_highlight);
     highlighted = true;
     // The standard release handling does not run; it would also have ended
@@ -71,7 +76,7 @@ void button::paintEvent(QPaintEvent* event) {
     if (!highlight_rect.isValid() || !highlighted) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(222, 222, 222), 2));
+    painter.setPen(QPen(QColor(theme::highlight), 2));
     painter.drawRect(highlight_rect);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kv/diagnostics.h"
 #include "kv/widgets/gui_resources.h"
+#include "kv/widgets/theme.h"
 
 #include <QDebug>
 #include <QDragEnterEvent>
@@ -19,15 +20,11 @@ bool button_dark::enable_padding = true;
 
 namespace {
 
-const char* const tooltip_rule =
-    "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
-
 QString dark_template() {
-    return QString(
-               "QPushButton{color:rgb(198,213,210);border-style:none;border-width:3px;border-image:url(:/gui/"
-               "button/%1_normal.png) 3 stretch;text-align:%2;%3;background:transparent;") +
-           (button_dark::enable_padding ? "padding: 0.25em 1em;" : "") + "}QPushButton::hover{color:#f0f0f0;}" +
-           tooltip_rule;
+    return theme::sheet(QString("QPushButton{color:@text;border-style:none;border-width:3px;border-image:url(:/gui/"
+                                "button/%1_normal.png) 3 stretch;text-align:%2;%3;background:transparent;") +
+                        (button_dark::enable_padding ? "padding: 0.25em 1em;" : "") +
+                        "}QPushButton::hover{color:@hover;}@tooltip");
 }
 
 const char* const flat_checked_rule =
@@ -123,7 +120,7 @@ std::function<void(QPainter&, QPushButton*)> button_dark::img_highlighter::get_c
             image = image_hover.get();
         painter.drawImage(px, py, *image);
         if (bd->frame_when_checked && checked) {
-            painter.setPen(QPen(QColor(129, 136, 133), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.setPen(QPen(QColor(theme::icon_normal), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             painter.drawRect(0, 0, bd->width(), bd->height());
         }
     };
@@ -291,22 +288,22 @@ void button_dark::dropEvent(QDropEvent* event) {
 }
 
 button_dark_flat::button_dark_flat(const QString& text, QWidget* parent) : button_dark(text, parent) {
-    style_template =
+    style_template = theme::sheet(
         "QPushButton{color:rgb(146,152,148);border-style:none;border-width:3px;border-image:url(:/gui/button/"
         "blank_normal.png) 3 stretch;font-size:12px;}QPushButton::hover{color:#d0d0d0;}QToolTip{border:1px solid "
-        "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);color:rgb(228,228,228);font-size:10px;}";
+        "@border;background-image:none;background-color:@window;color:rgb(228,228,228);font-size:10px;}");
     checked_rule = flat_checked_rule;
     pressed_rule = flat_pressed_rule;
     setContentsMargins(0, 0, 0, 0);
 }
 
 button_dark_round::button_dark_round(const QString& text, QWidget* parent) : button_dark_flat(text, parent) {
-    style_template =
+    style_template = theme::sheet(
         "QPushButton{color:rgb(146,152,148);border:1px solid "
         "rgb(75,75,75);background-color:rgb(68,68,68);border-radius:5px;font-size:12px;}QPushButton::checked{color:#"
         "d0d0d0;border:1px solid rgb(120,120,120);background-color:rgb(113,113,113);}QPushButton::hover{color:#d0d0d0;"
         "border:1px solid rgb(120,120,120);background-color:rgb(133,133,133);}QToolTip{border:1px solid "
-        "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);color:rgb(228,228,228);font-size:10px;}";
+        "@border;background-image:none;background-color:@window;color:rgb(228,228,228);font-size:10px;}");
     update_stylesheet();
 }
 

@@ -5,6 +5,7 @@
 // run time into a normal, a hovered-or-checked and a disabled variant.
 
 #include "kv/pixel.h"
+#include "kv/widgets/theme.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -66,7 +67,7 @@ public:
     static bool enable_padding;
 
     QString style_template;
-    QString disabled_rule = "QPushButton::disabled{color:rgba(129,136,133,50%);}";
+    QString disabled_rule = theme::sheet("QPushButton::disabled{color:@disabled;}");
     QString disabled_rule_colored = "QPushButton::disabled{color:rgba(%1,%2,%3,50%);}";
     QString checked_rule =
         "QPushButton::checked{border-style:none;border-width:3px;border-image:url(:/gui/button/%1_pressed.png) 3 "

@@ -1,5 +1,7 @@
 #include "kv/widgets/button_toggle.h"
 
+#include "kv/widgets/theme.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -69,7 +71,7 @@ void button_toggle::paintEvent(QPaintEvent* event) {
     if (!frame_on) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(222, 222, 222), 2));
+    painter.setPen(QPen(QColor(theme::highlight), 2));
     painter.drawRect(frame_rect);
 }
 
@@ -79,8 +81,7 @@ button_toggle_switch::button_toggle_switch(const QString& off, const QString& on
 }
 
 QString button_toggle_switch::sheet() const {
-    return "QPushButton{background-image:url(" + (isChecked() ? on_image : off_image) +
-           ");}QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
+    return "QPushButton{background-image:url(" + (isChecked() ? on_image : off_image) + ");}" + theme::tooltip();
 }
 
 void button_toggle_switch::mousePressEvent(QMouseEvent* event) {

@@ -1,32 +1,31 @@
 #include "kv/widgets/checkbox.h"
 
 #include "kv/widgets/gui_resources.h"
+#include "kv/widgets/theme.h"
 
 #include <QPainter>
 
 namespace kv {
 
 checkbox::checkbox(const QString& text, QWidget* parent, bool checked) : QCheckBox(text, parent) {
-    init(4, QColor(0, 0, 0, 0), QString(), QString(), QColor(198, 213, 210));
+    init(4, QColor(0, 0, 0, 0), QString(), QString(), theme::text);
     setChecked(checked);
 }
 
 void checkbox::init(int spacing, const QColor& fill, const QString& checked_image, const QString& unchecked_image,
                     const QColor& text_color) {
-    QString sheet = QString(
-                        "QCheckBox{spacing:%1px;color:rgb(%2,%3,%4);margin: 2px 0px 2px 2px;}QToolTip{border:1px solid "
-                        "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}")
+    QString sheet = theme::sheet("QCheckBox{spacing:%1px;color:rgb(%2,%3,%4);margin: 2px 0px 2px 2px;}@tooltip")
                         .arg(spacing)
                         .arg(text_color.red())
                         .arg(text_color.green())
                         .arg(text_color.blue());
     if (!checked_image.isEmpty() && !unchecked_image.isEmpty()) {
-        sheet += QString(
+        sheet += theme::sheet(
                      "QCheckBox::indicator:enabled:unchecked{image:url(%3);border:1px solid "
-                     "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:enabled:checked{image:url(%2);"
+                     "@border;width:14px;height:14px;}QCheckBox::indicator:enabled:checked{image:url(%2);"
                      "border:3px solid rgb(255,255,255);width:10px;height:10px;}QCheckBox::indicator:!enabled:"
                      "unchecked{image:url(%3);border:1px solid "
-                     "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:!enabled:checked{image:url(%2);"
+                     "@border;width:14px;height:14px;}QCheckBox::indicator:!enabled:checked{image:url(%2);"
                      "border:3px solid rgb(255,255,255);width:10px;height:10px;}")
                      .arg(checked_image)
                      .arg(unchecked_image);
@@ -46,9 +45,9 @@ void checkbox::init(int spacing, const QColor& fill, const QString& checked_imag
             "gui/checkbox/disabled_unchecked.png);}QCheckBox::indicator:!enabled:checked{image:url(:/gui/checkbox/"
             "disabled_checked.png);}";
     } else {
-        sheet += QString(
+        sheet += theme::sheet(
                      "QCheckBox::indicator:unchecked{background-color:rgba(%2,%3,%4,%5);border:1px solid "
-                     "rgb(99,99,99);width:14px;height:14px;}QCheckBox::indicator:checked{background-color:rgba(%2,"
+                     "@border;width:14px;height:14px;}QCheckBox::indicator:checked{background-color:rgba(%2,"
                      "%3,%4,%5);border:3px solid rgb(255,255,255);width:10px;height:10px;}")
                      .arg(fill.red())
                      .arg(fill.green())

@@ -1,5 +1,7 @@
 #include "kv/widgets/clickable_label.h"
 
+#include "kv/widgets/theme.h"
+
 #include <QMouseEvent>
 
 namespace kv {
@@ -14,8 +16,8 @@ clickable_label::clickable_label(const QString& text, bool underline, QWidget* p
 }
 
 void clickable_label::apply_style(bool underline) {
-    setStyleSheet(QString("QLabel { text-decoration: %1; }QToolTip { border:1px solid "
-                          "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47); }")
+    setStyleSheet(theme::sheet("QLabel { text-decoration: %1; }QToolTip { border:1px solid "
+                               "@border;background-image:none;background-color:@window; }")
                       .arg(underline ? "underline" : "none"));
 }
 

@@ -1,6 +1,7 @@
 #include "kv/widgets/dial.h"
 
 #include "kv/widgets/fader_strip.h"
+#include "kv/widgets/theme.h"
 
 #include <QDoubleValidator>
 #include <QKeyEvent>
@@ -39,8 +40,7 @@ dial::dial(double minimum, double maximum, double default_value, float lower, fl
     setRange(static_cast<int>(minimum * 1000), static_cast<int>(maximum * 1000));
     setFocusPolicy(Qt::NoFocus);
     setValue_float(static_cast<float>(default_value));
-    setStyleSheet(QStringLiteral(
-        "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}"));
+    setStyleSheet(theme::tooltip());
 }
 
 dial::dial(double minimum, double maximum, double default_value, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "kv/library_versions.h"
 #include "kv/widgets/clickable_label.h"
 #include "kv/widgets/label.h"
+#include "kv/widgets/theme.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -59,7 +60,7 @@ dialog_about::dialog_about(QWidget* parent, bool, const QString& header_style, i
     const QFont bold = font_of("FreeSansBold", 14, 75);
 
     setObjectName("dialog_about");
-    setStyleSheet("#dialog_about{ background-color:rgb(47,47,47); }*{ color:rgb(198,213,210); }");
+    setStyleSheet(theme::sheet("#dialog_about{ background-color:@window; }*{ color:@text; }"));
     setWindowTitle(QCoreApplication::translate("kv::dialog_about", "About"));
     setWindowFlags(windowFlags() &
                    ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
@@ -155,7 +156,7 @@ int dialog_about::exec_centered_on(QWidget* widget) {
 
 dialog_3rd_part_lib_info::dialog_3rd_part_lib_info(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QCoreApplication::translate("kv::dialog_3rd_part_lib_info", "About 3rd party libraries"));
-    setStyleSheet("QDialog{background-color:rgb(47,47,47); color:rgb(198,213,210);}");
+    setStyleSheet(theme::sheet("QDialog{background-color:@window; color:@text;}"));
     main_layout = new QVBoxLayout(this);
     main_layout->setContentsMargins(20, 10, 20, 10);
     main_layout->setSpacing(10);

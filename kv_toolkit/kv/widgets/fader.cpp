@@ -1,6 +1,7 @@
 #include "kv/widgets/fader.h"
 
 #include "kv/widgets/fader_strip.h"
+#include "kv/widgets/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,8 +17,7 @@ namespace {
 constexpr int fader_frames = 120;  // frames 0 .. 120
 constexpr double log_scale = 100000.0;
 
-const QString tooltip_style =
-    QStringLiteral("QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}");
+const QString tooltip_style = theme::tooltip();
 
 // The strips with and without the centre mark.
 QString center_mark_strip(const char* pattern, bool center_mark) {

@@ -12,6 +12,7 @@
 #include "kv/widgets/fader.h"
 #include "kv/widgets/graphics_view.h"
 #include "kv/widgets/lineedit.h"
+#include "kv/widgets/theme.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -32,9 +33,6 @@ namespace kv {
 
 namespace {
 
-const pixel_argb icon_hover(255, 240, 240, 240);
-const pixel_argb icon_normal(255, 129, 136, 133);
-
 struct icon_spec {
     const char* path;
     bool multicolor;
@@ -52,14 +50,14 @@ button_dark* make_button(QWidget* parent, int width, int height, icon_spec icon,
     b->setCheckable(checkable);
     if (style != look::plain) b->set_style(style == look::framed, false, false, true);
     if (icon.multicolor)
-        b->set_multicolor_icon(icon.path, -1, -1, icon_hover, icon_normal);
+        b->set_multicolor_icon(icon.path, -1, -1, theme::icon_hover, theme::icon_normal);
     else
-        b->set_icon(icon.path, -1, -1, icon_hover, icon_normal);
+        b->set_icon(icon.path, -1, -1, theme::icon_hover, theme::icon_normal);
     if (checked_icon.path) {
         if (checked_icon.multicolor)
-            b->set_multicolor_checked_icon(checked_icon.path, -1, -1, icon_hover, icon_normal);
+            b->set_multicolor_checked_icon(checked_icon.path, -1, -1, theme::icon_hover, theme::icon_normal);
         else
-            b->set_checked_icon(checked_icon.path, -1, -1, icon_hover, icon_normal);
+            b->set_checked_icon(checked_icon.path, -1, -1, theme::icon_hover, theme::icon_normal);
     }
     b->setToolTip(tooltip);
     return b;
@@ -97,7 +95,7 @@ hcl_lut_cone::hcl_lut_cone(QWidget* parent) : QWidget(parent) {
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(5);
-    setStyleSheet("color: rgb(198,213,210);background-color: rgb(47,47,47);font-size: 12px;");
+    setStyleSheet(theme::sheet("color: @text;background-color: @window;font-size: 12px;"));
 
     // The controls exist before the first point arrives: adding a point
     // repaints the editor, and the paint decides their visibility.
@@ -400,13 +398,11 @@ void hcl_lut_cone::update_auto_radii() {
 }
 
 void hcl_lut_cone::style_color_widget(QWidget* widget, int r, int g, int b) {
-    const QString sheet = QString(
-                              "QPushButton{border:1px solid black;background-color:rgb(%1,%2,%3);}"
-                              "QToolTip{border:1px solid "
-                              "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}")
-                              .arg(r)
-                              .arg(g)
-                              .arg(b);
+    const QString sheet =
+        (QStringLiteral("QPushButton{border:1px solid black;background-color:rgb(%1,%2,%3);}") + theme::tooltip())
+            .arg(r)
+            .arg(g)
+            .arg(b);
     // Every drag step restyles both swatches; an unchanged sheet need not be
     // parsed and polished again.
     if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);

@@ -1,5 +1,7 @@
 #include "kv/widgets/histogram.h"
 
+#include "kv/widgets/theme.h"
+
 #include <QPainter>
 
 namespace kv {
@@ -12,7 +14,7 @@ void histogram::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(20, 20, 20), 1));
-    painter.setBrush(QColor(36, 36, 36));
+    painter.setBrush(QColor(theme::field));
     const QRect frame(QPoint(5, 0), QPoint(W - 11, H - 6));
     painter.drawRect(frame);
 

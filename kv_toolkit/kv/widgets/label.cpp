@@ -1,11 +1,13 @@
 #include "kv/widgets/label.h"
 
+#include "kv/widgets/theme.h"
+
 #include <QPainter>
 
 namespace kv {
 
 label::label(QWidget* parent) : QLabel(parent) {
-    setStyleSheet("QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}");
+    setStyleSheet(theme::tooltip());
 }
 
 void label::paintEvent(QPaintEvent* event) {

@@ -2,6 +2,8 @@
 // The dark line edit; its border colour can be changed (for example to mark
 // invalid input) and the style sheet rebuilt.
 
+#include "kv/widgets/theme.h"
+
 #include <QColor>
 #include <QLineEdit>
 
@@ -16,7 +18,7 @@ public:
 
     void update_style();
 
-    QColor border_color = QColor(99, 99, 99);
+    QColor border_color = theme::border;
 };
 
 }  // namespace kv

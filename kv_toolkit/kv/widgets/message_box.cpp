@@ -1,6 +1,7 @@
 #include "kv/widgets/message_box.h"
 
 #include "kv/widgets/gui_resources.h"
+#include "kv/widgets/theme.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -17,18 +18,14 @@ message_box::message_box(QMessageBox::Icon icon, const QString& title, const QSt
     : QMessageBox(icon, title, text, buttons, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     kv::init_gui_resources();
     setStyleSheet(
-        "* {background-color: rgb(47,47,47);color: rgb(198,213,210); }/*QAbstractButton { background-color: "
-        "rgb(36,36,36);background-image: none;border-image: none; }*/QAbstractButton{padding-left:0.5em; "
-        "padding-top: 0.5ex; padding-right: 0.5em; padding-bottom: 0.25ex; "
-        "border-style:none;border-width:3px;border-image:url(:/gui/button/dark_normal.png) 3 "
-        "stretch;}QAbstractButton::pressed{border-style:none;border-width:3px;border-image:url(:/gui/button/"
-        "dark_pressed.png) 3 stretch;}QAbstractButton::hover{color:#f0f0f0;}QAbstractButton::disabled{color:rgba(129,"
-        "136,133,50%);}");
+        theme::sheet("* {background-color: @window;color: @text; }/*QAbstractButton { background-color: "
+                     "@field;background-image: none;border-image: none; }*/@dialog_buttons"));
 }
 
 void message_box::set_up_buttons(StandardButtons buttons, StandardButton default_button) {
     if (auto* icon_label = findChild<QLabel*>("qt_msgboxex_icon_label"))
-        icon_label->setStyleSheet("background: none; background-color: rgb(47,47,47); color: rgb(184,196,191);");
+        icon_label->setStyleSheet(
+            theme::sheet("background: none; background-color: @window; color: rgb(184,196,191);"));
     auto* box = findChild<QDialogButtonBox*>();
     for (unsigned flag = QMessageBox::Ok; flag <= QMessageBox::RestoreDefaults; flag <<= 1) {
         if (!(buttons & flag)) continue;

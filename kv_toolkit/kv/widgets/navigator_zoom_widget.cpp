@@ -6,6 +6,7 @@
 #include "kv/widgets/fader.h"
 #include "kv/widgets/graphics_view.h"
 #include "kv/widgets/graphics_view_navigation.h"
+#include "kv/widgets/theme.h"
 #include "kv/widgets/view_widget.h"
 
 #include <QCoreApplication>
@@ -17,13 +18,6 @@
 #include <QSettings>
 
 namespace kv {
-
-namespace {
-
-const char* const tooltip_rule =
-    "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
-
-}  // namespace
 
 float& navigator_zoom_widget::last_percentage() {
     static float value = 0;
@@ -65,17 +59,15 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     zoom_combobox->lineEdit()->setReadOnly(true);
     zoom_combobox->setCurrentIndex(-1);
     zoom_combobox->setFixedSize(63, 18);
-    zoom_combobox->setStyleSheet(
-        QStringLiteral(
-            "QComboBox{outline:0px;selection-background-color:rgb(0,0,0);font-size:11px;color:rgb(198,213,210);"
-            "background-color:rgb(47,47,47);border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px "
-            "2px "
-            "2px;}QComboBox "
-            "QAbstractItemView{outline:0px;selection-background-color:rgb(0,0,0);background-color:rgb(47,"
-            "47,47);color:rgb(198,213,210);border: 2px solid rgb(55,63,61);}QComboBox::drop-down{outline:0px;selection-"
-            "background-color:rgb(0,0,0);border-width:0px;border-left:2px solid rgb(55,63,61);}QComboBox::down-arrow{"
-            "image:url(:/gui/combobox/arrow.png);width:20;}") +
-        QLatin1String(tooltip_rule));
+    zoom_combobox->setStyleSheet(theme::sheet(
+        "QComboBox{outline:0px;selection-background-color:rgb(0,0,0);font-size:11px;color:@text;"
+        "background-color:@window;border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px "
+        "2px "
+        "2px;}QComboBox "
+        "QAbstractItemView{outline:0px;selection-background-color:rgb(0,0,0);background-color:@window;"
+        "color:@text;border: 2px solid rgb(55,63,61);}QComboBox::drop-down{outline:0px;selection-"
+        "background-color:rgb(0,0,0);border-width:0px;border-left:2px solid rgb(55,63,61);}QComboBox::down-arrow{"
+        "image:url(:/gui/combobox/arrow.png);width:20;}@tooltip"));
     connect(zoom_combobox, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         const float zoom = zoom_combobox->itemData(index).toFloat();
         view->set_zoom_level(zoom);
@@ -91,7 +83,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
         QStringLiteral(
             "QPushButton{font-size:11px;border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px 2px "
             "0px;}") +
-        QLatin1String(tooltip_rule));
+        theme::tooltip());
     button_100->setFixedSize(31, 18);
     connect(button_100, &QPushButton::clicked, this, [this] {
         view->set_zoom_level(1);
@@ -106,7 +98,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
         QStringLiteral(
             "QPushButton{font-size:11px;border-style: solid; border-color: rgb(55,63,61); border-width: 0px 2px 2px "
             "0px; padding: 0em 0.5em 0em 0.5em;}") +
-        QLatin1String(tooltip_rule));
+        theme::tooltip());
     button_fit->setFixedHeight(18);
     connect(button_fit, &QPushButton::clicked, this, [this] {
         view->fit_image(true);
@@ -144,7 +136,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     if (external_view_function) {
         button_external_view = new button_dark();
         button_external_view->set_icon(QStringLiteral(":/gui/graphics_view/external_view.png"), -1, -1,
-                                       pixel_argb(255, 240, 240, 240), pixel_argb(255, 129, 136, 133));
+                                       theme::icon_hover, theme::icon_normal);
         button_external_view->setToolTip(QCoreApplication::translate(
             "kv::navigator_zoom_widget",
             "Open the external view.\nThe external view is a window that mirrors the viewport. It can be used "

@@ -1,5 +1,7 @@
 #include "kv/widgets/radio.h"
 
+#include "kv/widgets/theme.h"
+
 namespace kv {
 
 radio::radio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
@@ -7,13 +9,13 @@ radio::radio(const QString& text, QWidget* parent) : QRadioButton(text, parent) 
 }
 
 void radio::init() {
-    setStyleSheet(QString("QRadioButton{spacing:%1px;}"
-                          "QRadioButton::indicator:enabled:unchecked{image:url(:/gui/radio/unchecked.png);}"
-                          "QRadioButton::indicator:enabled:checked{image:url(:/gui/radio/checked.png);}"
-                          "QRadioButton::indicator:!enabled:unchecked{image:url(:/gui/radio/disabled_unchecked.png);}"
-                          "QRadioButton::indicator:!enabled:checked{image:url(:/gui/radio/disabled_checked.png);}"
-                          "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,"
-                          "47);}")
+    setStyleSheet(theme::sheet("QRadioButton{spacing:%1px;}"
+                               "QRadioButton::indicator:enabled:unchecked{image:url(:/gui/radio/unchecked.png);}"
+                               "QRadioButton::indicator:enabled:checked{image:url(:/gui/radio/checked.png);}"
+                               "QRadioButton::indicator:!enabled:unchecked{image:url(:/gui/radio/"
+                               "disabled_unchecked.png);}"
+                               "QRadioButton::indicator:!enabled:checked{image:url(:/gui/radio/disabled_checked.png);}"
+                               "@tooltip")
                       .arg(spacing));
 }
 

@@ -1,6 +1,7 @@
 #include "kv/widgets/widget_fold.h"
 
 #include "kv/widgets/gui_resources.h"
+#include "kv/widgets/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,10 +26,9 @@ widget_fold::widget_fold(const QString& title, QAbstractButton* header_button, i
     const bool own_button = header_button == nullptr;
     if (own_button) {
         auto* box = new QCheckBox(title);
-        box->setStyleSheet(QStringLiteral(
-            "QCheckBox{font-size: 16px;}QCheckBox::indicator:unchecked{image:url(:/gui/fold_closed.png);}"
-            "QCheckBox::indicator:checked{image:url(:/gui/fold_open.png);}QToolTip{border:1px solid "
-            "rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}"));
+        box->setStyleSheet(
+            theme::sheet("QCheckBox{font-size: 16px;}QCheckBox::indicator:unchecked{image:url(:/gui/fold_closed.png);}"
+                         "QCheckBox::indicator:checked{image:url(:/gui/fold_open.png);}@tooltip"));
         this->header_button = box;
     }
     this->header_button->setCheckable(true);
@@ -106,11 +106,10 @@ void widget_fold::animation_finished() {
 }
 
 void widget_fold::set_alternate_button_design() {
-    header_button->setStyleSheet(QStringLiteral(
+    header_button->setStyleSheet(theme::sheet(
         "QCheckBox{font-size:16px;spacing:7px;}QCheckBox::indicator:unchecked{image:url(:/gui/checkbox/"
         "icon_arrow_down_2.png);width:14px;height:14px;}QCheckBox::indicator:checked  {image:url(:/gui/checkbox/"
-        "icon_arrow_up_2.png);width:14px;height:14px;}QToolTip{border:1px solid rgb(99,99,99);background-image:"
-        "none;background-color:rgb(47,47,47);}"));
+        "icon_arrow_up_2.png);width:14px;height:14px;}@tooltip"));
 }
 
 QHBoxLayout* widget_fold::get_fold_row_layout() {

@@ -3,6 +3,7 @@
 #include "kv/widgets/button_dark.h"
 #include "kv/widgets/message_box.h"
 #include "kv/widgets/qt_layout.h"
+#include "kv/widgets/theme.h"
 #include "kv/widgets/view_widget.h"
 #include "kv/widgets/graphics_view.h"
 
@@ -25,12 +26,9 @@ namespace kv {
 
 namespace {
 
-const pixel_argb hover_colour(255, 240, 240, 240);
-const pixel_argb normal_colour(255, 129, 136, 133);
-
 button_dark* make_button(QWidget* parent, const char* icon, const QString& tooltip, bool with_icon) {
     auto* b = new button_dark(parent);
-    if (with_icon) b->set_icon(QString::fromLatin1(icon), -1, -1, hover_colour, normal_colour);
+    if (with_icon) b->set_icon(QString::fromLatin1(icon), -1, -1, theme::icon_hover, theme::icon_normal);
     b->setToolTip(tooltip);
     b->setFixedSize(23, 22);
     return b;
@@ -75,9 +73,10 @@ widget_image_area::widget_image_area(QWidget* parent, bool show_result, bool mir
                         "holding it and right mouse button toggles view."),
                     false);
     if (icons) {
-        button_eye->set_icon(QStringLiteral(":/images/icon_eye_active.png"), -1, -1, hover_colour, normal_colour);
-        button_eye->set_multicolor_checked_icon(QStringLiteral(":/images/icon_eye_inactive.png"), -1, -1, hover_colour,
-                                                normal_colour);
+        button_eye->set_icon(QStringLiteral(":/images/icon_eye_active.png"), -1, -1, theme::icon_hover,
+                             theme::icon_normal);
+        button_eye->set_multicolor_checked_icon(QStringLiteral(":/images/icon_eye_inactive.png"), -1, -1,
+                                                theme::icon_hover, theme::icon_normal);
     }
     button_eye->setCheckable(true);
     button_eye->momentary_check = true;
