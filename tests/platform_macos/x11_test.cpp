@@ -3,6 +3,7 @@
 // server of its own (Xvfb), which tells through a pipe when it is ready.
 #include "macos_run_loop.h"
 #include "macos_window.h"
+#include "own_process.h"
 #include "plain_support.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,9 @@ private:
 }  // namespace
 
 TEST(MacosDisplay, WindowShowsItsImageAndTakesInputOnAnXServer) {
+    // The display connection and the screens are found once per process, at
+    // the first window or screen asked for: none of another case may come first.
+    if (test_process::ran_in_own_process()) return;
     virtual_server server;
     if (server.display().empty()) GTEST_SKIP() << "no Xvfb to run an X server";
     plain_support::scoped_env display("DISPLAY", server.display().c_str());

@@ -1,10 +1,11 @@
-// The presets folder is found once per process, so this program holds the
-// one case that needs the first call.
+// The presets folder is found once per process, so this case runs in a
+// process of its own: it needs the first call.
 
 #include "preset_manager.h"
 
 #include "huvola.h"
 #include "kv_source/kv1_host.h"
+#include "own_process.h"
 #include "plain_support.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PresetsFolder, MadeBelowHomeAndKeptOnlyWhenComplete) {
+    if (test_process::ran_in_own_process()) return;
     plain_support::temp_dir home;
     plain_support::scoped_env env("HOME", home.path().c_str());
 

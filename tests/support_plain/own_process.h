@@ -1,0 +1,22 @@
+#pragma once
+// For the few cases that need a process in which nothing ran before them:
+// state a process sets up once and keeps (a folder found on first use, the
+// display a window layer connects to, a command counter that starts at 0).
+//
+//   TEST(Suite, Case) {
+//       if (test_process::ran_in_own_process()) return;
+//       ...
+//   }
+//
+// When the program runs other cases as well (run whole, as by hand), the
+// case runs again in a child: this program, filtered to the one case. The
+// call then answers true, and the child's outcome is the case's (a failure
+// names the case; the child's own report is printed above it). In that child,
+// or when the case is the only one selected, it answers false and the case
+// goes on here.
+
+namespace test_process {
+
+bool ran_in_own_process();
+
+}  // namespace test_process
