@@ -5,10 +5,12 @@
 // (random-looking bytes), "fail" (exit 2, as for a rejected file), or "echo"
 // (decode for real, like the helper).
 #include "kv/image_decode.h"
+#include "kv/image_decode_answer.h"
 #include "kv/image_freeimage.h"
 
 #include <FreeImage.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,9 +43,8 @@ void put(const std::vector<unsigned char>& bytes) {
     if (::pwrite(4, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) std::exit(5);
 }
 
-// Offsets in the answer's header: magic (8), type, width, height, bits per pixel...
-constexpr std::size_t bpp_offset = 8 + 3 * 4;
-constexpr std::size_t height_offset = 8 + 2 * 4;
+constexpr std::size_t bpp_offset = offsetof(kv::image_decode::answer_header, bits_per_pixel);
+constexpr std::size_t height_offset = offsetof(kv::image_decode::answer_header, height);
 
 }  // namespace
 
