@@ -94,6 +94,101 @@ std::vector<std::string> helper_environment() {
     return entries;
 }
 
+// What the helper writes to its standard error during one decode, for the
+// log. Decoders repeat themselves: a 16-bit TIFF makes libtiff say "unknown
+// tag 0x...." once per EXIF tag. Lines that differ only in their numbers are
+// one message: it is shown once, where it first came, with its count. What
+// is kept is bounded, whatever the helper writes.
+class helper_messages {
+public:
+    void add(const char* text, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (text[i] == '\n') {
+                end_line();
+            } else if (line_.size() < longest_line) {
+                line_ += text[i];
+            }
+        }
+    }
+
+    // Every message once, in the order they first came, a count behind the
+    // repeated ones; ends the last line.
+    std::string summary() {
+        if (!line_.empty()) end_line();
+        std::string out;
+        for (const message& m : messages_) {
+            out += m.first;
+            if (m.count > 1) out += " (" + std::to_string(m.count) + (m.all_alike ? " times)" : " such messages)");
+            out += '\n';
+        }
+        if (dropped_ > 0) out += "(" + std::to_string(dropped_) + " more lines from the image decoder)\n";
+        return out;
+    }
+
+private:
+    static constexpr std::size_t longest_line = 1000;
+    static constexpr std::size_t most_messages = 100;
+
+    struct message {
+        std::string form;   // the line with every number as '#'
+        std::string first;  // the line as it first came
+        uint64_t count = 0;
+        bool all_alike = true;
+    };
+
+    // Decimal and hexadecimal numbers ("0xa405") become one '#'.
+    static std::string form_of(const std::string& line) {
+        const auto decimal = [](char c) { return c >= '0' && c <= '9'; };
+        const auto hex_digit = [&](char c) { return decimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+        std::string form;
+        for (std::size_t i = 0; i < line.size();) {
+            if (!decimal(line[i])) {
+                form += line[i++];
+                continue;
+            }
+            const bool hex = line[i] == '0' && i + 2 < line.size() && (line[i + 1] == 'x' || line[i + 1] == 'X') &&
+                             hex_digit(line[i + 2]);
+            if (hex) i += 2;
+            while (i < line.size() && (hex ? hex_digit(line[i]) : decimal(line[i]))) ++i;
+            form += '#';
+        }
+        return form;
+    }
+
+    void end_line() {
+        std::string form = form_of(line_);
+        const auto same =
+            std::find_if(messages_.begin(), messages_.end(), [&](const message& m) { return m.form == form; });
+        if (same != messages_.end()) {
+            ++same->count;
+            if (same->first != line_) same->all_alike = false;
+        } else if (messages_.size() < most_messages) {
+            messages_.push_back(message{std::move(form), line_, 1, true});
+        } else {
+            ++dropped_;
+        }
+        line_.clear();
+    }
+
+    std::vector<message> messages_;
+    std::string line_;
+    uint64_t dropped_ = 0;
+};
+
+// Takes what the pipe holds now; false once it is closed (or broken).
+bool take_messages(int fd, helper_messages& messages) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            messages.add(chunk, std::size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && errno == EAGAIN;
+    }
+}
+
 decoded decode_in_helper(const void* bytes, std::size_t size, int format, int flags) {
     const std::string program = helper_path();
     if (program.empty() || ::access(program.c_str(), X_OK) != 0) {
@@ -105,13 +200,22 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
     fd_owner in(high_descriptor(::memfd_create("huvola-decode-in", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
     fd_owner out(high_descriptor(::memfd_create("huvola-decode-out", MFD_CLOEXEC)));
     int done_pipe[2] = {-1, -1};
+    int error_pipe[2] = {-1, -1};
     if (in.fd < 0 || out.fd < 0 || ::pipe2(done_pipe, O_CLOEXEC) != 0) {
         std::cerr << "Can't prepare the image decoder: " << std::strerror(errno) << std::endl;
         return {};
     }
     fd_owner done_read(high_descriptor(done_pipe[0]));
     fd_owner done_write(high_descriptor(done_pipe[1]));
-    if (done_read.fd < 0 || done_write.fd < 0 || !write_all(in.fd, static_cast<const unsigned char*>(bytes), size) ||
+    // The helper's standard error comes here, to reach the log summed up.
+    if (::pipe2(error_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::cerr << "Can't prepare the image decoder: " << std::strerror(errno) << std::endl;
+        return {};
+    }
+    fd_owner error_read(high_descriptor(error_pipe[0]));
+    fd_owner error_write(high_descriptor(error_pipe[1]));
+    if (done_read.fd < 0 || done_write.fd < 0 || error_read.fd < 0 || error_write.fd < 0 ||
+        !write_all(in.fd, static_cast<const unsigned char*>(bytes), size) ||
         ::fcntl(in.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         std::cerr << "Can't prepare the image decoder: " << std::strerror(errno) << std::endl;
         return {};
@@ -134,6 +238,7 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, error_write.fd, 2);
     posix_spawn_file_actions_adddup2(&actions, in.fd, 3);
     posix_spawn_file_actions_adddup2(&actions, out.fd, 4);
     posix_spawn_file_actions_adddup2(&actions, done_write.fd, 5);
@@ -147,18 +252,25 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
     }
     ::close(done_write.fd);
     done_write.fd = -1;
+    ::close(error_write.fd);
+    error_write.fd = -1;
 
-    // The pipe's far end closes when the helper ends, however it ends.
+    // The pipe's far end closes when the helper ends, however it ends. Its
+    // messages are taken as they come, so that it never waits for room.
+    helper_messages messages;
+    bool messages_open = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_for(format));
     bool ended = false;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        pollfd wait_for{done_read.fd, POLLIN, 0};
-        const int ready = ::poll(&wait_for, 1, int(std::min<int64_t>(left.count(), 1000)));
+        pollfd wait_for[2] = {{done_read.fd, POLLIN, 0}, {messages_open ? error_read.fd : -1, POLLIN, 0}};
+        const int ready = ::poll(wait_for, 2, int(std::min<int64_t>(left.count(), 1000)));
         if (ready < 0 && errno != EINTR) break;
-        if (ready > 0) {
+        if (ready <= 0) continue;
+        if (wait_for[1].revents != 0) messages_open = take_messages(error_read.fd, messages);
+        if (wait_for[0].revents != 0) {
             char ignored[64];
             const ssize_t n = ::read(done_read.fd, ignored, sizeof ignored);
             if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
@@ -167,14 +279,18 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
             }
         }
     }
-    if (!ended) {
-        std::cerr << "The image decoder did not finish in time and was stopped." << std::endl;
-        ::kill(pid, SIGKILL);
-    }
+    if (!ended) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!ended) return {};
+    // All the helper wrote is in the pipe now.
+    if (messages_open) take_messages(error_read.fd, messages);
+    const std::string said = messages.summary();
+    if (!said.empty()) std::cerr << said << std::flush;
+    if (!ended) {
+        std::cerr << "The image decoder did not finish in time and was stopped." << std::endl;
+        return {};
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         // Exit code 2 is a file the decoder rejected; it said why itself.
         if (!(WIFEXITED(status) && WEXITSTATUS(status) == 2))

@@ -10,6 +10,9 @@
 // builds its own bitmap from it. A helper that crashes, exits early, answers
 // nonsense or outlives its deadline is killed and reaped, and the decode has
 // failed, exactly as for a file the decoder rejects. Nothing is thrown.
+// What the helper writes to its standard error reaches the program's
+// std::cerr (and so the log) when the decode ends, each message once with
+// its count.
 //
 // What crosses: type, size, bits per pixel, pitch, colour masks, palette,
 // transparency table, resolution, the ICC profile, the comment metadata and

@@ -298,6 +298,25 @@ TEST_F(ImageDecode, EveryWayAHelperFailsIsAFailedDecodeWithNothingLeftRunning) {
     EXPECT_EQ(FreeImage_GetWidth(fine.get()), 4u);
 }
 
+// Decoders repeat themselves (libtiff names each EXIF tag of a 16-bit TIFF
+// that it does not know): the log gets every message once, where it first
+// came, with its count; lines that differ only in a number are one message.
+TEST_F(ImageDecode, RepeatedHelperMessagesReachTheLogOnceWithTheirCount) {
+    kv::image_decode::set_helper_path(standin());
+    ::setenv("HUVOLA_DECODER_STANDIN", "chatty", 1);
+    const char bytes[] = "any";
+    FIBITMAP* result = nullptr;
+    const std::string said =
+        test_support::capture_stderr([&] { result = kv::image_decode::decode(bytes, sizeof bytes, FIF_PNG, 0); });
+    ASSERT_NE(result, nullptr) << said;  // the answer after the messages is sound
+    FreeImage_Unload(result);
+    EXPECT_EQ(said,
+              "TIFFFieldWithTag: Internal error, unknown tag 0x829a. (6 such messages)\n"
+              "Warning: the same again (3 times)\n"
+              "only once\n"
+              "no line end\n");
+}
+
 TEST_F(ImageDecode, AHelperCrashIsAFailedLoad) {
     bitmap_ptr b = make_bitmap(FIT_BITMAP, 6, 4, 24, [](int x, int, int c) { return x * 30 + c; });
     save_bitmap(b.get(), FIF_PNG, dir.file("good.png"));
