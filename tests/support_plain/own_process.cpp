@@ -45,7 +45,11 @@ bool ran_in_own_process() {
     std::vector<char*> argv{exe, filter.data(), brief.data(), nullptr};
     std::string mark = std::string(child_variable) + "=" + name;
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    // A shard's choice would leave the child's one case out.
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 && std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 &&
+            std::strncmp(*e, "GTEST_SHARD_STATUS_FILE=", 24) != 0)
+            envp.push_back(*e);
     envp.push_back(mark.data());
     envp.push_back(nullptr);
 
