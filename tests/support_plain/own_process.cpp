@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +42,7 @@ bool ran_in_own_process() {
     }
     exe[length] = '\0';
     std::string filter = "--gtest_filter=" + name;
-    std::string brief = "--gtest_brief=1";
-    std::vector<char*> argv{exe, filter.data(), brief.data(), nullptr};
+    std::vector<char*> argv{exe, filter.data(), nullptr};
     std::string mark = std::string(child_variable) + "=" + name;
     std::vector<char*> envp;
     // A shard's choice would leave the child's one case out.
@@ -53,21 +53,42 @@ bool ran_in_own_process() {
     envp.push_back(mark.data());
     envp.push_back(nullptr);
 
-    // The child writes to the same streams: what this process still holds
-    // goes first.
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
+    // What the child says is kept, and shown only when it did not pass.
+    const int output = ::memfd_create("own-process-output", MFD_CLOEXEC);
+    if (output < 0) {
+        ADD_FAILURE() << "cannot keep the output of " << name << ": " << std::strerror(errno);
+        return true;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, output, 2);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, exe, nullptr, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawn(&pid, exe, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
+        ::close(output);
         ADD_FAILURE() << "cannot start " << exe << " for " << name << ": " << std::strerror(rc);
         return true;
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!passed) {
+        std::cout.flush();
+        std::fflush(stdout);
+        char chunk[4096];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(output, chunk, sizeof chunk, at);
+            if (n <= 0) break;
+            std::fwrite(chunk, 1, std::size_t(n), stdout);
+            at += n;
+        }
+        std::fflush(stdout);
+    }
+    ::close(output);
+    if (passed) return true;
     if (WIFEXITED(status) && WEXITSTATUS(status) == skipped_exit_code) {
         GTEST_MESSAGE_("skipped in its own process", ::testing::TestPartResult::kSkip);
         return true;

@@ -11,9 +11,9 @@
 // When the program runs other cases as well (run whole, as by hand), the
 // case runs again in a child: this program, filtered to the one case. The
 // call then answers true, and the child's outcome is the case's (a failure
-// names the case; the child's own report is printed above it). In that child,
-// or when the case is the only one selected, it answers false and the case
-// goes on here.
+// names the case, after the child's own report). In that child, or when
+// the case is the only one selected, it answers false and the case goes on
+// here.
 
 namespace test_process {
 
