@@ -21,6 +21,8 @@
 #include "kv/global_storage.h"
 #include "kv/icc_apply.h"
 #include "kv/image_decode.h"
+#include "kv/image_decode_answer.h"
+#include "kv/image_decode_memory.h"
 #include "kv/image_unified.h"
 #include "kv/raw_loader.h"
 

@@ -8,6 +8,8 @@
 // not be written.
 #include "kv/diagnostics.h"
 #include "kv/image_decode.h"
+#include "kv/image_decode_answer.h"
+#include "kv/image_decode_memory.h"
 #include "kv/image_freeimage.h"
 
 #include <FreeImage.h>

@@ -10,10 +10,14 @@
 // builds its own bitmap from it. A helper that crashes, exits early, answers
 // nonsense or outlives its deadline is killed and reaped, and the decode has
 // failed, exactly as for a file the decoder rejects. Nothing is thrown.
+// What the helper writes to its standard error reaches the program's
+// std::cerr (and so the log) when the decode ends, each message once with
+// its count.
 //
 // What crosses: type, size, bits per pixel, pitch, colour masks, palette,
 // transparency table, resolution, the ICC profile, the comment metadata and
-// the pixels. Encoding our own pixels stays in the program.
+// the pixels (the form: image_decode_answer.h; the memory files:
+// image_decode_memory.h). Encoding our own pixels stays in the program.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,16 +48,6 @@ decoded decode_borrowed(const void* bytes, std::size_t size, int format, int fla
 // own, or null; the source stays as it is.
 FIBITMAP* owned_copy(FIBITMAP* bitmap);
 
-// Memory of at least `size` bytes on huge pages where the system gives them
-// (a picture's worth of fresh small pages costs a page fault each, which on a
-// busy machine is much of a decode's time), or null.
-std::shared_ptr<unsigned char> huge_page_buffer(uint64_t size);
-
-// The whole content of a file (a memory file between the program and the
-// helper) in such a buffer, its size in `size`; null when it is empty or
-// cannot be read whole.
-std::shared_ptr<unsigned char> read_memory_file(int fd, uint64_t& size);
-
 // The decoder call itself, in this process. The helper runs exactly this.
 FIBITMAP* decode_in_process(const void* bytes, std::size_t size, int format, int flags);
 
@@ -74,15 +68,5 @@ void set_deadline_ms(int64_t milliseconds);
 // The helper's address-space limit in MiB (its decoders fail on a
 // decompression bomb instead of swapping the desktop).
 constexpr uint64_t helper_memory_limit_mb = 8192;
-
-// The answer's form, shared by the helper (writing) and the program
-// (reading). write_answer writes the whole bitmap into the file descriptor
-// (a memory file, from offset 0); read_answer checks every field against the
-// size of the mapping in 64 bits and returns a new bitmap, or null.
-// read_answer_over is the same, but the bitmap's pixels stay in `data`, which
-// must outlive them.
-bool write_answer(int fd, FIBITMAP* bitmap);
-FIBITMAP* read_answer(const unsigned char* data, uint64_t size);
-FIBITMAP* read_answer_over(unsigned char* data, uint64_t size);
 
 }  // namespace kv::image_decode

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace VSTGUI {
 
@@ -151,8 +152,15 @@ PluginGUIEditor::PluginGUIEditor() {
     ++editorRecord().count;
     Dl_info info{};
     std::string bundle;
-    if (dladdr(reinterpret_cast<void*>(&PluginGUIEditor::bundleFromCodePath), &info) != 0 && info.dli_fname)
-        bundle = bundleFromCodePath(info.dli_fname);
+    // The code's path is as it was loaded, relative when the host (or the
+    // shell, for a program) named it so: the bundle must stay found after
+    // the working folder changes.
+    if (dladdr(reinterpret_cast<void*>(&PluginGUIEditor::bundleFromCodePath), &info) != 0 && info.dli_fname &&
+        *info.dli_fname) {
+        std::error_code ec;
+        const std::filesystem::path code = std::filesystem::absolute(info.dli_fname, ec).lexically_normal();
+        if (!ec) bundle = bundleFromCodePath(code.string());
+    }
     if (bundle.empty()) {
         std::printf("Could not determine bundle location.\n");
         return;

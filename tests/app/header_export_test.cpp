@@ -264,7 +264,7 @@ public slots:
 
 TEST_F(exports, about_and_help_buttons_open_their_dialog_and_page) {
     QString shown_title;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, window.get(), [&] {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);
         shown_title = modal->objectName();

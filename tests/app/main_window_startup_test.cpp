@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QStyle>
+#include <QTranslator>
 
 namespace {
 
@@ -61,9 +62,9 @@ struct box_answerer {
 TEST(language_restart, asks_only_when_the_language_changed) {
     // A settings file of this process's own: test programs running at the
     // same time share the program's file and its "lang" key.
-    const QString app_name = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(app_name + QStringLiteral("-language-test-") +
-                                         QString::number(QCoreApplication::applicationPid()));
+    test_support::scoped_application_name own_settings(QCoreApplication::applicationName() +
+                                                       QStringLiteral("-language-test-") +
+                                                       QString::number(QCoreApplication::applicationPid()));
     QSettings().setValue(QStringLiteral("lang"), QStringLiteral("de"));
     box_answerer answers;
     EXPECT_FALSE(kv::ask_for_application_restart_if_language_changed(nullptr, QStringLiteral("de")));
@@ -77,8 +78,9 @@ TEST(language_restart, asks_only_when_the_language_changed) {
     answers.answer_next(QMessageBox::No);
     EXPECT_TRUE(kv::ask_for_application_restart_if_language_changed(nullptr, QStringLiteral("en")));
     EXPECT_EQ(answers.boxes, 2);
+    // "Quit now" asked the application to quit; the later cases need their loops.
+    test_support::clear_quit_request();
     QFile::remove(QSettings().fileName());
-    QCoreApplication::setApplicationName(app_name);
 }
 
 using startup = main_window_fixture;
@@ -106,10 +108,25 @@ TEST_F(startup, a_file_open_event_reaches_the_window_only_while_it_is_visible) {
     EXPECT_FALSE(kv::application<MainWindow>::hand_on(nullptr, &late, false));
 }
 
+// The translators installed while it lives go with it (they belong to the
+// application, which outlives the case).
+class scoped_translators {
+public:
+    scoped_translators() : before_(QCoreApplication::instance()->findChildren<QTranslator*>()) {}
+    ~scoped_translators() {
+        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>())
+            if (!before_.contains(t)) delete t;  // a translator leaves the application as it goes
+    }
+
+private:
+    QList<QTranslator*> before_;
+};
+
 TEST(startup_language, lang_de_gives_german_texts) {
     huvola_init_resources();
     kv::init_toolkit_data();
     QSettings().setValue(QStringLiteral("lang"), QStringLiteral("de"));
+    scoped_translators german;
     kv::install_translators(kv::get_language_suffix(QStringLiteral("lang")));
     MainWindow window;
     QStringList texts;

@@ -112,7 +112,9 @@ TEST(SaveDialog, AcceptingTheBaseNameAddsTheSuffixOfTheSelectedFilter) {
         q.suggested_path = dir.file("holiday");
         q.filter = kv::freeimage_file_extensions::save_filter_normal(true);
         QString seen_suffix;
-        QTimer::singleShot(0, [&] {
+        // Gone with the round: a dialog that never came leaves no answer for a later one.
+        QObject round;
+        QTimer::singleShot(0, &round, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");

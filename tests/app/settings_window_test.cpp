@@ -194,10 +194,7 @@ bool command_quits(MainWindow& window, const char* language_data) {
     QEventLoop probe;
     QTimer::singleShot(0, &probe, [&] { probe.exit(5); });
     const bool quit = probe.exec() != 5;
-    if (quit) {
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
+    if (quit) test_support::clear_quit_request();
     return quit;
 }
 

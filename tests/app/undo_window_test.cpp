@@ -343,10 +343,13 @@ TEST_F(undo_window, undo_then_pan_keeps_redo) {
     EXPECT_TRUE(redo_enabled());
 
     QGraphicsView* view = window->image_area->view->view;
-    view->resetTransform();  // 100 %: the image is larger than the view
-    settle();
     QScrollBar* bar = view->horizontalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
+    // 100 %: the image is larger than the view. The window's start-up fits
+    // the view, on a busy machine late: 1:1 is set again until it holds.
+    ASSERT_TRUE(settle_until([&] {
+        if (view->transform().m11() != 1.0) view->resetTransform();
+        return view->transform().m11() == 1.0 && bar->maximum() > 0;
+    }));
     bar->setValue(bar->maximum() / 2);
     settle();
     window->update_image();

@@ -2,13 +2,17 @@
 // behaviour comes from HUVOLA_DECODER_STANDIN: "crash", "hang", "early"
 // (exit 0 without an answer), "oversize" (an answer that claims more pixels
 // than its memory file holds), "bpp" (a depth its type cannot have), "garbage"
-// (random-looking bytes), "fail" (exit 2, as for a rejected file), or "echo"
-// (decode for real, like the helper).
+// (random-looking bytes), "fail" (exit 2, as for a rejected file), "chatty"
+// (a sound answer after messages on standard error that repeat, as libtiff's
+// do for a 16-bit TIFF), or "echo" (decode for real, like the helper).
 #include "kv/image_decode.h"
+#include "kv/image_decode_answer.h"
 #include "kv/image_freeimage.h"
 
 #include <FreeImage.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,9 +45,8 @@ void put(const std::vector<unsigned char>& bytes) {
     if (::pwrite(4, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) std::exit(5);
 }
 
-// Offsets in the answer's header: magic (8), type, width, height, bits per pixel...
-constexpr std::size_t bpp_offset = 8 + 3 * 4;
-constexpr std::size_t height_offset = 8 + 2 * 4;
+constexpr std::size_t bpp_offset = offsetof(kv::image_decode::answer_header, bits_per_pixel);
+constexpr std::size_t height_offset = offsetof(kv::image_decode::answer_header, height);
 
 }  // namespace
 
@@ -61,6 +64,16 @@ int main(int argc, char** argv) {
     }
     if (mode == "early") return 0;
     if (mode == "fail") return 2;
+    if (mode == "chatty") {
+        // One message with a changing number, one repeated as it is, one
+        // alone, and a last line without its line end.
+        for (const unsigned tag : {0x829au, 0x829du, 0x8822u, 0x8827u, 0x9000u})
+            std::fprintf(stderr, "TIFFFieldWithTag: Internal error, unknown tag 0x%x.\n", tag);
+        for (int i = 0; i < 3; ++i) std::fputs("Warning: the same again\n", stderr);
+        std::fputs("only once\n", stderr);
+        std::fprintf(stderr, "TIFFFieldWithTag: Internal error, unknown tag 0x%x.\n", 0xa420u);
+        std::fputs("no line end", stderr);
+    }
     std::vector<unsigned char> answer = small_answer();
     if (mode == "oversize") {
         const uint32_t height = 1000000;

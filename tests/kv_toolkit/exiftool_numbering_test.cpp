@@ -1,6 +1,7 @@
-// The first command of a process run carries the number 0. Its own program,
-// so that no other command of the run comes first.
+// The first command of a process run carries the number 0. It runs in a
+// process of its own, so that no other command of the run comes first.
 #include "exiftool_fixture.h"
+#include "own_process.h"
 
 #include "kv/exiftool.h"
 
@@ -9,6 +10,7 @@ namespace {
 class ExiftoolNumbering : public exiftool_test::fixture {};
 
 TEST_F(ExiftoolNumbering, FirstCommandOfTheRunIsNumberZero) {
+    if (test_process::ran_in_own_process()) return;
     const auto fake = exiftool_test::install_fake_exiftool(dir, R"(    print "answer to $n\n{ready$n}\n";)");
     const kv::exif_tag_map none = kv::exiftool::read_tags(dir.file("a.jpg"), false, false);
     EXPECT_TRUE(none.empty());  // the answer holds no tag lines

@@ -98,6 +98,8 @@ TEST_P(ExiftoolOrphan, NoExiftoolIsLeftWhenTheProgramEnds) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(mode_variable, c.mode);
     env.insert("HUVOLA_ORPHAN_TEST_NAME", QString::fromUtf8(name));
+    // A shard's choice of this run would leave the child's one case out.
+    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(shard);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include "kv/image_decode.h"
+#include "kv/image_decode_answer.h"
 #include "kv/image_freeimage.h"
 #include "kv/image_unified.h"
 
@@ -297,6 +298,25 @@ TEST_F(ImageDecode, EveryWayAHelperFailsIsAFailedDecodeWithNothingLeftRunning) {
     EXPECT_EQ(FreeImage_GetWidth(fine.get()), 4u);
 }
 
+// Decoders repeat themselves (libtiff names each EXIF tag of a 16-bit TIFF
+// that it does not know): the log gets every message once, where it first
+// came, with its count; lines that differ only in a number are one message.
+TEST_F(ImageDecode, RepeatedHelperMessagesReachTheLogOnceWithTheirCount) {
+    kv::image_decode::set_helper_path(standin());
+    ::setenv("HUVOLA_DECODER_STANDIN", "chatty", 1);
+    const char bytes[] = "any";
+    FIBITMAP* result = nullptr;
+    const std::string said =
+        test_support::capture_stderr([&] { result = kv::image_decode::decode(bytes, sizeof bytes, FIF_PNG, 0); });
+    ASSERT_NE(result, nullptr) << said;  // the answer after the messages is sound
+    FreeImage_Unload(result);
+    EXPECT_EQ(said,
+              "TIFFFieldWithTag: Internal error, unknown tag 0x829a. (6 such messages)\n"
+              "Warning: the same again (3 times)\n"
+              "only once\n"
+              "no line end\n");
+}
+
 TEST_F(ImageDecode, AHelperCrashIsAFailedLoad) {
     bitmap_ptr b = make_bitmap(FIT_BITMAP, 6, 4, 24, [](int x, int, int c) { return x * 30 + c; });
     save_bitmap(b.get(), FIF_PNG, dir.file("good.png"));
@@ -331,17 +351,27 @@ TEST_F(ImageDecode, ABombFailsInTheHelperAndNotInTheProgram) {
     EXPECT_LT(resident_kib() - before, 64 * 1024);
 }
 
+// The helper's answer for the bitmap, as the program would read it; empty
+// when it could not be written.
+std::vector<unsigned char> answer_of(FIBITMAP* bitmap) {
+    char name[] = "/tmp/answer-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::unlink(name);
+    std::vector<unsigned char> answer;
+    if (fd >= 0 && kv::image_decode::write_answer(fd, bitmap)) {
+        answer.resize(std::size_t(::lseek(fd, 0, SEEK_END)));
+        if (::pread(fd, answer.data(), answer.size(), 0) != ssize_t(answer.size())) answer.clear();
+    }
+    if (fd >= 0) ::close(fd);
+    return answer;
+}
+
 TEST(ImageDecodeAnswer, ReadingChecksEveryFieldOfTheAnswer) {
     kv::image_freeimage::init();
     bitmap_ptr b = make_bitmap(FIT_BITMAP, 3, 2, 8, [](int x, int, int) { return x; });
     FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, b.get(), "Note", "x");
-    char name[] = "/tmp/answer-XXXXXX";
-    const int fd = ::mkstemp(name);
-    ::unlink(name);
-    ASSERT_TRUE(kv::image_decode::write_answer(fd, b.get()));
-    std::vector<unsigned char> answer(std::size_t(::lseek(fd, 0, SEEK_END)));
-    ASSERT_EQ(::pread(fd, answer.data(), answer.size(), 0), ssize_t(answer.size()));
-    ::close(fd);
+    const std::vector<unsigned char> answer = answer_of(b.get());
+    ASSERT_FALSE(answer.empty());
 
     bitmap_ptr back(kv::image_decode::read_answer(answer.data(), answer.size()));
     expect_same_bitmap(b.get(), back.get(), "answer");
@@ -352,7 +382,7 @@ TEST(ImageDecodeAnswer, ReadingChecksEveryFieldOfTheAnswer) {
         EXPECT_EQ(r, nullptr) << n;
         if (r) FreeImage_Unload(r);
     }
-    // Each header word set to a lie.
+    // Each header word set to a lie (the transparency count has a case of its own below).
     for (std::size_t offset = 8; offset < 8 + 14 * 4; offset += 4) {
         for (const uint32_t lie : {0u, 3u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
             std::vector<unsigned char> bent = answer;
@@ -369,6 +399,43 @@ TEST(ImageDecodeAnswer, ReadingChecksEveryFieldOfTheAnswer) {
             }
         }
     }
+}
+
+// A transparency table holds at most one entry per palette colour. An
+// answer with 257 entries, laid out as the writer would lay it out, is
+// refused; the same answer with 256 reads back.
+TEST(ImageDecodeAnswer, MoreThan256TransparencyEntriesAreRefused) {
+    kv::image_freeimage::init();
+    bitmap_ptr b = make_bitmap(FIT_BITMAP, 3, 2, 8, [](int x, int y, int) { return x + y; });
+    std::vector<BYTE> table(256);
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = BYTE(255 - i);
+    FreeImage_SetTransparencyTable(b.get(), table.data(), int(table.size()));
+    FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, b.get(), "Note", "x");
+    const std::vector<unsigned char> answer = answer_of(b.get());
+    ASSERT_FALSE(answer.empty());
+
+    bitmap_ptr back(kv::image_decode::read_answer(answer.data(), answer.size()));
+    expect_same_bitmap(b.get(), back.get(), "256 entries");
+    ASSERT_EQ(FreeImage_GetTransparencyCount(back.get()), 256u);
+
+    kv::image_decode::answer_header header;
+    std::memcpy(&header, answer.data(), sizeof header);
+    ASSERT_EQ(header.transparency_count, 256u);
+    const std::size_t table_end = sizeof header + header.palette_count * sizeof(RGBQUAD) + header.transparency_count;
+    const std::size_t rest_end = table_end + header.icc_size + header.tags_size;
+    ASSERT_LT(rest_end, header.pixels_offset) << "no padding to take the extra entry";
+    // One more entry: what follows the table moves up by a byte into the
+    // padding, so every other field of the answer still holds.
+    std::vector<unsigned char> longer(answer.begin(), answer.begin() + std::ptrdiff_t(table_end));
+    longer.push_back(0x7F);
+    longer.insert(longer.end(), answer.begin() + std::ptrdiff_t(table_end), answer.begin() + std::ptrdiff_t(rest_end));
+    longer.insert(longer.end(), answer.begin() + std::ptrdiff_t(rest_end) + 1, answer.end());
+    ASSERT_EQ(longer.size(), answer.size());
+    header.transparency_count = 257;
+    std::memcpy(longer.data(), &header, sizeof header);
+    FIBITMAP* r = kv::image_decode::read_answer(longer.data(), longer.size());
+    EXPECT_EQ(r, nullptr);
+    if (r) FreeImage_Unload(r);
 }
 
 }  // namespace

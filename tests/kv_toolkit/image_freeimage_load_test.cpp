@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,9 +45,24 @@ protected:
     }
     kv::image_freeimage load(const QString& path, const kv::exif_tag_map& tags = {}) {
         kv::image_freeimage image;
-        said = capture_stdout(
-            [&] { complained = capture_stderr([&] { image = kv::image_freeimage(path, false, tags); }); });
+        said = capture_stdout([&] {
+            complained =
+                without_unknown_tag_line(capture_stderr([&] { image = kv::image_freeimage(path, false, tags); }));
+        });
         return image;
+    }
+    // The decoding helper passes on libtiff's word on the EXIF tags of the
+    // TIFFs FreeImage writes ("TIFFFieldWithTag: ... unknown tag"); these
+    // cases look at the program's own complaints.
+    static std::string without_unknown_tag_line(const std::string& text) {
+        std::string kept;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+            if (text.compare(start, 18, "TIFFFieldWithTag: ") != 0) kept.append(text, start, end - start);
+            start = end;
+        }
+        return kept;
     }
     test_support::temp_dir dir;
     std::string said;

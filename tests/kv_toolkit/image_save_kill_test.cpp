@@ -9,6 +9,7 @@
 #include "kv/image_unified.h"
 
 #include "exiftool_fixture.h"
+#include "own_process.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,8 @@ public:
         std::vector<std::string> arguments = {program, "--gtest_also_run_disabled_tests",
                                               "--gtest_filter=SaveKillChild.DISABLED_SavesOverTheTarget"};
         std::vector<std::string> environment = {std::string(target_variable) + "=" + target.toStdString()};
-        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+        for (char** e = environ; *e; ++e)
+            if (!test_process::is_shard_setting(*e)) environment.emplace_back(*e);
         std::vector<char*> argv, envp;
         for (std::string& a : arguments) argv.push_back(a.data());
         for (std::string& e : environment) envp.push_back(e.data());

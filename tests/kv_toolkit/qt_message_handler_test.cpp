@@ -30,6 +30,10 @@ output capture_both(const std::function<void()>& fn) {
     return o;
 }
 
+// Qt's own message pattern: an empty pattern is not "no pattern" but one
+// that prints nothing of the message.
+const QString qt_default_message_pattern = QStringLiteral("%{if-category}%{category}: %{endif}%{message}");
+
 // Installs the handler for one test and puts Qt's own back afterwards.
 struct qt_message_handler : ::testing::Test {
     QStringList hooked;
@@ -40,7 +44,7 @@ struct qt_message_handler : ::testing::Test {
     void TearDown() override {
         kv::install_qt_message_handler(false, false);
         kv::log_message_hook = nullptr;
-        qSetMessagePattern(QString());
+        qSetMessagePattern(qt_default_message_pattern);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "display/display_profile.h"
 #include "kv/icc_profile.h"
 #include "kv/icc_monitor_profile_helper.h"
+#include "plain_support.h"
 #include "xvfb_server.h"
 
 #include <QFile>
@@ -76,7 +77,6 @@ protected:
         setenv("DISPLAY", server_->name().c_str(), 1);
         for (int screen : {0, 1}) remove_property(screen);
     }
-    void TearDown() override { unsetenv("DISPLAY"); }
 
     static Atom atom(int screen) {
         return XInternAtom(connection_, platform::display::icc_profile_property(screen).c_str(), False);
@@ -98,6 +98,8 @@ protected:
 
     static inline xvfb* server_ = nullptr;
     static inline Display* connection_ = nullptr;
+    // DISPLAY as it was comes back after each case.
+    plain_support::scoped_env display_as_it_was{"DISPLAY", std::getenv("DISPLAY")};
 };
 
 TEST(DisplayProfileNames, PropertyPerScreen) {

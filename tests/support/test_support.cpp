@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -10,6 +13,19 @@ namespace test_support {
 
 temp_dir::temp_dir() : dir_(QDir::tempPath() + "/huvola-test-XXXXXX") {
     if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
+}
+
+scoped_application_name::scoped_application_name(const QString& name) : old_(QCoreApplication::applicationName()) {
+    QCoreApplication::setApplicationName(name);
+}
+
+scoped_application_name::~scoped_application_name() {
+    QCoreApplication::setApplicationName(old_);
+}
+
+void clear_quit_request() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 std::string temp_dir::std_file(const std::string& name) const {

@@ -76,6 +76,24 @@ private:
     std::streambuf* old_err_;
 };
 
+// While alive, the application has another name, and so a settings file of
+// its own; the name before comes back with the object's end.
+class scoped_application_name {
+public:
+    explicit scoped_application_name(const QString& name);
+    ~scoped_application_name();
+    scoped_application_name(const scoped_application_name&) = delete;
+    scoped_application_name& operator=(const scoped_application_name&) = delete;
+
+private:
+    QString old_;
+};
+
+// After code under test asked the application to quit, every later event
+// loop (a modal box's, a dialog's) would return at once; the request stays
+// until the application's own loop has run, which this does once.
+void clear_quit_request();
+
 // Writes bytes to a file, replacing it.
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);

@@ -1,8 +1,8 @@
 #pragma once
-// The end of every test main. ctest runs a program once per test suite
-// (cmake/HuvolaTestSuites.cmake), so a skipped case would hide among the
-// passed ones of its suite: a run with a skip and no failure answers 77,
-// which ctest shows as skipped. A failure always answers 1.
+// The end of every test main. ctest runs a program whole or in a few shards
+// (cmake/HuvolaTestPrograms.cmake), so a skipped case would hide among the
+// passed ones of its run: a run with a skip and no failure answers 77, which
+// ctest shows as skipped. A failure always answers 1.
 
 #include <gtest/gtest.h>
 

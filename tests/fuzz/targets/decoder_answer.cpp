@@ -1,6 +1,6 @@
 #include "fuzz_target.h"
 
-#include "kv/image_decode.h"
+#include "kv/image_decode_answer.h"
 #include "kv/image_freeimage.h"
 
 #include <FreeImage.h>

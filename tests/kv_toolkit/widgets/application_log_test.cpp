@@ -2,6 +2,8 @@
 // saving.
 #include "kv/widgets/application_log.h"
 
+#include "own_process.h"
+#include "plain_support.h"
 #include "test_support.h"
 #include "widget_test_helpers.h"
 
@@ -57,7 +59,10 @@ struct box_answerer {
 
 }  // namespace
 
+// A log installs itself into the standard streams once per process: the
+// cases that install run in a process of their own.
 TEST(application_log, help_lists_visible_commands_on_stdout_and_in_the_tab) {
+    if (test_process::ran_in_own_process()) return;
     terminal term;
     {
         kv::application_log log;
@@ -148,6 +153,7 @@ TEST(application_log, new_source_adds_a_tab_and_shows_the_bar) {
 }
 
 TEST(application_log, copies_wait_while_hidden_and_install_happens_once_per_process) {
+    if (test_process::ran_in_own_process()) return;
     terminal term;
     kv::application_log first;
     first.install();
@@ -171,7 +177,7 @@ TEST(application_log, copies_wait_while_hidden_and_install_happens_once_per_proc
 TEST(application_log, saves_every_tab_into_the_desktop_folder) {
     test_support::temp_dir home;
     QDir(home.path()).mkpath("Desktop");
-    qputenv("HOME", home.path().toUtf8());
+    plain_support::scoped_env home_env("HOME", home.path().toUtf8().constData());
     kv::application_log log;
     log.add_data(QCoreApplication::applicationName(), "own text");
     log.add_data("zz", "other text");
@@ -194,7 +200,7 @@ TEST(application_log, saves_every_tab_into_the_desktop_folder) {
 
 TEST(application_log, home_folder_without_desktop_and_unwritable_folder) {
     test_support::temp_dir home;
-    qputenv("HOME", home.path().toUtf8());
+    plain_support::scoped_env home_env("HOME", home.path().toUtf8().constData());
     kv::application_log log;
     {
         box_answerer boxes;
@@ -204,7 +210,7 @@ TEST(application_log, home_folder_without_desktop_and_unwritable_folder) {
     }
     // A home below a plain file: nothing can be written there.
     test_support::write_file(home.std_file("file"), "x");
-    qputenv("HOME", home.file("file/below").toUtf8());
+    plain_support::scoped_env below_a_file("HOME", home.file("file/below").toUtf8().constData());
     box_answerer boxes;
     QTest::mouseClick(log.button_save, Qt::LeftButton);
     EXPECT_EQ(boxes.titles, QStringList{"Failed to save application logs"});

@@ -6,6 +6,7 @@
 #include "kv/widgets/view_widget.h"
 #include "kv/widgets/widget_image_area.h"
 
+#include "test_support.h"
 #include "widget_test_helpers.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -101,12 +103,13 @@ struct drop_access : kv::widget_image_area {
 // An area in its own settings (test cases run side by side) with a record of
 // what it announced and of the boxes it showed.
 struct area_fixture {
+    test_support::scoped_application_name settings_name{
+        QString("image_area_test_%1").arg(QCoreApplication::applicationPid())};
     QTemporaryDir dir;
     std::unique_ptr<kv::widget_image_area> area;
     QStringList loads;
     QStringList boxes;
     explicit area_fixture(bool show_result = true, bool mirror = false, bool without_buttons = false) {
-        QCoreApplication::setApplicationName(QString("image_area_test_%1").arg(QCoreApplication::applicationPid()));
         QSettings().setValue("last_image_load_path", dir.path());
         area = std::make_unique<kv::widget_image_area>(nullptr, show_result, mirror, without_buttons);
         area->resize(500, 400);
@@ -120,15 +123,19 @@ struct area_fixture {
         QFile::remove(file);
     }
     QString path(const QString& name) const { return dir.path() + "/" + name; }
-    // Answers the next box (if one comes) and records its title and text.
+    // From now on, answers every box that comes while the fixture lives and
+    // records its title and text.
     void answer_boxes() {
-        widget_test::answer_modal([this](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
+        box_answerer.setInterval(5);
+        QObject::connect(&box_answerer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
             boxes << box->windowTitle() + "|" + box->text();
             box->buttons().first()->click();
-            answer_boxes();
         });
+        box_answerer.start();
     }
+    QTimer box_answerer;
     void make_current(const QString& name) {
         area->current_folder = dir.path();
         area->current_file_name = name;

@@ -31,10 +31,11 @@
 
 namespace {
 
-// Test cases run side by side in separate processes; each gets settings of
-// its own so that a stored brightness of one is not read by another.
-void private_settings() {
-    QCoreApplication::setApplicationName(QString("navigator_test_%1").arg(QCoreApplication::applicationPid()));
+// Test programs run side by side; while a case's object lives, it has
+// settings of its own, so that a stored brightness of one is not read by
+// another, and the program's name comes back after.
+test_support::scoped_application_name private_settings() {
+    return test_support::scoped_application_name(QString("navigator_test_%1").arg(QCoreApplication::applicationPid()));
 }
 
 void forget_settings() {
@@ -46,11 +47,11 @@ void forget_settings() {
 // A view widget showing a w x h image, and a navigator on it, with a stored
 // background brightness (or none).
 struct panel {
+    const test_support::scoped_application_name settings_name = private_settings();
     QImage image;
     std::unique_ptr<kv::view_widget> view;
     std::unique_ptr<kv::navigator_zoom_widget> navigator;
     explicit panel(QSize size = QSize(1000, 500), std::function<void()> external = {}, int stored = -1) {
-        private_settings();
         QSettings settings;
         if (stored < 0) {
             settings.remove("view_background_color");
@@ -169,7 +170,7 @@ TEST(navigator_zoom_widget, stored_background_brightness_colours_the_view) {
     }
     {
         // 0 equals the dial's start: nothing is applied, the view keeps its background.
-        private_settings();
+        const auto settings_name = private_settings();
         QSettings().setValue("view_background_color", 0);
         QImage image(10, 10, QImage::Format_ARGB32);
         kv::view_widget view(nullptr, false);

@@ -1,6 +1,7 @@
 // The help page: language choice, key names, the per-user copy and its URL.
 #include "kv/widgets/open_help.h"
 
+#include "plain_support.h"
 #include "test_support.h"
 #include "widget_test_helpers.h"
 
@@ -12,6 +13,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -26,6 +29,8 @@ public slots:
 // Pages in a folder of the test, a home of its own (the cache folder lies
 // below it) and the desktop's file opener replaced.
 struct open_help_page : ::testing::Test {
+    // HOME as it was comes back after the case, whatever the case sets.
+    plain_support::scoped_env home_as_it_was{"HOME", std::getenv("HOME")};
     test_support::temp_dir dir;
     url_catcher catcher;
     QString page_template;

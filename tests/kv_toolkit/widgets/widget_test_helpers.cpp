@@ -1,16 +1,38 @@
 #include "widget_test_helpers.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace widget_test {
 
+namespace {
+// The pollers of the running case end with it: one whose box never came
+// would otherwise answer a box of a later case.
+std::vector<QPointer<QTimer>> live_pollers;
+struct end_pollers_with_their_case : ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (const QPointer<QTimer>& poll : live_pollers) delete poll.data();
+        live_pollers.clear();
+    }
+};
+}  // namespace
+
 void answer_modal(std::function<void(QWidget*)> answer) {
+    static const bool listening = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new end_pollers_with_their_case);
+        return true;
+    }();
+    (void)listening;
     auto* poll = new QTimer;
+    live_pollers.emplace_back(poll);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
         QWidget* modal = QApplication::activeModalWidget();

@@ -11,6 +11,7 @@
 namespace widget_test {
 
 // Once a modal widget is up, hands it to answer (from inside its event loop).
+// A modal that has not come by the end of the case is not waited for longer.
 void answer_modal(std::function<void(QWidget*)> answer);
 
 // Collects Qt's messages while alive.

@@ -4,6 +4,7 @@
 // and after a click the server delivers (which redraws only what changed).
 // Both images go to plugin-screens/ for a person to compare.
 #include "editor_fixture.h"
+#include "own_process.h"
 #include "plain_support.h"
 #include "x_test_client.h"
 #include "xvfb_server.h"
@@ -106,6 +107,9 @@ grabbed shown_when_settled(x_client& x, xcb_window_t w, const grabbed& expected)
 }
 
 TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick) {
+    // The window services connect to the display of their first window, once
+    // per process: no window of another case may come first.
+    if (test_process::ran_in_own_process()) return;
     test_support::xvfb server("1920x1080x24");
     if (server.name().empty()) GTEST_SKIP() << "no Xvfb could be started";
     // Before the first window: the window services connect to the display once.
