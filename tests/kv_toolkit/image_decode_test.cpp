@@ -137,10 +137,8 @@ protected:
         kv::image_decode::set_deadline_ms(0);
         ::unsetenv("HUVOLA_DECODER_STANDIN");
     }
-    static std::string standin() {
-        return std::string(std::getenv("HUVOLA_TEST_BINARY_DIR") ? std::getenv("HUVOLA_TEST_BINARY_DIR") : ".") +
-               "/image_decoder_standin";
-    }
+    // By its full path, so that the program finds it from any working folder.
+    static std::string standin() { return HUVOLA_DECODER_STANDIN; }
     test_support::temp_dir dir;
 };
 
