@@ -10,9 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifdef GUIKIT_TEST_HAS_XCB
 #include <xcb/xcb.h>
-#endif
 
 using namespace VSTGUI;
 using namespace kit_test;
@@ -249,7 +247,6 @@ TEST(Screenshot, DirtyViewsAreRedrawnIntoTheWindowOnIdle) {
     frame->close();
 }
 
-#ifdef GUIKIT_TEST_HAS_XCB
 namespace {
 
 // The test's own X server: a fresh Xvfb on a free display number.
@@ -404,4 +401,3 @@ TEST(Screenshot, DemoFrameInAnX11WindowShowsTheHeadlessPixels) {
     frame->close();
     EXPECT_EQ(window.sink, nullptr);
 }
-#endif
