@@ -146,6 +146,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     load_presets();
     neutral_icc_lut(display_lut);
+    display_lut_source = display_table_source();
     neutral_icc_lut(display_lut_external);
     monitor_profile = display_profile_or_srgb();
     load_settings();
@@ -206,6 +207,7 @@ MainWindow::~MainWindow() {
 void MainWindow::setup_layout_view_and_navigator(QGridLayout* grid, QVBoxLayout* column) {
     image_area = new kv::widget_image_area(this, true, false, false);
     connect(image_area, &kv::widget_image_area::signal_image_load, this, [this] { image_loaded(); });
+    connect(image_area, &kv::widget_image_area::signal_image_shown, this, [this] { image_shown(); });
     connect(image_area, &kv::widget_image_area::signal_image_save, this, [this] { save_image(); });
     image_area->display_hook = [this] { update_image(); };
     image_area->view->view->magnifier_pixmap_function = [this] { return magnifier_pixmap; };
