@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGraphicsItem>
 #include <QGridLayout>
@@ -42,9 +43,11 @@
 #include <QVBoxLayout>
 
 #include <iostream>
+#include <utility>
 
 MainWindow* MainWindow::instance_ = nullptr;
 bool MainWindow::update_image_timer_enabled = false;
+std::optional<QStringList> MainWindow::start_arguments;
 
 namespace {
 
@@ -145,6 +148,11 @@ MainWindow::MainWindow(QWidget* parent)
     if (fallback == QStringLiteral("adobe")) kv::image_freeimage::non_d50_profile_fallback = 1;
 
     load_presets();
+    const QStringList arguments = start_arguments ? *start_arguments : QCoreApplication::arguments();
+    // A picture named on the command line replaces the remembered one at
+    // once: that one is not opened first (a decode, a conversion and a
+    // render of a photograph that nobody sees).
+    if (arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile()) named_at_start = arguments.at(1);
     neutral_icc_lut(display_lut);
     display_lut_source = display_table_source();
     neutral_icc_lut(display_lut_external);
@@ -179,7 +187,7 @@ MainWindow::MainWindow(QWidget* parent)
     image_area->view->add_button(button_hatching, kv::view_widget::right);
     connect(button_hatching, &QPushButton::clicked, this, [this] { update_image(); });
 
-    open_arguments(QCoreApplication::arguments());
+    open_arguments(arguments);
 
     setAcceptDrops(true);
     // Moves without a held button reach the window as hover events.
@@ -405,5 +413,24 @@ void MainWindow::open_arguments(const QStringList& arguments) {
     // out, so that the view and the navigator fit the image to their real
     // sizes (an overview fitted before the layout keeps a wrong scale).
     const QString path = args.first();
-    QTimer::singleShot(0, this, [this, path] { image_area->load_image(path); });
+    QTimer::singleShot(0, this, [this, path] {
+        const uint64_t before = source_generation;
+        image_area->load_image(path);
+        named_at_start.clear();
+        const QString held = std::exchange(held_last_image, QString());
+        if (source_generation != before || held.isEmpty()) return;
+        // The named file did not load: the remembered picture shows, as it
+        // did when it was opened first, and the area names the file tried.
+        const QString folder = image_area->current_folder, name = image_area->current_file_name;
+        image_area->load_image(held);
+        image_area->current_folder = folder;
+        image_area->current_file_name = name;
+    });
+}
+
+void MainWindow::reopen_last_image(const QString& path) {
+    if (named_at_start.isEmpty())
+        image_area->load_image(path);
+    else
+        held_last_image = path;
 }

@@ -92,6 +92,12 @@ public:
     // The command line (the program path first): the first argument is
     // echoed and opened as an image.
     void open_arguments(const QStringList& arguments);
+    // When set, the constructor reads these in place of the application's
+    // arguments (tests).
+    static std::optional<QStringList> start_arguments;
+    // The settings' reopening of the last image: at once, or, while a file
+    // named on the command line is on its way, only should that one fail.
+    void reopen_last_image(const QString& path);
 
     // Colour picking: mode 1 hands over a colour, mode 2 a colour with the
     // drag distance from the press, mode 3 a position.
@@ -333,6 +339,10 @@ private:
     // asked for meanwhile (render_due) become the one render at the end.
     bool renders_held = false;
     bool render_due = false;
+    // The file named on the command line, from construction until its load
+    // has been tried; and the last image, held back meanwhile.
+    QString named_at_start;
+    QString held_last_image;
     // display_lut shows every colour as itself: the passes leave it out.
     bool display_lut_neutral = true;
     // The source pixels the view, the navigator and the histogram show, and

@@ -44,7 +44,7 @@ void MainWindow::load_settings() {
     }
 
     flags::set(dont_save_key, true);
-    image_area->load_image(settings.value(QStringLiteral("settings_file_last_image"), QString()).toString());
+    reopen_last_image(settings.value(QStringLiteral("settings_file_last_image"), QString()).toString());
     QTimer::singleShot(100, this, [this, watch_view] {
         flags::erase(dont_save_key);
         navigator->zoom_to_fit();
