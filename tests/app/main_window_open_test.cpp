@@ -61,7 +61,7 @@ TEST_F(opening, a_photograph_costs_at_most_one_full_size_copy_after_the_decode) 
     for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
         SCOPED_TRACE(format);
         const QString path = dir.file(QStringLiteral("photo%1.png").arg(int(format)));
-        ASSERT_TRUE(gradient(photo_w, photo_h, format).save(path));
+        ASSERT_TRUE(gradient(photo_w, photo_h, format).save(path, "PNG", 100));
         int64_t library = 0, window_open = 0;
         {
             kv::image_copy_counter copies(int64_t(photo_w) * photo_h);

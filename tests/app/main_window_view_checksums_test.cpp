@@ -10,6 +10,7 @@
 // checksum only for a change that is meant to change what the user sees.
 #include "main_window_fixture.h"
 
+#include "app_resources.h"
 #include "test_support.h"
 
 #include "kv/icc_handles.h"
@@ -36,7 +37,14 @@
 
 namespace {
 
-using view_checksums = main_window_fixture;
+// Each case makes its own window.
+class view_checksums : public main_window_fixture {
+protected:
+    void SetUp() override {
+        huvola_init_resources();
+        kv::init_toolkit_data();
+    }
+};
 
 // 64-bit FNV-1a over bytes.
 struct fnv1a {
@@ -192,7 +200,8 @@ TEST_F(view_checksums, after_an_open_and_after_a_fader_drag_step) {
         window->button_hatching->setChecked(c.hatching);
         if (c.from_file) {
             const QString path = dir.file(QStringLiteral("photo.png"));
-            ASSERT_TRUE(picture.save(path));
+            // Uncompressed: the encoder would take longer than the rest.
+            ASSERT_TRUE(picture.save(path, "PNG", 100));
             window->image_area->load_image(path);
         } else {
             kv::image_unified<kv::image_freeimage> image(picture);
