@@ -103,13 +103,15 @@ void huvola::fill_lut(lut_rgba_17x17x17<unsigned short>& lut, bool final) const 
     // pairs are then skipped before the square root and the sine, which keeps
     // the fill well inside a frame. The squared distance is below 2^34, so
     // the integer comparison decides exactly as the truncated root would.
-    const bool skip_beyond_radius =
-        std::count_if(points.begin(), points.end(), [](const auto& p) { return !p->disabled; }) <= 255;
-    // The red slabs on the workers: a drag of one point among many refills
-    // the LUT at every frame.
+    const auto enabled = std::count_if(points.begin(), points.end(), [](const auto& p) { return !p->disabled; });
+    const bool skip_beyond_radius = enabled <= 255;
+    // The red slabs on the workers once there are points enough to outweigh
+    // waking them: a drag of one point among many refills the LUT at every
+    // frame.
+    const int stripes = enabled >= 16 ? std::min(worker_count(), lut_type::edge) : 1;
     auto* nodes = reinterpret_cast<unsigned char*>(lut.data());
     constexpr int64_t slab_bytes = int64_t(sizeof(lut_type::node)) * lut_type::edge * lut_type::edge;
-    detail::run_range_pass(std::min(worker_count(), lut_type::edge), nodes, lut_type::edge, slab_bytes,
+    detail::run_range_pass(stripes, nodes, lut_type::edge, slab_bytes,
                            [&, nodes](unsigned char* begin, unsigned char* end) {
                                fill_slabs(points, skip_beyond_radius, final, lut, int((begin - nodes) / slab_bytes),
                                           int((end - nodes) / slab_bytes));
