@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGraphicsItem>
 #include <QGridLayout>
@@ -43,9 +44,11 @@
 #include <QVBoxLayout>
 
 #include <iostream>
+#include <utility>
 
 MainWindow* MainWindow::instance_ = nullptr;
 bool MainWindow::update_image_timer_enabled = false;
+std::optional<QStringList> MainWindow::start_arguments;
 
 namespace {
 
@@ -143,7 +146,13 @@ MainWindow::MainWindow(QWidget* parent)
     if (fallback == QStringLiteral("adobe")) kv::image_freeimage::non_d50_profile_fallback = 1;
 
     load_presets();
+    const QStringList arguments = start_arguments ? *start_arguments : QCoreApplication::arguments();
+    // A picture named on the command line replaces the remembered one at
+    // once: that one is not opened first (a decode, a conversion and a
+    // render of a photograph that nobody sees).
+    if (arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile()) named_at_start = arguments.at(1);
     neutral_icc_lut(display_lut);
+    display_lut_source = display_table_source();
     neutral_icc_lut(display_lut_external);
     monitor_profile = display_profile_or_srgb();
     load_settings();
@@ -176,7 +185,7 @@ MainWindow::MainWindow(QWidget* parent)
     image_area->view->add_button(button_hatching, kv::view_widget::right);
     connect(button_hatching, &QPushButton::clicked, this, [this] { update_image(); });
 
-    open_arguments(QCoreApplication::arguments());
+    open_arguments(arguments);
 
     setAcceptDrops(true);
     // Moves without a held button reach the window as hover events.
@@ -205,6 +214,7 @@ void MainWindow::setup_layout_view_and_navigator(QGridLayout* grid, QVBoxLayout*
     image_area = new kv::widget_image_area(this, true, false, false);
     remember_shown_file(image_area, &shown_image_file);
     connect(image_area, &kv::widget_image_area::signal_image_load, this, [this] { image_loaded(); });
+    connect(image_area, &kv::widget_image_area::signal_image_shown, this, [this] { image_shown(); });
     connect(image_area, &kv::widget_image_area::signal_image_save, this, [this] { save_image(); });
     image_area->display_hook = [this] { update_image(); };
     image_area->view->view->magnifier_pixmap_function = [this] { return magnifier_pixmap; };
@@ -403,5 +413,18 @@ void MainWindow::open_arguments(const QStringList& arguments) {
     // out, so that the view and the navigator fit the image to their real
     // sizes (an overview fitted before the layout keeps a wrong scale).
     const QString path = args.first();
-    QTimer::singleShot(0, this, [this, path] { image_area->load_image(path); });
+    QTimer::singleShot(0, this, [this, path] {
+        const uint64_t before = source_generation;
+        image_area->load_image(path);
+        named_at_start.clear();
+        const QString held = std::exchange(held_last_image, QString());
+        if (source_generation != before || held.isEmpty()) return;
+        // The named file did not load: the remembered picture shows, as it
+        // did when it was opened first, and the area names the file tried.
+        const QString folder = image_area->current_folder, name = image_area->current_file_name;
+        image_area->load_image(held);
+        image_area->current_folder = folder;
+        image_area->current_file_name = name;
+        if (shown_image_file.isEmpty()) settings.remove(QStringLiteral("settings_file_last_image"));
+    });
 }

@@ -23,6 +23,7 @@
 #include "kv/pixel.h"
 #include "kv/widgets/main_window.h"
 
+#include <QByteArray>
 #include <QCursor>
 #include <QPixmap>
 #include <QPoint>
@@ -36,6 +37,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,6 +92,9 @@ public:
     // The command line (the program path first): the first argument is
     // echoed and opened as an image.
     void open_arguments(const QStringList& arguments);
+    // When set, the constructor reads these in place of the application's
+    // arguments (tests).
+    static std::optional<QStringList> start_arguments;
 
     // Colour picking: mode 1 hands over a colour, mode 2 a colour with the
     // drag distance from the press, mode 3 a position.
@@ -163,6 +168,9 @@ public:
     update_stages last_update_stages;
     // Whether update_image reports its steps on standard output.
     static bool update_image_timer_enabled;
+    // How often display_lut was built (update_icc_lut): an open rebuilds it
+    // only when what it is made from changed.
+    int display_table_builds = 0;
 
     kv::pixel_argb press_color = kv::pixel_argb(0xFF000000u);
     std::function<void(kv::pixel_argb)> pick_callback_color;
@@ -277,6 +285,13 @@ private:
     void setup_log_window();
 
     void image_loaded();
+    // The end of a load: the one render of the new image, at the geometry
+    // the area has fitted it to.
+    void image_shown();
+    // What image_loaded keeps from painting until image_shown.
+    std::vector<QWidget*> held_widgets() const;
+    // Rebuilds display_lut unless it was built for the same profiles.
+    void refresh_display_table();
     // The area's view shows its display image, fitted.
     static void show_fitted(kv::widget_image_area* area);
     // Common steps of the three forms of pick_color.
@@ -298,8 +313,9 @@ private:
     // the destination is shown on the main display.
     preview_inputs pass_inputs(const uint32_t* display_table) const;
     // Renders one view's destination image at the widget's size through the
-    // view's mapping.
-    void render_view(kv::image_unified<kv::image_crossbreed>& target, class QGraphicsView* view, QSize size);
+    // view's mapping; returns its opaque rectangle (run_gathered_pass).
+    QRect render_view(kv::image_unified<kv::image_crossbreed>& target, class QGraphicsView* view, QSize size,
+                      preview_gather& gather);
     // The 5 x 5 window pixels around pos, as grabbed.
     QPixmap grab_around(const QPoint& pos);
 
@@ -310,4 +326,39 @@ private:
     std::optional<QTransform> last_external_transform;
     QRect old_visible_area;
     kv::image_unified<kv::image_crossbreed> histogram_preview;
+
+    // What display_lut was built from: no transform (the neutral table), or
+    // the loaded image's profile bytes toward the display's profile in the
+    // pixel format of its depth.
+    struct display_table_source {
+        bool transform = false;
+        bool wide = false;
+        QByteArray profile;
+        cmsHPROFILE target = nullptr;
+        bool operator==(const display_table_source& o) const {
+            return transform == o.transform && wide == o.wide && profile == o.profile && target == o.target;
+        }
+    };
+    // Empty while nothing identifies the table (a transform without
+    // attached profile bytes).
+    std::optional<display_table_source> display_lut_source;
+    display_table_source display_table_source_now() const;
+    // Set from a new image's arrival until it is shown and fitted: renders
+    // asked for meanwhile (render_due) become the one render at the end.
+    bool renders_held = false;
+    bool render_due = false;
+    // The file named on the command line, from construction until its load
+    // has been tried; and the last image, held back meanwhile.
+    QString named_at_start;
+    QString held_last_image;
+    // display_lut shows every colour as itself: the passes leave it out.
+    bool display_lut_neutral = true;
+    // The source pixels the view, the navigator and the histogram show, and
+    // the count of loads they are checked against.
+    preview_gather view_gather, navigator_gather, histogram_gather;
+    uint64_t source_generation = 0;
+    // The blue-step table of lut, and the look it was made of.
+    const kv::lut_bgra8_steps* steps_of_lut() const;
+    mutable std::unique_ptr<kv::lut_bgra8_steps> lut_steps;
+    mutable lut16 lut_steps_source;
 };

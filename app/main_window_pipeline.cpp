@@ -3,6 +3,7 @@
 // only, and the display transform as a table of every 24-bit colour.
 #include "main_window.h"
 
+#include "display_table.h"
 #include "hv_widget_image_area.h"
 
 #include "kv/diagnostics.h"
@@ -67,11 +68,26 @@ preview_inputs MainWindow::pass_inputs(const uint32_t* display_table) const {
     in.pick_mode = picking_mode;
     in.display_lut = display_table;
     in.lut = &lut;
+    in.steps = steps_of_lut();
     return in;
 }
 
-void MainWindow::render_view(kv::image_unified<kv::image_crossbreed>& target, QGraphicsView* view, QSize size) {
-    if (size.width() < 1 || size.height() < 1) return;
+const kv::lut_bgra8_steps* MainWindow::steps_of_lut() const {
+    // One table per look serves the view, the navigator and the histogram
+    // (and a drag changes the look between renders, a pan does not).
+    if (!lut_steps) {
+        lut_steps = std::make_unique<kv::lut_bgra8_steps>(lut);
+        lut_steps_source = lut;
+    } else if (!(lut_steps_source == lut)) {
+        lut_steps->rebuild(lut);
+        lut_steps_source = lut;
+    }
+    return lut_steps.get();
+}
+
+QRect MainWindow::render_view(kv::image_unified<kv::image_crossbreed>& target, QGraphicsView* view, QSize size,
+                              preview_gather& gather) {
+    if (size.width() < 1 || size.height() < 1) return QRect();
     if (target.image.width() != size.width() || target.image.height() != size.height())
         target = kv::image_unified<kv::image_crossbreed>(size.width(), size.height(), false);
     const QPointF tl = view->mapToScene(QPoint(0, 0));
@@ -84,12 +100,18 @@ void MainWindow::render_view(kv::image_unified<kv::image_crossbreed>& target, QG
     if (!source) {
         // Nothing loaded: the view's background shows through.
         target.image.fill(Qt::transparent);
-        return;
+        return QRect();
     }
-    run_preview_pass(pass_inputs(table_of(display_lut)), target, false);
+    // A table that shows every colour as itself is left out: same bytes.
+    return run_gathered_pass(pass_inputs(display_lut_neutral ? nullptr : table_of(display_lut)), target, false, gather,
+                             source_generation);
 }
 
 void MainWindow::update_image() {
+    if (renders_held) {
+        render_due = true;
+        return;
+    }
     kv::scoped_timer timer("update_image", update_image_timer_enabled);
     auto start = clock_type::now();
     calc_lut(false);
@@ -103,7 +125,7 @@ void MainWindow::update_image() {
 
     start = clock_type::now();
     kv::view_widget* view = image_area->view;
-    render_view(image_area->display_image, view->view, view->size());
+    view->view->viewport_image_opaque = render_view(image_area->display_image, view->view, view->size(), view_gather);
     last_view_transform = view->view->viewportTransform();
     last_view_size = view->size();
     last_update_stages.view = since(start);
@@ -111,7 +133,7 @@ void MainWindow::update_image() {
 
     start = clock_type::now();
     if (kv::graphics_view_navigation* overview = view->view->navigation)
-        render_view(image_area->navigator_image, overview, overview->size());
+        render_view(image_area->navigator_image, overview, overview->size(), navigator_gather);
     last_update_stages.navigator = since(start);
     timer.add_step("navigator");
 
@@ -133,30 +155,49 @@ void MainWindow::refresh_resulting_histogram() {
     view_offset = QPointF(0, 0);
     visible_rect = QRect(QPoint(0, 0), QPoint(w - 1, h - 1));
     view_scale = histogram_preview_scale(w, h, preview);
-    run_preview_pass(pass_inputs(nullptr), histogram_preview, true);
-    count_histogram(histogram_preview.image, histogram_bins);
+    run_gathered_pass(pass_inputs(nullptr), histogram_preview, true, histogram_gather, source_generation);
+    count_histogram(histogram_preview, histogram_bins);
 }
 
 void MainWindow::neutral_icc_lut(kv::image_unified<kv::image_simple<4, unsigned char>>& image) const {
-    const int width = image.image.width(), height = image.image.height();
-    if (width < 1 || height < 1) return;
-    // Pixel i is colour i; past 2^24 (the table's spare row) 0. In bands of
-    // rows on the workers: 64 MiB take a while on one.
-    kv::image_threaded_process<kv::image_simple<4, unsigned char>>(
-        image, QRect(0, 0, width, height),
-        [width](kv::image_unified<kv::image_simple<4, unsigned char>>& table, QRect band) {
-            auto* pixels = reinterpret_cast<uint32_t*>(table.image.data());
-            const int64_t colours = int64_t(1) << 24;
-            const int64_t first = int64_t(band.top()) * width;
-            const int64_t end = (int64_t(band.bottom()) + 1) * width;
-            for (int64_t i = first; i < end; ++i) pixels[i] = i < colours ? 0xFF000000u | static_cast<uint32_t>(i) : 0u;
-        });
+    fill_neutral_table(image);
 }
 
 void MainWindow::update_icc_lut() {
     kv::scoped_timer timer("update_icc_lut");
-    neutral_icc_lut(display_lut);
-    kv::apply_icc_profile(display_lut, image_area->loaded_image.image.get_icc_profile_transform());
+    if (cmsHTRANSFORM transform = image_area->loaded_image.image.get_icc_profile_transform()) {
+        fill_transformed_table(display_lut, transform);
+    } else {
+        neutral_icc_lut(display_lut);
+        // Says on standard error that there is no transform.
+        kv::apply_icc_profile(display_lut, nullptr);
+    }
+    display_lut_neutral = table_is_neutral(display_lut);
+    ++display_table_builds;
+    const display_table_source source = display_table_source_now();
+    if (!source.transform || !source.profile.isEmpty())
+        display_lut_source = source;
+    else
+        display_lut_source.reset();
+}
+
+MainWindow::display_table_source MainWindow::display_table_source_now() const {
+    const kv::image_freeimage& image = image_area->loaded_image.image;
+    display_table_source source;
+    // Without a transform the table stays neutral, whatever the profiles.
+    if (!image.get_icc_profile_transform()) return source;
+    source.transform = true;
+    source.wide = image.bytes_per_pixel() > 4;
+    source.profile = image.icc_profile_bytes();
+    source.target = monitor_profile;
+    return source;
+}
+
+void MainWindow::refresh_display_table() {
+    // 2^24 colours through Little CMS take a good part of an open: one
+    // camera's photographs share their profile, and the table with it.
+    if (display_lut_source && *display_lut_source == display_table_source_now()) return;
+    update_icc_lut();
 }
 
 void MainWindow::update_icc_lut_external() {
@@ -176,16 +217,41 @@ cmsHPROFILE MainWindow::display_profile_or_srgb() {
 void MainWindow::image_loaded() {
     auto* area = image_area;
     area->loaded_image.image.create_transform(monitor_profile);
+    // New pixels: nothing gathered from the ones before stays.
+    ++source_generation;
+    // The view and the navigator keep their images: the render replaces
+    // their pixels at their own sizes. Only what describes the image moves.
     for (auto* copy : {&area->display_image, &area->navigator_image}) {
-        *copy = area->original_image.image.to_crossbreed();
         copy->tags = area->original_image.tags;
         copy->loaded_from_jpeg = area->original_image.loaded_from_jpeg;
         copy->loaded_from_tiff = area->original_image.loaded_from_tiff;
         copy->loaded_from_raw = area->original_image.loaded_from_raw;
     }
-    update_icc_lut();
+    refresh_display_table();
+    // Until the area has shown and fitted the image (image_shown), every
+    // render would be at a geometry about to change, and each paint would
+    // show the previous picture there: the renders wait, and the view, the
+    // navigator and the histogram are not painted meanwhile.
+    renders_held = true;
+    for (QWidget* w : held_widgets()) w->setUpdatesEnabled(false);
     update_image();
     show_fitted(area);
+}
+
+void MainWindow::image_shown() {
+    if (!renders_held) return;
+    renders_held = false;
+    for (QWidget* w : held_widgets()) w->setUpdatesEnabled(true);
+    if (render_due) {
+        render_due = false;
+        update_image();
+    }
+}
+
+std::vector<QWidget*> MainWindow::held_widgets() const {
+    std::vector<QWidget*> widgets = {image_area->view, histogram};
+    if (navigator) widgets.push_back(navigator);
+    return widgets;
 }
 
 void MainWindow::show_fitted(kv::widget_image_area* area) {

@@ -3,8 +3,12 @@
 #include <QPainter>
 #include <QPen>
 
+#include "kv/image_threaded_process.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 
 QRect main_window_geometry(QSize screen) {
     const int sw = screen.width(), sh = screen.height();
@@ -49,20 +53,40 @@ float histogram_preview_scale(int width, int height, QSize preview) {
     return float(longer) / float(preview_longer);
 }
 
-void count_histogram(const kv::image_crossbreed& preview, histogram_arrays& bins) {
+void count_histogram(const kv::image_unified<kv::image_crossbreed>& preview, histogram_arrays& bins) {
     for (auto& a : bins) a.fill(0.0f);
-    const int w = preview.width(), h = preview.height();
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(preview.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = row[x];
-            const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            bins[0][r] += 1.0f;
-            bins[1][g] += 1.0f;
-            bins[2][b] += 1.0f;
-            bins[3][(r + g + b) / 3] += 1.0f;
-        }
+    const int w = preview.image.width(), h = preview.image.height();
+    // Whole counts per band of rows on the workers, summed in any order:
+    // every count stays far below 2^24 and so is exact as a float, the
+    // same as adding 1 per pixel.
+    using counts = std::array<std::array<uint32_t, 256>, 4>;
+    std::mutex mutex;
+    counts total{};
+    if (w > 0 && h > 0) {
+        // The bands only read the pixels (a shared copy would be detached by
+        // the pass's row access: the image itself is taken).
+        auto& shared = const_cast<kv::image_unified<kv::image_crossbreed>&>(preview);
+        // In chunks taken on demand: one late worker does not hold up the count.
+        kv::image_threaded_process_in_chunks<kv::image_crossbreed>(
+            shared, 64,
+            [&](kv::image_unified<kv::image_crossbreed>&, kv::unified_pixel_iterator<kv::image_crossbreed> begin,
+                kv::unified_pixel_iterator<kv::image_crossbreed> end, std::size_t) {
+                counts band{};
+                for (const auto* p = reinterpret_cast<const uint32_t*>(begin.current);
+                     p < reinterpret_cast<const uint32_t*>(end.current); ++p) {
+                    const unsigned r = (*p >> 16) & 0xFF, g = (*p >> 8) & 0xFF, b = *p & 0xFF;
+                    ++band[0][r];
+                    ++band[1][g];
+                    ++band[2][b];
+                    ++band[3][(r + g + b) / 3];
+                }
+                const std::lock_guard<std::mutex> lock(mutex);
+                for (int k = 0; k < 4; ++k)
+                    for (int i = 0; i < 256; ++i) total[k][i] += band[k][i];
+            });
     }
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 256; ++i) bins[k][i] = static_cast<float>(total[k][i]);
     for (auto& a : bins) {
         const float top = *std::max_element(a.begin(), a.end());
         // An empty preview has nothing to scale to.

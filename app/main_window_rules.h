@@ -3,6 +3,7 @@
 // fields show the faders, the histogram's preview size, counts and curves.
 
 #include "kv/image_crossbreed.h"
+#include "kv/image_unified.h"
 
 #include <QPolygonF>
 #include <QRect>
@@ -35,7 +36,7 @@ float histogram_preview_scale(int width, int height, QSize preview);
 // Red, green, blue and the mean (R + G + B) / 3 of every pixel, each array
 // divided by its own largest count; an array without counts stays 0.
 using histogram_arrays = std::array<std::array<float, 256>, 4>;
-void count_histogram(const kv::image_crossbreed& preview, histogram_arrays& bins);
+void count_histogram(const kv::image_unified<kv::image_crossbreed>& preview, histogram_arrays& bins);
 
 // The curve of one array in the frame rect (inclusive corners), bins on a
 // double logarithmic scale, closed down to the bottom edge at both ends.

@@ -67,6 +67,13 @@ void MainWindow::remember_shown_file(kv::widget_image_area* area, QString* shown
 void MainWindow::reopen_image(kv::widget_image_area* area, const QString& key, const QString& shown) {
     const QString last = settings.value(key, QString()).toString();
     if (last.isEmpty()) return;
+    // A file named at start comes first: the remembered picture is opened
+    // only if that one does not load (open_arguments), so that it is not
+    // decoded and rendered for nothing.
+    if (area == image_area && !named_at_start.isEmpty()) {
+        held_last_image = last;
+        return;
+    }
     area->load_image(last);
     // A deleted file is passed over without a message, one that fails to
     // load says so; either way the next start does not try it again.

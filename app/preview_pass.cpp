@@ -5,9 +5,11 @@
 #include "kv/lut_lookup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,11 +56,29 @@ inline void hatch_pixel(unsigned char* p, int stripe) {
     }
 }
 
+// Where the destination columns of a scattered view come from: the source
+// column, or -1 where the column lies outside the visible rectangle. The same
+// for every row, so worked out once per pass rather than once per pixel.
+std::vector<int> source_columns(const preview_inputs& in, int width) {
+    std::vector<int> columns(std::size_t(std::max(width, 0)));
+    const preview_source& s = in.source;
+    const int x0 = std::max(in.x0, 0);
+    const int x2 = s.pixels != nullptr && s.width > 0 && s.height > 0 ? std::min(in.x2, s.width - 1) : -1;
+    for (int x = 0; x < width; ++x) {
+        int sx = 0;
+        const bool shown = x0 <= x2 && truncates_into(static_cast<float>(x) * in.scale + in.offset_x, x0, x2, sx);
+        columns[std::size_t(x)] = shown ? sx : -1;
+    }
+    return columns;
+}
+
 class pass {
 public:
-    pass(const preview_inputs& in, bool final, const kv::lut_bgra8_steps* steps)
+    // columns: source_columns of the destination's width.
+    pass(const preview_inputs& in, bool final, const kv::lut_bgra8_steps* steps, const int* columns)
         : in_(in),
           steps_(steps),
+          columns_(columns),
           hatch_(in.hatching && !final),
           display_(final || in.pick_mode != 0 ? nullptr : in.display_lut) {
         const preview_source& s = in.source;
@@ -128,19 +148,19 @@ private:
             for (int x = va; x < vb; ++x) finish(out + std::size_t(x - va) * 4, x, y);
     }
 
+    // Each column's source from the column map, gathered into runs for the
+    // lookup.
     void row_scattered(unsigned char* dst, int y, int xa, int xb, const unsigned char* source_row) const {
         alignas(32) unsigned char gathered[run_length * 4];
-        bool visible[run_length];
         for (int start = xa; start < xb; start += run_length) {
             const int n = std::min(run_length, xb - start);
+            const int* from = columns_ + start;
             unsigned char* out = dst + std::size_t(start - xa) * 4;
             int shown = 0;
             for (int i = 0; i < n; ++i) {
-                int sx = 0;
-                visible[i] = truncates_into(static_cast<float>(start + i) * in_.scale + in_.offset_x, x0_, x2_, sx);
-                if (visible[i]) {
+                if (from[i] >= 0) {
                     if (shown++ == 0) require_four_bytes();
-                    std::memcpy(gathered + 4 * i, source_row + std::size_t(sx) * 4, 4);
+                    std::memcpy(gathered + 4 * i, source_row + std::size_t(from[i]) * 4, 4);
                 } else {
                     std::memset(gathered + 4 * i, 0, 4);
                 }
@@ -150,18 +170,20 @@ private:
                 continue;
             }
             look_up(gathered, out, n);
-            for (int i = 0; i < n; ++i) {
-                unsigned char* p = out + 4 * i;
-                if (!visible[i])
-                    std::memset(p, 0, 4);
-                else if (hatch_ || display_)
-                    finish(p, start + i, y);
-            }
+            if (shown < n || hatch_ || display_)
+                for (int i = 0; i < n; ++i) {
+                    unsigned char* p = out + 4 * i;
+                    if (from[i] < 0)
+                        std::memset(p, 0, 4);
+                    else if (hatch_ || display_)
+                        finish(p, start + i, y);
+                }
         }
     }
 
     const preview_inputs& in_;
     const kv::lut_bgra8_steps* const steps_;
+    const int* const columns_;
     const bool hatch_;
     const uint32_t* const display_;
     int x0_, y0_, x2_, y2_;
@@ -186,10 +208,15 @@ preview_source preview_source_of(const kv::image_freeimage& image) {
 namespace {
 
 void calculate_band(const preview_inputs& in, kv::unified_pixel_iterator<kv::image_crossbreed> begin,
-                    kv::unified_pixel_iterator<kv::image_crossbreed> end, bool final,
-                    const kv::lut_bgra8_steps* steps) {
+                    kv::unified_pixel_iterator<kv::image_crossbreed> end, bool final, const kv::lut_bgra8_steps* steps,
+                    const int* columns) {
     if (begin == end) return;
-    const pass p(in, final, steps);
+    std::vector<int> own;
+    if (!columns) {
+        own = source_columns(in, begin.width);
+        columns = own.data();
+    }
+    const pass p(in, final, steps, columns);
     const int32_t width = begin.width;
     kv::unified_pixel_iterator<kv::image_crossbreed> it = begin;
     while (it.current < end.current) {
@@ -208,20 +235,137 @@ void calculate_band(const preview_inputs& in, kv::unified_pixel_iterator<kv::ima
 
 void calculate_image(const preview_inputs& in, kv::unified_pixel_iterator<kv::image_crossbreed> begin,
                      kv::unified_pixel_iterator<kv::image_crossbreed> end, unsigned int, bool final) {
-    calculate_band(in, begin, end, final, nullptr);
+    calculate_band(in, begin, end, final, in.steps, nullptr);
 }
 
 void run_preview_pass(const preview_inputs& in, kv::image_unified<kv::image_crossbreed>& destination, bool final) {
     if (in.source.bytes_per_pixel != 4) throw kv::exception(unsupported_source_message);
     std::unique_ptr<kv::lut_bgra8_steps> steps;
-    if (!in.show_original && in.lut != nullptr && destination.image.count() >= steps_table_pixels)
+    const kv::lut_bgra8_steps* table = in.show_original ? nullptr : in.steps;
+    if (!table && !in.show_original && in.lut != nullptr && destination.image.count() >= steps_table_pixels) {
         steps = std::make_unique<kv::lut_bgra8_steps>(*in.lut);
-    const kv::lut_bgra8_steps* table = steps.get();
+        table = steps.get();
+    }
     const int width = std::max(destination.image.width(), 1);
+    const std::vector<int> columns = source_columns(in, destination.image.width());
+    const int* map = columns.data();
     kv::image_threaded_process_in_chunks<kv::image_crossbreed>(
         destination, (chunk_pixels + width - 1) / width,
-        [&in, final, table](kv::image_unified<kv::image_crossbreed>&,
-                            kv::unified_pixel_iterator<kv::image_crossbreed> b,
-                            kv::unified_pixel_iterator<kv::image_crossbreed> e,
-                            std::size_t) { calculate_band(in, b, e, final, table); });
+        [&in, final, table, map](kv::image_unified<kv::image_crossbreed>&,
+                                 kv::unified_pixel_iterator<kv::image_crossbreed> b,
+                                 kv::unified_pixel_iterator<kv::image_crossbreed> e,
+                                 std::size_t) { calculate_band(in, b, e, final, table, map); });
+}
+
+namespace {
+
+bool gathered_for(const preview_gather& g, const preview_inputs& in, uint64_t generation, int width, int height) {
+    const preview_source& s = in.source;
+    return g.valid && g.generation == generation && g.source.pixels == s.pixels && g.source.width == s.width &&
+           g.source.height == s.height && g.source.bytes_per_pixel == s.bytes_per_pixel &&
+           g.source.bytes_per_line == s.bytes_per_line && g.vx0 == in.x0 && g.vy0 == in.y0 && g.vx2 == in.x2 &&
+           g.vy2 == in.y2 && g.offset_x == in.offset_x && g.offset_y == in.offset_y && g.scale == in.scale &&
+           g.width == width && g.height == height;
+}
+
+// The first and last index at which shown holds (first -1 when nowhere);
+// false when the indices form more than one run.
+bool one_run(const std::vector<bool>& shown, int& first, int& last) {
+    first = -1;
+    last = -1;
+    for (int i = 0; i < int(shown.size()); ++i)
+        if (shown[std::size_t(i)]) {
+            if (first >= 0 && last != i - 1) return false;
+            if (first < 0) first = i;
+            last = i;
+        }
+    return true;
+}
+
+preview_source source_of(const kv::image_crossbreed& image) {
+    preview_source s;
+    s.width = image.width();
+    s.height = image.height();
+    s.bytes_per_pixel = 4;
+    s.pixels = s.height > 0 ? image.constScanLine(0) : nullptr;
+    s.bytes_per_line = image.bytesPerLine();
+    return s;
+}
+
+// Gathers the source pixels (the pass with the original shown, as the
+// final image: no lookup, hatching or display table) and finds the
+// rectangle that shows them; false when the shown pixels form no rectangle.
+bool gather(const preview_inputs& in, int width, int height, preview_gather& g, uint64_t generation) {
+    g.valid = false;
+    if (g.pixels.image.width() != width || g.pixels.image.height() != height)
+        g.pixels = kv::image_unified<kv::image_crossbreed>(width, height, false);
+    preview_inputs raw = in;
+    raw.show_original = true;
+    raw.steps = nullptr;
+    run_preview_pass(raw, g.pixels, true);
+
+    const preview_source& s = in.source;
+    const bool has_pixels = s.pixels != nullptr && s.width > 0 && s.height > 0;
+    const int x0 = std::max(in.x0, 0), y0 = std::max(in.y0, 0);
+    const int x2 = has_pixels ? std::min(in.x2, s.width - 1) : -1;
+    const int y2 = has_pixels ? std::min(in.y2, s.height - 1) : -1;
+    std::vector<bool> columns(static_cast<std::size_t>(width)), rows(static_cast<std::size_t>(height));
+    const std::vector<int> map = source_columns(in, width);
+    for (int x = 0; x < width; ++x) columns[std::size_t(x)] = map[std::size_t(x)] >= 0;
+    for (int y = 0; y < height; ++y) {
+        int sy = 0;
+        rows[std::size_t(y)] = x0 <= x2 && truncates_into(static_cast<float>(y) * in.scale + in.offset_y, y0, y2, sy);
+    }
+    if (!one_run(columns, g.x0, g.x2) || !one_run(rows, g.y0, g.y2)) return false;
+    if (g.x0 < 0 || g.y0 < 0) g.x0 = 0, g.x2 = -1, g.y0 = 0, g.y2 = -1;
+    // The look, the hatching and the display table keep alpha: what is
+    // opaque here stays opaque in every pass from these pixels.
+    std::atomic<bool> opaque{g.x0 <= g.x2};
+    const int x0s = g.x0, y0s = g.y0, x2s = g.x2, y2s = g.y2;
+    if (opaque)
+        kv::image_threaded_process_in_chunks<kv::image_crossbreed>(
+            g.pixels, (chunk_pixels + width - 1) / width,
+            [&](kv::image_unified<kv::image_crossbreed>&, kv::unified_pixel_iterator<kv::image_crossbreed> b,
+                kv::unified_pixel_iterator<kv::image_crossbreed> e, std::size_t) {
+                // Chunks of whole rows.
+                const int first_row = b.y(), end_row = first_row + int((e.current - b.current) / b.bytes_per_line);
+                for (int y = std::max(first_row, y0s); y < end_row && y <= y2s; ++y) {
+                    if (!opaque.load(std::memory_order_relaxed)) return;
+                    const auto* row = reinterpret_cast<const uint32_t*>(b.first + int64_t(y) * b.bytes_per_line);
+                    for (int x = x0s; x <= x2s; ++x)
+                        if ((row[x] >> 24) != 0xFFu) {
+                            opaque = false;
+                            return;
+                        }
+                }
+            });
+    g.opaque = opaque;
+    g.valid = true;
+    g.generation = generation;
+    g.source = s;
+    g.vx0 = in.x0, g.vy0 = in.y0, g.vx2 = in.x2, g.vy2 = in.y2;
+    g.offset_x = in.offset_x, g.offset_y = in.offset_y, g.scale = in.scale;
+    g.width = width, g.height = height;
+    return true;
+}
+
+}  // namespace
+
+QRect run_gathered_pass(const preview_inputs& in, kv::image_unified<kv::image_crossbreed>& destination, bool final,
+                        preview_gather& g, uint64_t generation) {
+    if (in.source.bytes_per_pixel != 4) throw kv::exception(unsupported_source_message);
+    const int width = destination.image.width(), height = destination.image.height();
+    if (!gathered_for(g, in, generation, width, height) && !gather(in, width, height, g, generation)) {
+        run_preview_pass(in, destination, final);
+        return QRect();
+    }
+    // Destination pixel (x, y) shows gathered pixel (x, y): a mapping of
+    // scale 1 without offset, visible where the source showed.
+    preview_inputs from_gathered = in;
+    from_gathered.source = source_of(g.pixels.image);
+    from_gathered.x0 = g.x0, from_gathered.y0 = g.y0, from_gathered.x2 = g.x2, from_gathered.y2 = g.y2;
+    from_gathered.offset_x = from_gathered.offset_y = 0.0f;
+    from_gathered.scale = 1.0f;
+    run_preview_pass(from_gathered, destination, final);
+    return g.opaque ? QRect(QPoint(g.x0, g.y0), QPoint(g.x2, g.y2)) : QRect();
 }

@@ -10,7 +10,7 @@
 // Counters (milliseconds per step): calc_lut, histogram, view and navigator
 // are the stages of the window's update_image; controls is the point's
 // change handler (six faders, six fields, two swatch styles); total is the
-// whole step.
+// whole step (mean), median the median step.
 //
 // Run by hand: QT_QPA_PLATFORM=offscreen ./cone_drag_bench
 #include "app_resources.h"
@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -116,6 +117,7 @@ void send_mouse(QWidget* to, QEvent::Type type, QPoint pos, Qt::MouseButton butt
 struct stage_sums {
     double calc_lut = 0, histogram = 0, view = 0, navigator = 0, controls = 0;
     int64_t steps = 0;
+    std::vector<double> step_ms;
 
     void add(const MainWindow::update_stages& s) {
         calc_lut += ms(s.calc_lut);
@@ -133,6 +135,10 @@ struct stage_sums {
         state.counters["navigator_ms"] = navigator / n;
         state.counters["controls_ms"] = controls / n;
         state.counters["total_ms"] = total_s * 1000.0;
+        // The target is stated for the median step.
+        std::vector<double> sorted = step_ms;
+        std::sort(sorted.begin(), sorted.end());
+        if (!sorted.empty()) state.counters["median_ms"] = sorted[sorted.size() / 2];
     }
 };
 
@@ -159,12 +165,14 @@ void BM_cone_point_drag(benchmark::State& state) {
     const auto colour_before = point->color_modified;
     int direction = 2;
     const double mean = timed(state, [&] {
+        const auto t0 = clock_type::now();
         s.painted = false;
         at.ry() += direction;
         direction = -direction;
         send_mouse(viewport, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
         s.wait_for_paint();
         sums.add(s.window->last_update_stages);
+        sums.step_ms.push_back(ms(clock_type::now() - t0));
     });
     const bool moved = point->color_modified != colour_before || sums.controls > 0;
     send_mouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
@@ -188,12 +196,14 @@ void BM_chroma_fader_step(benchmark::State& state) {
     stage_sums sums;
     int step = 1;
     const double mean = timed(state, [&] {
+        const auto t0 = clock_type::now();
         s.painted = false;
         fader->setValue(fader->value() + step);
         step = -step;
         fader->repaint();  // reports through its 1 ms timer
         s.wait_for_paint();
         sums.add(s.window->last_update_stages);
+        sums.step_ms.push_back(ms(clock_type::now() - t0));
     });
     if (!s.painted) {
         state.SkipWithError("the fader step did not repaint the view");

@@ -1,13 +1,19 @@
-// Speed of the main window's reaction to a control: a drag step on the
-// chroma fader, from the mouse event to the end of the image view's paint,
-// with the real window (offscreen, 1350 x 958) on a 6000 x 4000
-// photograph-like image. Stages: composing the look, the histogram, the
-// view's and the navigator's passes, the view's paint. Beside it, the bare
-// preview pass over the view's size, and the reaction to a load (the display
-// table over 2^24 colours, and the whole load).
+// Speed of the main window on a 6000 x 4000 photograph-like picture, with
+// the real window (offscreen, 1350 x 958).
 //
-// Runs at fit and at 100 %, with 1, 2 and all workers, and once in a
-// 2560 x 1440 window.
+// Dragging: one step of the held chroma fader, from the mouse move to the
+// end of the image view's paint, at fit and at 100 %, with 1, 2 and all
+// workers, and at fit in a 2560 x 1440 window. Stages: the fader's paint up
+// to its report, composing the look, the histogram, the view's and the
+// navigator's passes, the view's paint; means and medians.
+//
+// Opening: the window's reaction to a loaded photograph (whole_load: the
+// image area's load_image of the decoded picture, then the events), beside
+// the library's whole load of the same photograph from a JPEG file
+// (library_load) and the two together (open_file: the area's load from the
+// file). Stages: the display table over 2^24 colours and the renders the
+// reaction made. Beside them the bare preview pass over the view's size and
+// the display table alone.
 #include "app_resources.h"
 #include "bench_support.h"
 #include "main_window.h"
@@ -26,14 +32,21 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -42,9 +55,48 @@ using clock_type = std::chrono::steady_clock;
 constexpr int photo_width = 6000;
 constexpr int photo_height = 4000;
 
+double seconds(clock_type::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double median_of(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// What the window's named timers reported on standard output: how often a
+// name came and the seconds they gave.
+struct timer_reports {
+    int count = 0;
+    double seconds = 0.0;
+};
+
+timer_reports reports_of(const std::string& text, const std::string& name) {
+    timer_reports r;
+    std::istringstream lines(text);
+    std::string line;
+    const std::string tail = "\t<- " + name;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find(tail);
+        if (at == std::string::npos || at + tail.size() != line.size()) continue;
+        ++r.count;
+        r.seconds += std::strtod(line.c_str(), nullptr);
+    }
+    return r;
+}
+
 struct bench_window {
     std::unique_ptr<MainWindow> window;
+    QTemporaryDir folder;
+    // The photograph as a JPEG file with an sRGB profile, and as the image
+    // area holds it once loaded from there.
+    QString jpeg;
     kv::image_unified<kv::image_freeimage> photo;
+    // The same in Adobe RGB.
+    QString jpeg_adobe;
+    kv::image_unified<kv::image_freeimage> photo_adobe;
     clock_type::time_point paint_start, paint_end;
     bool painted = false;
 
@@ -52,15 +104,14 @@ struct bench_window {
         huvola_init_resources();
         kv::init_gui_resources();
         kv::init_toolkit_data();
-        quiet_stdout quiet;
+        write_photo();
+        // The window takes std::cout over for its log and gives back the
+        // buffer it found when it goes: that must be the real one, not a
+        // quiet sink that is gone by then.
         window = std::make_unique<MainWindow>();
+        quiet_stdout quiet;
         window->show();
         resize(QSize(1350, 958));
-        const std::vector<unsigned char> bytes = photo_source_bgra(photo_width, photo_height);
-        const QImage image(bytes.data(), photo_width, photo_height, photo_width * 4, QImage::Format_ARGB32);
-        photo = kv::image_unified<kv::image_freeimage>(image);
-        kv::cms_profile_ptr srgb(cmsCreate_sRGBProfile());
-        photo.image.set_icc_profile(srgb.get());
         window->image_area->load_image(photo);
         settle();
 
@@ -74,6 +125,27 @@ struct bench_window {
             paint_end = clock_type::now();
             painted = true;
         };
+    }
+
+    void write_photo() {
+        quiet_stdout quiet;
+        const std::vector<unsigned char> bytes = photo_source_bgra(photo_width, photo_height);
+        const QImage image(bytes.data(), photo_width, photo_height, photo_width * 4, QImage::Format_ARGB32);
+        kv::image_unified<kv::image_freeimage> source(image);
+        jpeg = folder.filePath(QStringLiteral("photo.jpg"));
+        jpeg_adobe = folder.filePath(QStringLiteral("photo_adobe.jpg"));
+        kv::cms_profile_ptr srgb(cmsCreate_sRGBProfile());
+        kv::cms_profile_ptr adobe(kv::load_adobe_rgb_profile());
+        for (auto [path, profile, loaded] :
+             {std::tuple(jpeg, srgb.get(), &photo), std::tuple(jpeg_adobe, adobe.get(), &photo_adobe)}) {
+            source.image.set_icc_profile(profile);
+            if (!source.save(path, "", 90, kv::save_libraries::freeimage, false, false, true) ||
+                !loaded->load(path, false, false, true)) {
+                std::fprintf(stderr, "the photograph could not be written and read back\n");
+                std::exit(1);
+            }
+            loaded->image.convert_to_32_bits();
+        }
     }
 
     void resize(QSize size) {
@@ -118,6 +190,10 @@ void drag_step(benchmark::State& state, QSize window_size) {
     kv::fader* fader = b.window->fader_chroma;
     // The fader reports from its own paint: it must be in sight.
     b.window->right_panel->ensureWidgetVisible(fader);
+    // From the middle, where the handle then is: the press takes the handle,
+    // and every move of 40 pixels changes the value, in every run. (A press
+    // beside the handle pages the fader on a timer instead of dragging it.)
+    fader->set_value(0, false);
     b.settle();
     const QPoint start(fader->width() / 2, fader->height() / 2);
     quiet_stdout quiet;
@@ -131,6 +207,7 @@ void drag_step(benchmark::State& state, QSize window_size) {
         reported = clock_type::now();
         report(v);
     };
+    std::vector<double> wholes, to_reports;
     double to_report = 0, reaction = 0;
     int step = 0;
     double calc = 0, histogram = 0, view = 0, navigator = 0, paint = 0;
@@ -141,24 +218,31 @@ void drag_step(benchmark::State& state, QSize window_size) {
         const auto t0 = clock_type::now();
         QMouseEvent move(QEvent::MouseMove, start + QPoint(dx, 0), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(fader, &move);
-        while (!b.painted) QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const double whole = std::chrono::duration<double>(b.paint_end - t0).count();
+        while (!b.painted && clock_type::now() - t0 < std::chrono::seconds(5))
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!b.painted) {
+            state.SkipWithError("the move did not repaint the view");
+            break;
+        }
+        const double whole = seconds(b.paint_end - t0);
         state.SetIterationTime(whole);
-        to_report += std::chrono::duration<double>(reported - t0).count();
-        reaction += std::chrono::duration<double>(b.paint_end - reported).count();
+        wholes.push_back(whole);
+        to_reports.push_back(seconds(reported - t0));
+        to_report += seconds(reported - t0);
+        reaction += seconds(b.paint_end - reported);
         const auto& s = b.window->last_update_stages;
-        calc += std::chrono::duration<double>(s.calc_lut).count();
-        histogram += std::chrono::duration<double>(s.histogram).count();
-        view += std::chrono::duration<double>(s.view).count();
-        navigator += std::chrono::duration<double>(s.navigator).count();
-        paint += std::chrono::duration<double>(b.paint_end - b.paint_start).count();
+        calc += seconds(s.calc_lut);
+        histogram += seconds(s.histogram);
+        view += seconds(s.view);
+        navigator += seconds(s.navigator);
+        paint += seconds(b.paint_end - b.paint_start);
     }
     {
         QMouseEvent release(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(fader, &release);
     }
     fader->value_changed_function = report;
-    const double n = double(state.iterations());
+    const double n = double(std::max<std::size_t>(wholes.size(), 1));
     state.counters["calc_lut_ms"] = calc / n * 1e3;
     state.counters["histogram_ms"] = histogram / n * 1e3;
     state.counters["view_ms"] = view / n * 1e3;
@@ -170,6 +254,10 @@ void drag_step(benchmark::State& state, QSize window_size) {
     state.counters["reaction_ms"] = reaction / n * 1e3;
     // The work itself: the stages and the view's paint.
     state.counters["work_ms"] = (calc + histogram + view + navigator + paint) / n * 1e3;
+    // What the targets are stated in: the median step, and the median time
+    // before the fader reports.
+    state.counters["median_ms"] = median_of(wholes) * 1e3;
+    state.counters["fader_median_ms"] = median_of(to_reports) * 1e3;
 }
 
 void drag_step_window(benchmark::State& state) {
@@ -213,21 +301,79 @@ void display_table(benchmark::State& state) {
     for (auto _ : state) b.window->update_icc_lut();
 }
 
-void whole_load(benchmark::State& state) {
+// The library's whole load of the photograph from its file, as the image
+// file benchmark's BM_load_whole: tags, decode in the helper, profile.
+// Per worker count.
+std::map<int64_t, double> library_seconds;
+
+void library_load(benchmark::State& state) {
     bench_window& b = shared();
     set_pass_workers(workers_of(state.range(0)));
-    b.resize(QSize(1350, 958));
     quiet_stdout quiet;
-    for (auto _ : state) {
-        b.window->image_area->load_image(b.photo);
+    library_seconds[state.range(0)] = timed(state, [&] {
+        kv::image_unified<kv::image_freeimage> image;
+        image.load(b.jpeg, false, false, true);
+        benchmark::DoNotOptimize(image.image.data());
+    });
+}
+
+// The window's reaction to the decoded photograph, and (file) the area's
+// whole open of the file. Argument 1 (profiles): 0 the same photograph again
+// and again, as one camera's pictures come; 1 it alternates with the same
+// pixels in Adobe RGB, so that every open needs another display table.
+void opening(benchmark::State& state, bool file) {
+    bench_window& b = shared();
+    set_pass_workers(workers_of(state.range(0)));
+    const bool alternate = state.range(1) != 0;
+    b.resize(QSize(1350, 958));
+    static int64_t iteration = 0;
+    double call = 0, events = 0;
+    timer_reports table, renders;
+    int64_t n = 0;
+    const double mean = timed(state, [&] {
+        quiet_stdout quiet;
+        const auto t0 = clock_type::now();
+        const bool other = alternate && iteration++ % 2 == 0;
+        if (file)
+            b.window->image_area->load_image(other ? b.jpeg_adobe : b.jpeg);
+        else
+            b.window->image_area->load_image(other ? b.photo_adobe : b.photo);
+        const auto t1 = clock_type::now();
         QCoreApplication::processEvents();
-    }
+        const auto t2 = clock_type::now();
+        call += seconds(t1 - t0);
+        events += seconds(t2 - t1);
+        const std::string text = quiet.text();
+        const timer_reports t = reports_of(text, "update_icc_lut"), r = reports_of(text, "calc_lut");
+        table.count += t.count;
+        table.seconds += t.seconds;
+        renders.count += r.count;
+        ++n;
+    });
+    const double k = double(std::max<int64_t>(n, 1));
+    state.counters["load_image_ms"] = call / k * 1e3;
+    state.counters["events_ms"] = events / k * 1e3;
+    state.counters["display_tables"] = table.count / k;
+    state.counters["display_table_ms"] = table.seconds / k * 1e3;
+    state.counters["renders"] = renders.count / k;
+    const auto library = library_seconds.find(state.range(0));
+    if (library != library_seconds.end() && library->second > 0)
+        state.counters["x_library_load"] = mean / library->second;
+}
+
+void whole_load(benchmark::State& state) {
+    opening(state, false);
+}
+void open_file(benchmark::State& state) {
+    opening(state, true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings of a test folder: no picture of the user's reopens.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -240,7 +386,7 @@ int main(int argc, char** argv) {
         ->UseManualTime();
     benchmark::RegisterBenchmark("drag_step_2560x1440", drag_step_large)
         ->ArgNames({"workers", "zoom1to1"})
-        ->Args({0, fit})
+        ->ArgsProduct({workers, zooms})
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
     benchmark::RegisterBenchmark("bare_pass", bare_pass)
@@ -253,11 +399,18 @@ int main(int argc, char** argv) {
         ->ArgsProduct({workers})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("whole_load", whole_load)
+    // The library's load first: the window's open is given as a multiple of it.
+    benchmark::RegisterBenchmark("library_load", library_load)
         ->ArgName("workers")
-        ->Arg(0)
+        ->ArgsProduct({workers})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    for (auto* bm :
+         {benchmark::RegisterBenchmark("whole_load", whole_load), benchmark::RegisterBenchmark("open_file", open_file)})
+        bm->ArgNames({"workers", "profiles"})
+            ->ArgsProduct({workers, {0, 1}})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The window goes before the application object.

@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <string>
 
 class quiet_stdout {
 public:
@@ -11,6 +12,9 @@ public:
     ~quiet_stdout() { std::cout.rdbuf(old_); }
     quiet_stdout(const quiet_stdout&) = delete;
     quiet_stdout& operator=(const quiet_stdout&) = delete;
+
+    // What was written so far.
+    std::string text() const { return sink_.str(); }
 
 private:
     std::ostringstream sink_;

@@ -11,10 +11,14 @@
 // precision would make the two disagree by a unit here and there.
 
 #include "kv/cone_item.h"
+#include "kv/global_storage.h"
+#include "kv/image_threaded_process.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace kv {
 
@@ -45,20 +49,12 @@ unsigned short clamp_channel(int c) {
     return static_cast<unsigned short>(std::clamp(c, 0, 65535));
 }
 
-}  // namespace
-
-void huvola::fill_lut(lut_rgba_17x17x17<unsigned short>& lut, bool final) const {
+// The nodes of red slabs first_slab .. end_slab - 1; every node from its
+// own lattice colour alone, so slabs may be filled side by side.
+void fill_slabs(const std::vector<std::shared_ptr<hcl_lut_cone_item>>& points, bool skip_beyond_radius, bool final,
+                lut_rgba_17x17x17<unsigned short>& lut, int first_slab, int end_slab) {
     using lut_type = lut_rgba_17x17x17<unsigned short>;
-    // A point gives weight 0 to a node at or beyond its radius, and a move by
-    // weight 0 leaves every running value below 2^24 as it is (the float
-    // holds it exactly). With at most 255 enabled points, each moving a
-    // channel by at most 65536, the running values stay below 2^24; such
-    // pairs are then skipped before the square root and the sine, which keeps
-    // the fill well inside a frame. The squared distance is below 2^34, so
-    // the integer comparison decides exactly as the truncated root would.
-    const bool skip_beyond_radius =
-        std::count_if(points.begin(), points.end(), [](const auto& p) { return !p->disabled; }) <= 255;
-    for (int i = 0; i < lut_type::edge; ++i) {
+    for (int i = first_slab; i < end_slab; ++i) {
         const int r0 = lut_type::level(i);
         for (int j = 0; j < lut_type::edge; ++j) {
             const int g0 = lut_type::level(j);
@@ -94,6 +90,32 @@ void huvola::fill_lut(lut_rgba_17x17x17<unsigned short>& lut, bool final) const 
             }
         }
     }
+}
+
+}  // namespace
+
+void huvola::fill_lut(lut_rgba_17x17x17<unsigned short>& lut, bool final) const {
+    using lut_type = lut_rgba_17x17x17<unsigned short>;
+    // A point gives weight 0 to a node at or beyond its radius, and a move by
+    // weight 0 leaves every running value below 2^24 as it is (the float
+    // holds it exactly). With at most 255 enabled points, each moving a
+    // channel by at most 65536, the running values stay below 2^24; such
+    // pairs are then skipped before the square root and the sine, which keeps
+    // the fill well inside a frame. The squared distance is below 2^34, so
+    // the integer comparison decides exactly as the truncated root would.
+    const auto enabled = std::count_if(points.begin(), points.end(), [](const auto& p) { return !p->disabled; });
+    const bool skip_beyond_radius = enabled <= 255;
+    // The red slabs on the workers once there are points enough to outweigh
+    // waking them: a drag of one point among many refills the LUT at every
+    // frame.
+    const int stripes = enabled >= 16 ? std::min(worker_count(), lut_type::edge) : 1;
+    auto* nodes = reinterpret_cast<unsigned char*>(lut.data());
+    constexpr int64_t slab_bytes = int64_t(sizeof(lut_type::node)) * lut_type::edge * lut_type::edge;
+    detail::run_range_pass(stripes, nodes, lut_type::edge, slab_bytes,
+                           [&, nodes](unsigned char* begin, unsigned char* end) {
+                               fill_slabs(points, skip_beyond_radius, final, lut, int((begin - nodes) / slab_bytes),
+                                          int((end - nodes) / slab_bytes));
+                           });
 }
 
 }  // namespace kv

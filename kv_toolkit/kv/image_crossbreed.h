@@ -48,6 +48,12 @@ public:
 
     // A deep copy.
     image_unified<image_crossbreed> to_crossbreed() const;
+
+    // ARGB32, every pixel 0, in freshly mapped memory that costs nothing
+    // until it is written: a photograph-sized image that is rarely or never
+    // read (a view's placeholder) is made without a pass over its bytes.
+    // Null (with the out-of-memory message) when the memory is refused.
+    static image_crossbreed zeroed(int width, int height);
 };
 
 }  // namespace kv

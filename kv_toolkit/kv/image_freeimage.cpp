@@ -1,6 +1,7 @@
 #include "kv/image_freeimage.h"
 
 #include "kv/diagnostics.h"
+#include "kv/image_copies.h"
 #include "kv/image_crossbreed.h"
 #include "kv/image_unified.h"
 
@@ -75,7 +76,10 @@ image_freeimage::image_freeimage(int width, int height, pixel<1, unsigned char> 
 
 image_freeimage::image_freeimage(const image_freeimage& other) {
     init();
-    if (other.bitmap) bitmap = FreeImage_Clone(other.bitmap);
+    if (other.bitmap) {
+        bitmap = clone_bitmap(other.bitmap, pixel_memory);
+        image_copy_counter::note(width(), height());
+    }
     adopt_attached_profile();
 }
 
@@ -88,7 +92,10 @@ image_freeimage::image_freeimage(image_freeimage&& other) noexcept
 
 image_freeimage& image_freeimage::operator=(const image_freeimage& other) {
     if (this == &other) return *this;
-    reset_bitmap(other.bitmap ? FreeImage_Clone(other.bitmap) : nullptr);
+    mapped_pixels memory;
+    FIBITMAP* copy = other.bitmap ? clone_bitmap(other.bitmap, memory) : nullptr;
+    reset_bitmap(copy, std::move(memory));
+    if (copy) image_copy_counter::note(width(), height());
     // The clone carries the source's profile bytes. Transforms built for
     // this image's previous profile never survive the assignment.
     adopt_attached_profile();
@@ -179,6 +186,12 @@ FIICCPROFILE* image_freeimage::get_icc_profile() const {
     return bitmap ? FreeImage_GetICCProfile(bitmap) : nullptr;
 }
 
+QByteArray image_freeimage::icc_profile_bytes() const {
+    const FIICCPROFILE* record = get_icc_profile();
+    if (!record || !record->data || record->size == 0) return QByteArray();
+    return QByteArray(static_cast<const char*>(record->data), int(record->size));
+}
+
 void image_freeimage::copy_impl_details(const image_freeimage& other) {
     set_icc_profile(other.get_icc_profile());
 }
@@ -208,6 +221,7 @@ void image_freeimage::convert_to_8_bits() {
         }
     }
     reset_bitmap(grey);
+    if (grey) image_copy_counter::note(w, h);
 }
 
 void image_freeimage::convert_to_32_bits() {
@@ -215,6 +229,7 @@ void image_freeimage::convert_to_32_bits() {
     FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
     copy_attached_profile(bitmap, converted);
     reset_bitmap(converted);
+    if (converted) image_copy_counter::note(width(), height());
 }
 
 void image_freeimage::convert_to_64_bits() {
@@ -222,6 +237,7 @@ void image_freeimage::convert_to_64_bits() {
     FIBITMAP* converted = FreeImage_ConvertToRGBA16(bitmap);
     copy_attached_profile(bitmap, converted);
     reset_bitmap(converted);
+    if (converted) image_copy_counter::note(width(), height());
 }
 
 void image_freeimage::set_bytes_per_pixel(int n) {
@@ -250,6 +266,7 @@ void image_freeimage::set_bytes_per_pixel(int n) {
             return;
     }
     reset_bitmap(converted);
+    if (converted) image_copy_counter::note(width(), height());
 }
 
 image_unified<image_crossbreed> image_freeimage::to_crossbreed() const {
@@ -265,6 +282,7 @@ image_unified<image_crossbreed> image_freeimage::to_crossbreed() const {
                 std::memcpy(result.scanLine(y), FreeImage_GetScanLine(source, y), std::size_t(w) * 4);
     }
     if (converted) FreeImage_Unload(converted);
+    if (!result.isNull()) image_copy_counter::note(w, h);
     return image_unified<image_crossbreed>(std::move(result));
 }
 

@@ -80,6 +80,8 @@ public:
 
     // The profile bytes attached to the bitmap (null without a bitmap).
     FIICCPROFILE* get_icc_profile() const;
+    // A copy of those bytes; empty without a profile.
+    QByteArray icc_profile_bytes() const;
     // Attaches a copy of the record's bytes, reopens the profile from them and
     // rebuilds both transforms toward sRGB. A null record, null data or size
     // 0 detaches the profile and destroys the transforms.
@@ -172,6 +174,9 @@ public:
     static inline int non_d50_profile_fallback = 0;
 
 private:
+    // FreeImage_Clone's result; a photograph-sized 32- or 64-bit bitmap with
+    // its pixels in mapped memory, which `memory` takes.
+    static FIBITMAP* clone_bitmap(FIBITMAP* source, mapped_pixels& memory);
     // Replaces the bitmap (owned from here on).
     void reset_bitmap(FIBITMAP* replacement);
     // Replaces the bitmap by one whose pixels lie in the memory, kept until

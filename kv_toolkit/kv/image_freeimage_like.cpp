@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace kv {
@@ -59,6 +60,35 @@ image_freeimage image_freeimage::blank_like(int width, int height) const {
     }
     result.reset_bitmap(blank, std::move(memory));
     return result;
+}
+
+FIBITMAP* image_freeimage::clone_bitmap(FIBITMAP* source, mapped_pixels& memory) {
+    if (!source) return nullptr;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
+    const unsigned bits = FreeImage_GetBPP(source);
+    const bool photo_form = (type == FIT_BITMAP && bits == 32) || (type == FIT_RGBA16 && bits == 64);
+    const unsigned height = FreeImage_GetHeight(source);
+    const unsigned pitch = FreeImage_GetPitch(source);
+    if (!photo_form || !FreeImage_HasPixels(source) || std::size_t(pitch) * height < mapped_pixels::smallest)
+        return FreeImage_Clone(source);
+    // The pixels of a photograph in mapped memory: FreeImage clears every
+    // bitmap it allocates before the clone copies over it, and on fresh
+    // memory that first pass is the costly one (a fault per 4 KiB page).
+    // The rest as FreeImage_Clone carries it: palette, transparency,
+    // resolution and profile (blank_like), background, metadata, thumbnail.
+    image_freeimage holder;
+    holder.bitmap = source;
+    image_freeimage blank = holder.blank_like(int(FreeImage_GetWidth(source)), int(height));
+    holder.bitmap = nullptr;
+    if (!blank.bitmap || FreeImage_GetPitch(blank.bitmap) != pitch) return FreeImage_Clone(source);
+    std::memcpy(FreeImage_GetBits(blank.bitmap), FreeImage_GetBits(source), std::size_t(pitch) * height);
+    RGBQUAD background;
+    if (FreeImage_HasBackgroundColor(source) && FreeImage_GetBackgroundColor(source, &background))
+        FreeImage_SetBackgroundColor(blank.bitmap, &background);
+    FreeImage_CloneMetadata(blank.bitmap, source);
+    if (FIBITMAP* thumbnail = FreeImage_GetThumbnail(source)) FreeImage_SetThumbnail(blank.bitmap, thumbnail);
+    memory = std::move(blank.pixel_memory);
+    return std::exchange(blank.bitmap, nullptr);
 }
 
 void image_freeimage::swap_bitmap(image_freeimage& other) noexcept {

@@ -153,6 +153,54 @@ void run_range_pass(int stripes, unsigned char* first, int rows, int64_t bytes_p
     run_on_workers(n, [&band, &band_begin](int i) { band(band_begin(i), band_begin(i + 1)); });
 }
 
+namespace {
+
+// One call's chunks, shared with the workers it asked for: a worker that
+// the system starts late (on a loaded machine, milliseconds late) finds
+// every chunk taken and returns without touching the caller's band, so the
+// call waits only for chunks that are under way, never for a worker that
+// has not started.
+struct chunk_pass {
+    std::atomic<int64_t> next{0};
+    std::atomic<bool> failed{false};
+    int64_t chunks = 0;
+    int64_t size = 0;
+    int rows = 0;
+    int64_t bytes_per_line = 0;
+    unsigned char* first = nullptr;
+    // Valid while the caller waits, which is as long as a chunk can run.
+    const std::function<void(unsigned char*, unsigned char*)>* band = nullptr;
+
+    std::mutex mutex;
+    std::condition_variable all_ended;
+    int64_t ended = 0;
+    std::exception_ptr error;
+
+    // Takes chunks until none is left; after a failure the rest are only
+    // counted.
+    void take_chunks() {
+        for (;;) {
+            const int64_t c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= chunks) return;
+            std::exception_ptr thrown;
+            if (!failed.load(std::memory_order_relaxed)) {
+                const int64_t top = c * size, bottom = std::min<int64_t>(rows, top + size);
+                try {
+                    (*band)(first + top * bytes_per_line, first + bottom * bytes_per_line);
+                } catch (...) {
+                    thrown = std::current_exception();
+                    failed.store(true, std::memory_order_relaxed);
+                }
+            }
+            std::lock_guard<std::mutex> guard(mutex);
+            if (thrown && !error) error = thrown;
+            if (++ended == chunks) all_ended.notify_all();
+        }
+    }
+};
+
+}  // namespace
+
 void run_range_pass_in_chunks(int stripes, unsigned char* first, int rows, int64_t bytes_per_line, int chunk_rows,
                               const std::function<void(unsigned char*, unsigned char*)>& band) {
     if (rows < 1) return;
@@ -160,21 +208,34 @@ void run_range_pass_in_chunks(int stripes, unsigned char* first, int rows, int64
     const int64_t chunks = (rows + size - 1) / size;
     // No more workers than chunks: a worker without a chunk would only cost its wake-up.
     const int n = static_cast<int>(std::clamp<int64_t>(stripes, 1, chunks));
-    std::atomic<int64_t> next{0};
-    std::atomic<bool> failed{false};
-    run_on_workers(n, [&](int) {
-        while (!failed.load(std::memory_order_relaxed)) {
-            const int64_t c = next.fetch_add(1, std::memory_order_relaxed);
-            if (c >= chunks) return;
-            const int64_t top = c * size, bottom = std::min<int64_t>(rows, top + size);
+    auto pass = std::make_shared<chunk_pass>();
+    pass->chunks = chunks;
+    pass->size = size;
+    pass->rows = rows;
+    pass->bytes_per_line = bytes_per_line;
+    pass->first = first;
+    pass->band = &band;
+    if (on_range_worker) {
+        // From inside a band: threads of its own, joined here.
+        run_on_new_threads(n, [&pass](int) { pass->take_chunks(); });
+    } else {
+        for (int i = 0; i < n - 1; ++i) {
             try {
-                band(first + top * bytes_per_line, first + bottom * bytes_per_line);
+                range_pool().enqueue([pass](kv::thread&) {
+                    on_range_worker = true;
+                    pass->take_chunks();
+                    on_range_worker = false;
+                });
             } catch (...) {
-                failed.store(true, std::memory_order_relaxed);
-                throw;
+                // Fewer workers: the caller takes what they would have.
+                break;
             }
         }
-    });
+        pass->take_chunks();
+    }
+    std::unique_lock<std::mutex> lock(pass->mutex);
+    pass->all_ended.wait(lock, [&pass] { return pass->ended == pass->chunks; });
+    if (pass->error) std::rethrow_exception(pass->error);
 }
 
 }  // namespace detail

@@ -1,5 +1,6 @@
 #include "kv/image_unified.h"
 
+#include "kv/image_copies.h"
 #include "kv/image_threaded_process.h"
 #include "kv/out_of_memory.h"
 
@@ -46,6 +47,7 @@ image_unified<image_simple<1, unsigned char>>::image_unified(int width, int heig
 template <>
 image_unified<image_crossbreed>::image_unified(const QImage& source) {
     image = source.copy();
+    if (!image.isNull()) image_copy_counter::note(image.width(), image.height());
 }
 
 template <>
@@ -55,6 +57,7 @@ image_unified<image_freeimage>::image_unified(const QImage& source) {
     const QImage argb = source.depth() == 32 ? source : source.convertToFormat(QImage::Format_ARGB32);
     image = image_freeimage(argb.width(), argb.height(), false);
     if (argb.width() <= 0 || argb.height() <= 0 || image.bytes_per_pixel() != 4) return;
+    image_copy_counter::note(argb.width(), argb.height());
     for (int y = 0; y < argb.height(); ++y)
         std::memcpy(image.data_row(y), argb.constScanLine(y), std::size_t(argb.width()) * 4);
 }

@@ -65,6 +65,10 @@ void lut_apply_bgra8(const lut_rgba_17x17x17<unsigned short>& lut, const unsigne
 }
 
 lut_bgra8_steps::lut_bgra8_steps(const lut_rgba_17x17x17<unsigned short>& lut) : steps_(256 * 289) {
+    rebuild(lut);
+}
+
+void lut_bgra8_steps::rebuild(const lut_rgba_17x17x17<unsigned short>& lut) {
     using lut_lookup::lerp;
     using node = bgra<unsigned short>;
     for (int v = 0; v < 256; ++v) {

@@ -29,6 +29,10 @@ class lut_bgra8_steps {
 public:
     explicit lut_bgra8_steps(const lut_rgba_17x17x17<unsigned short>& lut);
 
+    // The table of another LUT in the same memory: a table made anew for
+    // every frame of a drag took fresh pages from the system each time.
+    void rebuild(const lut_rgba_17x17x17<unsigned short>& lut);
+
     // As lut_apply_bgra8, with the same kernel choice.
     void apply(const unsigned char* src, unsigned char* dst, std::size_t count) const;
 

@@ -115,6 +115,12 @@ TEST_F(pipeline, an_adobe_rgb_image_is_converted_for_a_display_without_a_profile
 }
 
 TEST_F(pipeline, an_image_without_a_transform_leaves_the_display_table_neutral) {
+    // After an image whose profile converts: the table is built again.
+    kv::image_unified<kv::image_freeimage> adobe_image(flat_image(8, 8, QColor(1, 2, 3)));
+    kv::cms_profile_ptr adobe(kv::load_adobe_rgb_profile());
+    adobe_image.image.set_icc_profile(adobe.get());
+    window->image_area->load_image(adobe_image);
+    settle();
     std::string errors;
     errors = test_support::capture_stderr([&] { load(flat_image(32, 32, QColor(1, 2, 3))); });
     EXPECT_NE(errors.find("apply_icc_profile No icc_profile_transform"), std::string::npos) << errors;

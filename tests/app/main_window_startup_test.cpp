@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include "app_resources.h"
+#include "preset_window_fixture.h"
 #include "test_support.h"
 #include "widget_test_helpers.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStyle>
 #include <QTranslator>
@@ -121,6 +123,72 @@ public:
 private:
     QList<QTranslator*> before_;
 };
+
+TEST_F(startup, a_file_named_at_start_is_opened_without_the_remembered_one_first) {
+    test_support::temp_dir dir;
+    // The remembered picture is the larger and 24-bit: its decode and its
+    // conversion would show in the count of copies of its size.
+    const QString remembered = dir.file(QStringLiteral("remembered.png"));
+    const QString named = dir.file(QStringLiteral("named.png"));
+    const QString broken = dir.file(QStringLiteral("broken.png"));
+    QImage large(900, 700, QImage::Format_RGB32);
+    large.fill(QColor(20, 200, 40));
+    ASSERT_TRUE(large.save(remembered));
+    ASSERT_TRUE(flat_image(300, 200, QColor(200, 20, 40)).save(named));
+    test_support::write_file(broken.toStdString(), "not an image");
+
+    QSettings settings;
+    const QVariant kept = settings.value(QStringLiteral("settings_file_last_image"));
+    struct restore {
+        QSettings& settings;
+        QVariant kept;
+        ~restore() {
+            MainWindow::start_arguments.reset();
+            if (kept.isValid())
+                settings.setValue(QStringLiteral("settings_file_last_image"), kept);
+            else
+                settings.remove(QStringLiteral("settings_file_last_image"));
+        }
+    } restore_after{settings, kept};
+
+    struct start_case {
+        const char* what;
+        QString argument;
+        int width;  // of the picture shown in the end
+        bool remembered_opened;
+    };
+    const start_case cases[] = {
+        {"a picture", named, 300, false},
+        // The named file fails: the remembered picture shows after all (the
+        // box that says so is answered), the area names the file tried, as
+        // before.
+        {"a file that is no picture", broken, 900, true},
+    };
+    for (const start_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each window remembers its picture when it goes.
+        window.reset();
+        settings.setValue(QStringLiteral("settings_file_last_image"), remembered);
+        MainWindow::start_arguments = QStringList{QStringLiteral("Huvola"), c.argument};
+        // Answers every box while the case runs, and only then.
+        box_watcher boxes;
+        std::string log;
+        {
+            // The decoder names every file it opens; the window takes the
+            // streams over, so the sink outlives it.
+            test_support::standard_streams_sink streams;
+            window = std::make_unique<MainWindow>();
+            window->show();
+            ASSERT_TRUE(settle_until([&] { return window->image_area->loaded_image.image.width() == c.width; }));
+            settle();
+            EXPECT_EQ(window->image_area->current_file_name, QFileInfo(c.argument).fileName());
+            window.reset();
+            log = streams.sink.str();
+        }
+        EXPECT_EQ(log.find("remembered.png") != std::string::npos, c.remembered_opened) << log;
+    }
+    window.reset();
+}
 
 TEST(startup_language, lang_de_gives_german_texts) {
     huvola_init_resources();

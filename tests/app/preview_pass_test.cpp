@@ -156,6 +156,18 @@ void set_workers(int n) {
     if (n > 0) kv::global_storage<std::string, int>::set("custom_core_count", n);
 }
 
+// A view mapping and the visible rectangle.
+struct mapping {
+    float scale, ox, oy;
+    int x0, y0, x2, y2;
+};
+
+// The pass's switches.
+struct flags {
+    bool final, hatching, display, original;
+    int pick;
+};
+
 class PreviewPass : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -177,6 +189,17 @@ protected:
         return in;
     }
 
+    preview_inputs inputs(const mapping& m, const flags& f) const {
+        preview_inputs in = inputs();
+        in.scale = m.scale, in.offset_x = m.ox, in.offset_y = m.oy;
+        in.x0 = m.x0, in.y0 = m.y0, in.x2 = m.x2, in.y2 = m.y2;
+        in.hatching = f.hatching;
+        in.display_lut = f.display ? display_table() : nullptr;
+        in.show_original = f.original;
+        in.pick_mode = f.pick;
+        return in;
+    }
+
     // One destination pixel at (x, y) of a w x h destination.
     bgra8 one(const preview_inputs& in, int x, int y, bool final, int w = 40, int h = 30) {
         destination d = blank(w, h);
@@ -186,10 +209,6 @@ protected:
 };
 
 TEST_F(PreviewPass, MatchesThePerPixelRuleForEveryMappingWorkerCountAndKernel) {
-    struct mapping {
-        float scale, ox, oy;
-        int x0, y0, x2, y2;
-    };
     const mapping mappings[] = {
         {1.0f, 0.0f, 0.0f, 0, 0, 52, 40},      // the saved image: one to one
         {1.0f, 7.0f, -3.0f, 2, 1, 50, 39},     // shifted by whole pixels
@@ -198,10 +217,6 @@ TEST_F(PreviewPass, MatchesThePerPixelRuleForEveryMappingWorkerCountAndKernel) {
         {0.37f, -2.0f, -1.5f, 3, 4, 30, 20},   // zoomed in, partly outside
         {1.3f, -20.0f, 5.0f, 10, 10, 40, 35},  // rectangle smaller than the view
     };
-    struct flags {
-        bool final, hatching, display, original;
-        int pick;
-    };
     const flags variants[] = {
         {true, false, false, false, 0}, {false, false, true, false, 0}, {false, true, true, false, 0},
         {false, true, false, true, 0},  {true, true, true, false, 0},   {false, false, true, false, 2},
@@ -209,13 +224,7 @@ TEST_F(PreviewPass, MatchesThePerPixelRuleForEveryMappingWorkerCountAndKernel) {
     const int w = 45, h = 33;
     for (const mapping& m : mappings)
         for (const flags& f : variants) {
-            preview_inputs in = inputs();
-            in.scale = m.scale, in.offset_x = m.ox, in.offset_y = m.oy;
-            in.x0 = m.x0, in.y0 = m.y0, in.x2 = m.x2, in.y2 = m.y2;
-            in.hatching = f.hatching;
-            in.display_lut = f.display ? display_table() : nullptr;
-            in.show_original = f.original;
-            in.pick_mode = f.pick;
+            const preview_inputs in = inputs(m, f);
             const std::vector<bgra8> expected = reference(in, w, h, f.final);
             for (bool sse2 : {false, true})
                 for (int workers : {1, 2, 3, 8}) {
@@ -469,6 +478,76 @@ TEST_F(PreviewPass, ReadsAFreeImageSourceRowByRow) {
                       (bgra8{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)}))
                 << x << "," << y;
+        }
+}
+
+TEST_F(PreviewPass, AGatheredPassGivesTheBytesOfTheDirectOneAndGathersAgainWhenItMust) {
+    const mapping mappings[] = {
+        {1.0f, 0.0f, 0.0f, 0, 0, 52, 40},     {1.0f, 7.0f, -3.0f, 2, 1, 50, 39},
+        {2.5f, 1.25f, 0.75f, 0, 0, 52, 40},   {0.37f, -2.0f, -1.5f, 3, 4, 30, 20},
+        {1.3f, -20.0f, 5.0f, 10, 10, 40, 35}, {1.0f, 90.0f, 0.0f, 0, 0, 52, 40},  // nothing of the source in sight
+    };
+    const flags variants[] = {{true, false, false, false, 0},
+                              {false, true, true, false, 0},
+                              {false, true, false, true, 0},
+                              {false, false, true, false, 2}};
+    const int w = 45, h = 33;
+    const lut16 other_look = edgy_lut(6);
+    for (const mapping& m : mappings)
+        for (const flags& f : variants) {
+            SCOPED_TRACE(testing::Message() << "scale " << m.scale << " offset " << m.ox << "," << m.oy << " final "
+                                            << f.final << " hatching " << f.hatching << " original " << f.original);
+            preview_inputs in = inputs(m, f);
+            preview_gather gather;
+            destination d = blank(w, h);
+            // Gathered, then again from what was gathered with another look.
+            run_gathered_pass(in, d, f.final, gather, 1);
+            ASSERT_EQ(pixels_of(d), reference(in, w, h, f.final));
+            in.lut = &other_look;
+            d = blank(w, h);
+            run_gathered_pass(in, d, f.final, gather, 1);
+            ASSERT_EQ(pixels_of(d), reference(in, w, h, f.final));
+            // New pixels at the same address: within one generation the
+            // gathered ones serve (the caller promised they did not change),
+            // a new generation gathers anew; so does another mapping.
+            const std::vector<bgra8> before = reference(in, w, h, f.final);
+            const source_image changed = random_source(53, 41, 99);
+            std::copy(changed.bytes.begin(), changed.bytes.end(), source.bytes.begin());
+            d = blank(w, h);
+            run_gathered_pass(in, d, f.final, gather, 1);
+            ASSERT_EQ(pixels_of(d), before);
+            d = blank(w, h);
+            run_gathered_pass(in, d, f.final, gather, 2);
+            ASSERT_EQ(pixels_of(d), reference(in, w, h, f.final));
+            in.offset_y += 1.0f;
+            d = blank(w, h);
+            run_gathered_pass(in, d, f.final, gather, 2);
+            ASSERT_EQ(pixels_of(d), reference(in, w, h, f.final));
+            source = random_source(53, 41, 17);
+        }
+}
+
+TEST_F(PreviewPass, AGatheredPassNamesItsOpaqueRectangle) {
+    preview_inputs in = inputs();
+    in.scale = 0.5f, in.offset_x = -4.0f, in.offset_y = -2.0f;
+    const int w = 45, h = 33;
+    preview_gather gather;
+    destination d = blank(w, h);
+    // The random source has translucent pixels.
+    EXPECT_TRUE(run_gathered_pass(in, d, false, gather, 1).isEmpty());
+    for (std::size_t i = 3; i < source.bytes.size(); i += 4) source.bytes[i] = 255;
+    const QRect opaque = run_gathered_pass(in, d, false, gather, 2);
+    // x / 2 - 4 truncates into the source from x = 7 on (-0.5 gives column
+    // 0), y / 2 - 2 from y = 3 on.
+    EXPECT_EQ(opaque, QRect(QPoint(7, 3), QPoint(44, 32)));
+    const std::vector<bgra8> px = pixels_of(d);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bgra8 p = px[std::size_t(y) * w + x];
+            if (opaque.contains(x, y))
+                ASSERT_EQ(p.a, 255) << x << "," << y;
+            else
+                ASSERT_EQ(p, (bgra8{0, 0, 0, 0})) << x << "," << y;
         }
 }
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -332,6 +333,20 @@ TEST_F(undo_window, stepping_stops_at_both_ends) {
 // Undo, then a pan of the view (a recomputation that changes nothing):
 // the redo step stays, and redo brings back the exact newer look.
 TEST_F(undo_window, undo_then_pan_keeps_redo) {
+    // Without the start-up's reopening, whose timers fit the view again in
+    // the window's first 200 ms: an open is quicker than that, and the fit
+    // would undo the 100 % below.
+    struct reopen_again {
+        QVariant kept = QSettings().value(QStringLiteral("settings_reopen"));
+        ~reopen_again() {
+            if (kept.isValid())
+                QSettings().setValue(QStringLiteral("settings_reopen"), kept);
+            else
+                QSettings().remove(QStringLiteral("settings_reopen"));
+        }
+    } restore;
+    QSettings().setValue(QStringLiteral("settings_reopen"), false);
+    restart();
     load(flat_image(3000, 2000, QColor(90, 120, 150)));
     kv::json::value a, b, c;
     record_three(a, b, c);

@@ -1,4 +1,5 @@
 #include "icc_fixtures.h"
+#include "kv/image_copies.h"
 #include "kv/image_freeimage.h"
 #include "kv/image_unified.h"
 
@@ -155,6 +156,41 @@ TEST(ImageFreeimage, CopiesKeepTheIccBytesAndBuildTransforms) {
     EXPECT_EQ(attached_bytes(converted), profile);
     converted.convert_to_64_bits();
     EXPECT_EQ(attached_bytes(converted), profile);
+}
+
+TEST(ImageFreeimage, PhotographSizedCopiesCarryWhatFreeImagesCloneCarries) {
+    // Large enough for mapped pixel memory, in both working depths.
+    std::vector<unsigned char> profile = srgb_profile_bytes();
+    for (int bits : {32, 64}) {
+        SCOPED_TRACE(bits);
+        kv::image_freeimage source(700, 500, kv::pixel_argb(0xFF000000u));
+        if (bits == 64) source.convert_to_64_bits();
+        for (int y = 0; y < source.height(); ++y)
+            for (int i = 0; i < source.width() * source.bytes_per_pixel(); ++i)
+                source.data_row(y)[i] = static_cast<unsigned char>(i * 7 + y);
+        attach(source, profile);
+
+        kv::image_copy_counter copies(int64_t(source.width()) * source.height());
+        kv::image_freeimage copy(source);
+        kv::image_freeimage assigned;
+        assigned = source;
+        EXPECT_EQ(copies.count(), 2);
+        for (const kv::image_freeimage* c : {&copy, &assigned}) {
+            ASSERT_EQ(c->width(), source.width());
+            ASSERT_EQ(c->bytes_per_pixel(), source.bytes_per_pixel());
+            ASSERT_EQ(c->bytes_per_line(), source.bytes_per_line());
+            EXPECT_NE(c->data(), source.data());
+            EXPECT_EQ(std::memcmp(c->data(), source.data(), std::size_t(source.bytes_per_line()) * source.height()), 0);
+            EXPECT_EQ(attached_bytes(*c), profile);
+            EXPECT_NE(c->get_icc_profile_transform(), nullptr);
+        }
+        // The copy is a bitmap of its own: it survives the source.
+        source = kv::image_freeimage();
+        EXPECT_EQ(copy.data_row(1)[5], static_cast<unsigned char>(5 * 7 + 1));
+        // And copies again.
+        kv::image_freeimage again(copy);
+        EXPECT_EQ(std::memcmp(again.data(), copy.data(), std::size_t(copy.bytes_per_line()) * copy.height()), 0);
+    }
 }
 
 TEST(ImageFreeimage, ProfileLessSourcesLeaveNoStaleTransforms) {

@@ -1,3 +1,4 @@
+#include "kv/image_copies.h"
 #include "kv/image_crossbreed.h"
 #include "kv/image_freeimage.h"
 #include "kv/image_simple.h"
@@ -75,6 +76,34 @@ TEST(ImageCrossbreed, AssignmentSharesAndCopiesAreDeepWhereAsked) {
     crossbreed copy = original.to_crossbreed();
     *copy.image.pixel_clamped(1, 1) = kv::pixel_argb(0u);
     EXPECT_EQ(original.pixel(1, 1), 0xFF010203u);
+}
+
+TEST(ImageCrossbreed, AZeroedImageReadsZeroAndTakesWrites) {
+    kv::image_crossbreed zero = kv::image_crossbreed::zeroed(1500, 1100);
+    ASSERT_EQ(zero.size(), QSize(1500, 1100));
+    EXPECT_EQ(zero.format(), QImage::Format_ARGB32);
+    for (int y : {0, 549, 1099})
+        for (int x = 0; x < 1500; ++x) ASSERT_EQ(zero.pixel(x, y), 0u) << x << "," << y;
+    zero.setPixel(3, 4, 0xFF112233u);
+    EXPECT_EQ(zero.pixel(3, 4), 0xFF112233u);
+    // Copies share until written, as with any QImage; the memory goes with
+    // the last one (the sanitizer build checks this).
+    kv::image_crossbreed copy = zero;
+    zero = kv::image_crossbreed();
+    EXPECT_EQ(copy.pixel(3, 4), 0xFF112233u);
+    EXPECT_TRUE(kv::image_crossbreed::zeroed(0, 5).isNull());
+}
+
+TEST(ImageCrossbreed, CopiesOfWholeImagesAreCountedBySize) {
+    const QImage source = gradient(40, 30);
+    kv::image_copy_counter copies(40 * 30);
+    crossbreed deep(source);
+    kv::image_crossbreed shared;
+    shared = source;
+    crossbreed small(gradient(39, 30));
+    kv::image_unified<kv::image_freeimage> bitmap(source);
+    crossbreed back = bitmap.image.to_crossbreed();
+    EXPECT_EQ(copies.count(), 3) << "the deep copy, the bitmap and its way back; not the share, not the small one";
 }
 
 TEST(ImageCrossbreed, ImagesQtCannotAllocateShowTheMessage) {

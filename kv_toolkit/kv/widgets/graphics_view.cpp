@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -208,8 +209,23 @@ void graphics_view::paintEvent(QPaintEvent* event) {
         painter.setBrush(background_brush(background_mode, background_texture));
         painter.setPen(Qt::NoPen);
         const QRect r = mapFromScene(content_rect()).boundingRect();
-        painter.drawRect(r.x(), r.y(), r.width() - 1, r.height() - 1);
-        if (viewport_image) painter.drawImage(0, 0, *viewport_image);
+        const QRect opaque = viewport_image ? viewport_image_opaque & viewport_image->rect() : QRect();
+        if (opaque.isEmpty()) {
+            painter.drawRect(r.x(), r.y(), r.width() - 1, r.height() - 1);
+            if (viewport_image) painter.drawImage(0, 0, *viewport_image);
+        } else {
+            // Nothing under the opaque pixels shows, and the transparent ones
+            // change nothing: the background around them, then the opaque
+            // rectangle as a plain copy of the same bytes (a large view
+            // spent most of its paint blending what this copies).
+            painter.save();
+            painter.setClipRegion(QRegion(viewport()->rect()).subtracted(opaque));
+            painter.drawRect(r.x(), r.y(), r.width() - 1, r.height() - 1);
+            painter.restore();
+            const QImage plain(viewport_image->constBits(), viewport_image->width(), viewport_image->height(),
+                               viewport_image->bytesPerLine(), QImage::Format_RGB32);
+            painter.drawImage(opaque.topLeft(), plain, opaque);
+        }
     }
     QGraphicsView::paintEvent(event);
     {
@@ -219,7 +235,16 @@ void graphics_view::paintEvent(QPaintEvent* event) {
             cursor_pos.y() <= height())
             paint_magnifier(painter);
     }
-    if (navigation) navigation->viewport()->update();
+    // The overview draws this view's visible area: it needs a new paint only
+    // when that moved. (Asking at every paint made every paint of the view
+    // cost a second paint of the overview in the next frame.)
+    if (navigation) {
+        const navigation_state now{viewportTransform(), size(), viewport()->size(), content_rect()};
+        if (!painted_for_navigation || !(*painted_for_navigation == now)) {
+            painted_for_navigation = now;
+            navigation->viewport()->update();
+        }
+    }
 }
 
 void graphics_view::paint_magnifier(QPainter& painter) {

@@ -13,8 +13,12 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QRectF>
+#include <QSize>
+#include <QTransform>
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -59,6 +63,12 @@ public:
     char background_mode = 0;
     QImage background_texture;
     QImage* viewport_image = nullptr;
+    // A rectangle of viewport_image whose pixels are all opaque while every
+    // pixel outside it is 0 (transparent), as its owner knows: the paint then
+    // copies that rectangle as it stands and draws the background only
+    // around it, which shows the same pixels as blending the whole image
+    // over the background. Empty: viewport_image is blended.
+    QRect viewport_image_opaque;
     int last_pos[2] = {0, 0};
 
     // The background brush of a mode (Qt::NoBrush for "no fill").
@@ -85,6 +95,18 @@ protected:
 
 private:
     void paint_magnifier(QPainter& painter);
+
+    // What the overview showed of this view at its last paint request.
+    struct navigation_state {
+        QTransform transform;
+        QSize size, viewport_size;
+        QRectF content;
+        bool operator==(const navigation_state& o) const {
+            return transform == o.transform && size == o.size && viewport_size == o.viewport_size &&
+                   content == o.content;
+        }
+    };
+    std::optional<navigation_state> painted_for_navigation;
 };
 
 }  // namespace kv

@@ -150,28 +150,44 @@ void widget_image_area::load_image(QString path) {
         return;
     }
     candidate.image.convert_to_32_bits();
-    loaded_image = std::move(candidate);
-    copy_original();
+    replace_loaded(std::move(candidate));
     announce(path);
 }
 
 void widget_image_area::load_image(const image_unified<image_freeimage>& image) {
     current_file_name.clear();
-    loaded_image = image;
-    copy_original();
+    replace_loaded(image_unified<image_freeimage>(image));
     announce(QString());
 }
 
 void widget_image_area::load_image(const QImage& image) {
     current_file_name.clear();
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    original_image = image_unified<image_crossbreed>(argb);
+    original_image = image_unified<image_crossbreed>();
     loaded_image = image_unified<image_freeimage>(argb);
+    original_image.image = argb;
     announce(QString());
 }
 
+void widget_image_area::replace_loaded(image_unified<image_freeimage>&& image) {
+    // original_image may show the pixels that go now: it goes first.
+    original_image = image_unified<image_crossbreed>();
+    loaded_image = std::move(image);
+    copy_original();
+}
+
 void widget_image_area::copy_original() {
-    original_image = loaded_image.image.to_crossbreed();
+    const image_freeimage& loaded = loaded_image.image;
+    const int w = loaded.width(), h = loaded.height();
+    if (loaded.bytes_per_pixel() == 4 && w > 0 && h > 0) {
+        // The loaded pixels themselves, read-only: a write to the QImage
+        // copies it first. A photograph is not copied once more for a form
+        // that the owner of a display hook never shows.
+        const auto* pixels = static_cast<const uchar*>(loaded.data_row(0));
+        original_image.image = QImage(pixels, w, h, qsizetype(loaded.bytes_per_line()), QImage::Format_ARGB32);
+    } else {
+        original_image = loaded.to_crossbreed();
+    }
     original_image.tags = loaded_image.tags;
     original_image.loaded_from_jpeg = loaded_image.loaded_from_jpeg;
     original_image.loaded_from_tiff = loaded_image.loaded_from_tiff;
@@ -186,6 +202,7 @@ void widget_image_area::announce(const QString& path) {
         set_image(button_eye->isChecked());
     }
     view->fit_image(true);
+    emit signal_image_shown();
 }
 
 void widget_image_area::show_mirror() {
@@ -208,10 +225,8 @@ void widget_image_area::set_image(bool original) {
         if (display_hook) display_hook();
         if (show_result_image) {
             const int w = loaded_image.image.width(), h = loaded_image.image.height();
-            if (result_image.image.width() != w || result_image.image.height() != h) {
-                result_image = image_unified<image_crossbreed>(w, h, false);
-                result_image.fill(pixel_argb(0u));
-            }
+            if (result_image.image.width() != w || result_image.image.height() != h)
+                result_image = image_unified<image_crossbreed>(image_crossbreed::zeroed(w, h));
             view->set_image(&result_image.image, false);
         } else {
             view->set_image(&display_image.image, false);

@@ -53,6 +53,10 @@ public:
     view_widget* view = nullptr;
     qt::layout* area_layout = nullptr;
     image_unified<image_freeimage> loaded_image;
+    // The QImage form of loaded_image. Of a 32-bit loaded_image (every load
+    // from a file is one) it shows the same pixels, read-only, without a
+    // copy: it is valid while loaded_image keeps its bitmap, and the area
+    // replaces both together.
     image_unified<image_crossbreed> original_image;
     image_unified<image_crossbreed> display_image;
     image_unified<image_crossbreed> navigator_image;
@@ -71,6 +75,9 @@ public:
 
 signals:
     void signal_image_load(QString filename);
+    // After signal_image_load, once the new image is shown and fitted: the
+    // view's geometry is the one the user will see.
+    void signal_image_shown();
     void signal_image_save();
     void moved();
 
@@ -82,6 +89,8 @@ protected:
 private:
     void step(bool forward);
     void paste();
+    // loaded_image := image, and original_image its QImage form.
+    void replace_loaded(image_unified<image_freeimage>&& image);
     // original_image := the QImage form of loaded_image, tags and flags along.
     void copy_original();
     // After a new loaded_image: signal, show, fit.

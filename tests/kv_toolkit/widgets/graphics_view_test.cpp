@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -289,6 +290,67 @@ TEST(graphics_view, background_fills_the_content_rectangle_under_the_scene) {
     const QImage shot = view.viewport()->grab().toImage();
     EXPECT_EQ(shot.pixel(view.mapFromScene(25, 50)), qRgb(255, 255, 255));
     EXPECT_EQ(shot.pixel(view.mapFromScene(75, 50)), qRgb(30, 30, 30));
+}
+
+TEST(graphics_view, an_opaque_rectangle_of_the_viewport_image_paints_as_the_blend_would) {
+    QGraphicsScene scene;
+    scene.addRect(QRectF(0, 0, 200, 150), Qt::NoPen, Qt::NoBrush);
+    kv::graphics_view view(&scene, true);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setStyleSheet("background:rgb(30,30,30);");
+    view.resize(300, 240);
+    view.setSceneRect(-50, -45, 300, 240);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Transparent everywhere but the opaque rectangle over the content.
+    QImage shown(view.viewport()->size(), QImage::Format_ARGB32);
+    shown.fill(0u);
+    const QRect opaque = view.mapFromScene(QRectF(10, 5, 150, 120)).boundingRect();
+    for (int y = opaque.top(); y <= opaque.bottom(); ++y)
+        for (int x = opaque.left(); x <= opaque.right(); ++x) shown.setPixel(x, y, qRgba(x % 256, y % 256, 77, 255));
+    view.viewport_image = &shown;
+    for (char mode : {char(0), char(1), char(3)}) {
+        view.background_mode = mode;
+        view.viewport_image_opaque = QRect();
+        const QImage blended = view.viewport()->grab().toImage();
+        view.viewport_image_opaque = opaque;
+        const QImage copied = view.viewport()->grab().toImage();
+        EXPECT_EQ(copied, blended) << "background mode " << int(mode);
+        EXPECT_EQ(copied.pixel(opaque.center()), shown.pixel(opaque.center()));
+    }
+    view.viewport_image = nullptr;
+}
+
+TEST(graphics_view, the_overview_paints_again_only_when_the_view_moved) {
+    scene_fixture f;
+    f.set_scale(0.5);
+    kv::graphics_view_navigation overview(f.view.get(), true);
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+    struct paint_counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    overview.viewport()->installEventFilter(&counter);
+    const auto paints_after = [&](const std::function<void()>& change) {
+        f.view->viewport()->repaint();
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        change();
+        f.view->viewport()->repaint();
+        QCoreApplication::processEvents();
+        return counter.paints;
+    };
+    EXPECT_EQ(paints_after([] {}), 0) << "a paint of the view alone";
+    EXPECT_GE(
+        paints_after([&] { f.view->horizontalScrollBar()->setValue(f.view->horizontalScrollBar()->value() + 40); }), 1)
+        << "a pan";
+    EXPECT_GE(paints_after([&] { f.set_scale(0.6); }), 1) << "a zoom";
+    EXPECT_GE(paints_after([&] { f.view->resize(380, 300); }), 1) << "a resize";
+    overview.viewport()->removeEventFilter(&counter);
 }
 
 TEST(graphics_view, magnifier_flips_at_the_right_and_bottom_edges) {
