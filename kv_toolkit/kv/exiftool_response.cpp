@@ -1,5 +1,7 @@
 #include "kv/exiftool_response.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QTimer>
@@ -15,11 +17,15 @@ bool exif_response::await(int milliseconds) {
     deadline.setSingleShot(true);
     deadline.start(std::max(0, milliseconds));
 
-    // The loop wakes when the worker thread finishes the command or when the
-    // deadline passes, instead of polling.
-    QEventLoop loop;
-    connect(this, &exif_response::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // The waiting thread sleeps in its event dispatcher until events come,
+    // the deadline passes or the worker thread wakes it (wake_waiter). No
+    // object of this frame receives the worker's signals: a queued call
+    // to a local event loop raced the loop's end and could outlive it.
+    waiter_.store(QAbstractEventDispatcher::instance(), std::memory_order_release);
+    struct forget_waiter {
+        std::atomic<QAbstractEventDispatcher*>& waiter;
+        ~forget_waiter() { waiter.store(nullptr, std::memory_order_release); }
+    } forget{waiter_};
 
     for (;;) {
         if (aborted_.load()) return false;
@@ -32,13 +38,20 @@ bool exif_response::await(int milliseconds) {
             mark_error(exif_error::timeout);
             return false;
         }
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
+}
+
+void exif_response::wake_waiter() {
+    // A dispatcher lives as long as its thread, and a wake-up that comes
+    // while nobody sleeps only makes the next wait return at once.
+    if (QAbstractEventDispatcher* d = waiter_.load(std::memory_order_acquire)) d->wakeUp();
 }
 
 void exif_response::mark_ready() {
     if (aborted_.load()) return;
     ready_.store(true, std::memory_order_release);
+    wake_waiter();
     emit ready(this);
     emit finished();
 }
@@ -47,6 +60,7 @@ void exif_response::mark_error(exif_error e) {
     if (aborted_.load()) return;
     ready_.store(false);
     error_.store(static_cast<int>(e));
+    wake_waiter();
     emit error(e);
     emit finished();
 }

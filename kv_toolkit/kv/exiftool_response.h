@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QMutex>
+
+class QAbstractEventDispatcher;
 #include <QObject>
 
 #include <atomic>
@@ -54,7 +56,11 @@ signals:
     void finished();
 
 private:
+    void wake_waiter();
+
     const int32_t number_;
+    // The event dispatcher of the thread in await(), while it waits.
+    std::atomic<QAbstractEventDispatcher*> waiter_{nullptr};
     std::atomic<bool> ready_{false};
     std::atomic<bool> aborted_{false};
     // -1 while the command has not failed, else the exif_error value.
