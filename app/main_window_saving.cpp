@@ -62,7 +62,6 @@ void MainWindow::save_image() {
 
     kv::scoped_timer timer("save_image");
     dir_save = QFileInfo(path).absolutePath();
-    calc_lut(true);
 
     dialog_saving notice(this);
     // Modality takes effect at the next show.
@@ -71,6 +70,9 @@ void MainWindow::save_image() {
     notice.show();
     QCoreApplication::processEvents();
 
+    // The look without the view's marking, made after the events above: a
+    // render that was due would otherwise have put the marking back.
+    calc_lut(true);
     // The pass writes straight into the bitmap that is saved.
     graded_target target = make_graded_target(image_area->loaded_image.image);
     timer.add_step("pre calc");

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSettings>
+#include <QTimer>
 
 #include <FreeImage.h>
 
@@ -84,6 +85,8 @@ TEST_F(saving, file_and_clipboard_hold_the_graded_pixels_without_marking) {
 
     const QString path = home.file("graded.png");
     answer(path);
+    // A render that is due when the save starts runs while the notice shows.
+    QTimer::singleShot(0, window.get(), [this] { window->update_image(); });
     window->save_image();
     EXPECT_EQ(window->dir_save, home.path());
     const QImage saved = QImage(path).convertToFormat(QImage::Format_ARGB32);
