@@ -181,14 +181,13 @@ private:
 };
 
 // A child that dies early must not take the test with it through a write
-// to its closed pipe.
+// to its closed pipe. SIGPIPE stays ignored afterwards: Qt ignores it for the
+// whole process the first time it writes to a pipe and never checks again, so
+// putting the default back here would let a later write to a finished
+// ExifTool kill the test program.
 class SaveKill : public exiftool_test::fixture {
 protected:
-    SaveKill() : old_pipe_handler_(std::signal(SIGPIPE, SIG_IGN)) {}
-    ~SaveKill() override { std::signal(SIGPIPE, old_pipe_handler_); }
-
-private:
-    void (*old_pipe_handler_)(int);
+    SaveKill() { std::signal(SIGPIPE, SIG_IGN); }
 };
 
 TEST_F(SaveKill, TheTargetIsTheOldFileOrTheWholeNewOne) {
