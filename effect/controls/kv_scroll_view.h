@@ -35,6 +35,9 @@ public:
 
     virtual void setMagnifierEnabled(bool on);
     virtual void setMagnifierPosition(const VSTGUI::CPoint& p);
+    // The keyboard hook's overloads must not hide the view's own key handlers.
+    using VSTGUI::CScrollView::onKeyDown;
+    using VSTGUI::CScrollView::onKeyUp;
     VSTGUI::int32 onKeyDown(const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
     VSTGUI::int32 onKeyUp(const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
 

@@ -43,7 +43,9 @@ TEST(histogram_preview, at_most_1000_pixels_on_the_longer_side) {
     for (const auto& c : cases) {
         const QSize p = histogram_preview_size(c.image.width(), c.image.height());
         EXPECT_EQ(p, c.preview) << c.image.width() << " x " << c.image.height();
-        if (!p.isEmpty()) EXPECT_FLOAT_EQ(histogram_preview_scale(c.image.width(), c.image.height(), p), c.scale);
+        if (!p.isEmpty()) {
+            EXPECT_FLOAT_EQ(histogram_preview_scale(c.image.width(), c.image.height(), p), c.scale);
+        }
     }
 }
 

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     navigator.setStyleSheet("background-color:rgb(47,47,47);color:rgb(184,196,191);");
     navigator.resize(340, 190);
     navigator.show();
-    QTest::qWaitForWindowExposed(&navigator);
+    (void)QTest::qWaitForWindowExposed(&navigator);  // a shot of a late window still shows it
     // Fitting now also fits the overview, which exists only from here on.
     view.fit_image(true);
     view.set_zoom_level(0.8f);
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     area.display_image.image = image;
     area.set_image(true);
     area.view->fit_image(true);
-    QTest::qWaitForWindowExposed(&area);
+    (void)QTest::qWaitForWindowExposed(&area);
     save(&area, out, "image_area.png");
     return 0;
 }

@@ -95,10 +95,11 @@ TEST(ImageUnifiedPng, EveryContainerRoundTripsExactly) {
         using image_type = std::decay_t<decltype(image)>;
         return row{name,
                    [&image] { return image.save_to_memory_fpng(); },
-                   [&image, bpp] { return visible_bytes(image); },
+                   [&image] { return visible_bytes(image); },
                    [bpp](const kv::memory_plain<char>& stream, std::vector<unsigned char>& out) {
                        // A bitmap keeps its depth only where it has one of the stream's.
                        image_type back = [bpp] {
+                           (void)bpp;  // only bitmaps have a depth to keep
                            if constexpr (std::is_same_v<image_type, freeimage_image>)
                                return bitmap_pattern(1, 1, bpp);
                            else

@@ -330,8 +330,8 @@ struct hcl_lut_cone::controls {
 };
 
 void hcl_lut_cone::connect_controls() {
-    const auto clicked = [this](QAbstractButton* b, std::function<void()> run) {
-        connect(
+    const auto clicked = [](QAbstractButton* b, std::function<void()> run) {
+        QObject::connect(
             b, &QAbstractButton::clicked, b, [run = std::move(run)] { run(); }, Qt::DirectConnection);
     };
     clicked(button_pipette_source, [this] { controls::pipette_clicked(*this, true); });

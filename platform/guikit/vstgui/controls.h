@@ -378,7 +378,6 @@ private:
     // Scrolls the text sideways so that the caret stays inside the field.
     void keepCaretVisible();
     bool editing = false;
-    bool cancelled = false;
     // The frame's press count when the focus came: the press that gave the
     // focus leaves everything selected.
     uint64_t focusPress = 0;

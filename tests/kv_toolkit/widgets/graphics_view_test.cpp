@@ -106,7 +106,9 @@ TEST(graphics_view, limits_snap_and_signal_the_limit_while_inside_only_the_hook_
         f.wheel(r.delta);
         EXPECT_NEAR(f.zoom(), r.expected, 1e-6) << r.start << " " << r.delta;
         ASSERT_EQ(spy.count(), r.signal ? 1 : 0) << r.start << " " << r.delta;
-        if (r.signal) EXPECT_NEAR(spy.at(0).at(0).toDouble(), r.expected, 1e-9);
+        if (r.signal) {
+            EXPECT_NEAR(spy.at(0).at(0).toDouble(), r.expected, 1e-9);
+        }
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_NEAR(heard[0], r.expected, 1e-6);
     }

@@ -291,7 +291,9 @@ TEST_F(cone_tools, influence_and_enable_flip_the_selected_points_flags) {
         EXPECT_EQ(p.show_influence, s.influence);
         EXPECT_EQ(p.disabled, s.disabled);
         EXPECT_EQ(cone_changes, ++calls);
-        if (s.button == e().button_influence) EXPECT_FALSE(e().button_enable->isChecked());
+        if (s.button == e().button_influence) {
+            EXPECT_FALSE(e().button_enable->isChecked());
+        }
     }
     for (const auto& other : {points()[0], points()[2]}) {
         EXPECT_FALSE(other->show_influence);

@@ -400,7 +400,7 @@ TEST(widget_image_area, save_button_and_moves_are_announced) {
     QTest::mouseClick(f.area->button_save, Qt::LeftButton);
     f.area->move(f.area->pos() + QPoint(5, 5));
     // The move comes back as a window-system event.
-    QTest::qWaitFor([&] { return moves >= 1; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return moves >= 1; }, 10000));
     EXPECT_EQ(saves, 1);
     EXPECT_GE(moves, 1);
 }

@@ -63,7 +63,7 @@ struct panel {
         view = std::make_unique<kv::view_widget>(nullptr, false);
         view->resize(400, 300);
         view->show();
-        QTest::qWaitForWindowExposed(view.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         view->set_image(&image, false);
         kv::navigator_zoom_widget::last_percentage() = 0;
         navigator = std::make_unique<kv::navigator_zoom_widget>(view.get(), nullptr, std::move(external));
@@ -233,7 +233,7 @@ TEST(view_widget, buttons_keep_their_order_in_each_row) {
     view.add_button(b[5], kv::view_widget::right);
     view.resize(600, 300);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     for (int i = 0; i + 1 < 6; ++i) EXPECT_LT(b[i]->x(), b[i + 1]->x()) << names[i];
     // Left packed to the left, right to the right, middle around the centre.
     EXPECT_LT(b[0]->x(), 30);

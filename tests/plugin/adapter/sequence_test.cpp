@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -14,11 +15,11 @@ using bytes = std::vector<unsigned char>;
 namespace {
 
 bytes record(uint32_t magic, int32_t state_size, uint64_t id, const std::vector<uint8_t>& state) {
-    bytes b(16);
+    bytes b(16 + state.size());
     std::memcpy(b.data(), &magic, 4);
     std::memcpy(b.data() + 4, &state_size, 4);
     std::memcpy(b.data() + 8, &id, 8);
-    b.insert(b.end(), state.begin(), state.end());
+    std::copy(state.begin(), state.end(), b.begin() + 16);
     return b;
 }
 

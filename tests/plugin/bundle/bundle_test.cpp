@@ -228,7 +228,9 @@ TEST(HuvolaFxBundle, ProjectLifeAndReopenInAFreshHost) {
         saved = inst.saved;
         values = inst.params;
         for (fxhost::instance* i : host.instances())
-            if (!i->deleted) EXPECT_EQ(host.remove(*i), PF_Err_NONE);
+            if (!i->deleted) {
+                EXPECT_EQ(host.remove(*i), PF_Err_NONE);
+            }
         EXPECT_EQ(host.global_setdown().err, PF_Err_NONE);
         EXPECT_EQ(host.accounting(), std::vector<std::string>{});
     }

@@ -38,8 +38,8 @@ mac::event mouse(mac::event_kind kind, double x, double y) {
     e.y = y;
     e.buttons =
         kind == mac::event_kind::mouse_up || kind == mac::event_kind::mouse_down || kind == mac::event_kind::mouse_moved
-            ? mac::button_left
-            : 0;
+            ? unsigned(mac::button_left)
+            : 0u;
     return e;
 }
 

@@ -74,7 +74,9 @@ TEST_F(Kv1View, ScreenChoice) {
         EXPECT_EQ(kv1::choose_screen(parent).index, r.screen) << r.what;
         auto w = kv1::window_factory::get_instance("").create_window(kv1::rect{1296, 692}, "Huvola", parent);
         EXPECT_EQ(mac::window_screen(static_cast<mac::window_ref>(w->ns_window)), r.screen) << r.what;
-        if (parent) EXPECT_EQ(mac::window_parent(static_cast<mac::window_ref>(w->ns_window)), parent) << r.what;
+        if (parent) {
+            EXPECT_EQ(mac::window_parent(static_cast<mac::window_ref>(w->ns_window)), parent) << r.what;
+        }
         w.reset();
         if (parent) mac::window_release(parent);
     }

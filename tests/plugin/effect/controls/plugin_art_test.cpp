@@ -111,7 +111,9 @@ TEST(PluginArt, SpritesChangeWithTheirState) {
                 onDiff += kit_test::pixelAt(b, x, y) != kit_test::pixelAt(b, x, y + h);
             }
         EXPECT_GT(hoverDiff, 5) << name;
-        if (std::string(name) != "farbkreise2.png") EXPECT_GT(onDiff, 5) << name;
+        if (std::string(name) != "farbkreise2.png") {
+            EXPECT_GT(onDiff, 5) << name;
+        }
     }
 }
 
