@@ -47,5 +47,4 @@ cmake --build build-sanitize -j "$jobs"
 echo "== tests (sanitizers) =="
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 900)

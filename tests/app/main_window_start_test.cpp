@@ -172,9 +172,9 @@ void show_image_and_close(const std::string& program_path, const QString& shot_n
         "XDG_CACHE_HOME=" + base + "/cache",
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
         tag};
-    // A sanitizer build's program runs with the test's own sanitizer options
-    // (the leak suppressions among them), less the strict string check: the
-    // X keyboard library's strndup reads past what that check allows.
+    // A sanitizer build's program runs with the test's own sanitizer options,
+    // less the strict string check: the X keyboard library's strndup reads
+    // past what that check allows.
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name)) {
             std::string entry = std::string(name) + "=" + value;
