@@ -442,7 +442,13 @@ int deliver_pending_events() {
             id = s.queue.front().first;
             e = s.queue.front().second;
             s.queue.pop_front();
-            if (s.modal_dialog && id != s.modal_dialog) continue;
+            if (s.modal_dialog && id != s.modal_dialog) {
+                // The dialog is the key window and takes every keystroke:
+                // without a window manager the X server sends keys to the
+                // window under the pointer, which may be the one below.
+                if (e.kind != event_kind::key_down && e.kind != event_kind::key_up) continue;
+                id = s.modal_dialog;
+            }
             if (window_record* w = find_window(s, id))
                 sink = w->sink;
             else

@@ -174,6 +174,15 @@ TEST_F(server_fixture, WhileTheAlertIsUpOtherWindowsTakeNoInput) {
     EXPECT_FALSE(pm::run_alert(delete_question));
     EXPECT_TRUE(someone.done());
     EXPECT_EQ(presses, 0);
+    // Keys typed over the window below belong to the alert: without a window
+    // manager that is where the X server sends them.
+    {
+        person over_editor(*x, {{layout.width(), layout.height(), [&](x_client& xc, xcb_window_t) {
+                                     for (xcb_window_t other : xc.windows(300, 200)) xc.key(other, 0xff0d);
+                                 }}});
+        EXPECT_TRUE(pm::run_alert(delete_question));
+        EXPECT_TRUE(over_editor.done());
+    }
     EXPECT_EQ(pm::key_window(), editor) << "the window below takes the keys back";
     // Once the alert has gone, the window takes input again.
     pm::window_post_event(editor, pm::event{pm::event_kind::mouse_down});
