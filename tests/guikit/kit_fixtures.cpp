@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace kit_test {
@@ -34,12 +36,30 @@ void writePNG(const std::string& path, int w, int h, const std::vector<Fill>& fi
 }
 }  // namespace
 
+namespace {
+// The bundles' folders, removed when the process that made them ends (a
+// forked child that exits leaves them to its parent).
+struct made_folders {
+    ~made_folders() {
+        if (getpid() != owner) return;
+        for (const std::filesystem::path& p : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(p, ignored);
+        }
+    }
+    pid_t owner = getpid();
+    std::vector<std::filesystem::path> paths;
+};
+}  // namespace
+
 std::string makeBundle() {
     namespace fs = std::filesystem;
     static int counter = 0;
-    const fs::path bundle = fs::temp_directory_path() /
-                            ("guikit-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++)) /
-                            "HuvolaFx.plugin";
+    static made_folders folders;
+    const fs::path root =
+        fs::temp_directory_path() / ("guikit-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    folders.paths.push_back(root);
+    const fs::path bundle = root / "HuvolaFx.plugin";
     const fs::path res = bundle / "Contents" / "Resources";
     fs::create_directories(res);
     writePNG(res / "button.png", 20, 20, {{0, 0, 20, 10, 80, 80, 80}, {0, 10, 20, 10, 160, 160, 160}});
