@@ -56,20 +56,32 @@ inline void hatch_pixel(unsigned char* p, int stripe) {
     }
 }
 
-// Where the destination columns of a scattered view come from: the source
-// column, or -1 where the column lies outside the visible rectangle. The same
-// for every row, so worked out once per pass rather than once per pixel.
-std::vector<int> source_columns(const preview_inputs& in, int width) {
-    std::vector<int> columns(std::size_t(std::max(width, 0)));
-    const preview_source& s = in.source;
-    const int x0 = std::max(in.x0, 0);
-    const int x2 = s.pixels != nullptr && s.width > 0 && s.height > 0 ? std::min(in.x2, s.width - 1) : -1;
-    for (int x = 0; x < width; ++x) {
-        int sx = 0;
-        const bool shown = x0 <= x2 && truncates_into(static_cast<float>(x) * in.scale + in.offset_x, x0, x2, sx);
-        columns[std::size_t(x)] = shown ? sx : -1;
+// Where each of `count` destination columns (or rows) comes from: the source
+// column, or -1 where it lies outside lo..hi of the visible rectangle. The
+// same for every row, so worked out once per pass rather than once per pixel.
+std::vector<int> source_lines(int count, float scale, float offset, int lo, int hi) {
+    std::vector<int> lines(std::size_t(std::max(count, 0)));
+    lo = std::max(lo, 0);
+    for (int i = 0; i < count; ++i) {
+        int from = 0;
+        const bool shown = lo <= hi && truncates_into(static_cast<float>(i) * scale + offset, lo, hi, from);
+        lines[std::size_t(i)] = shown ? from : -1;
     }
-    return columns;
+    return lines;
+}
+
+bool has_pixels(const preview_source& s) {
+    return s.pixels != nullptr && s.width > 0 && s.height > 0;
+}
+
+std::vector<int> source_columns(const preview_inputs& in, int width) {
+    return source_lines(width, in.scale, in.offset_x, in.x0,
+                        has_pixels(in.source) ? std::min(in.x2, in.source.width - 1) : -1);
+}
+
+std::vector<int> source_rows(const preview_inputs& in, int height) {
+    return source_lines(height, in.scale, in.offset_y, in.y0,
+                        has_pixels(in.source) ? std::min(in.y2, in.source.height - 1) : -1);
 }
 
 class pass {
@@ -82,12 +94,11 @@ public:
           hatch_(in.hatching && !final),
           display_(final || in.pick_mode != 0 ? nullptr : in.display_lut) {
         const preview_source& s = in.source;
-        const bool has_pixels = s.pixels != nullptr && s.width > 0 && s.height > 0;
         // The visible rectangle never reaches beyond the source image.
         x0_ = std::max(in.x0, 0);
         y0_ = std::max(in.y0, 0);
-        x2_ = has_pixels ? std::min(in.x2, s.width - 1) : -1;
-        y2_ = has_pixels ? std::min(in.y2, s.height - 1) : -1;
+        x2_ = has_pixels(s) ? std::min(in.x2, s.width - 1) : -1;
+        y2_ = has_pixels(s) ? std::min(in.y2, s.height - 1) : -1;
         // With scale 1 and a whole offset a row of the destination shows a
         // run of one source row: sx = x + offset, exactly as in floats while
         // both stay below 2^23.
@@ -268,13 +279,13 @@ bool gathered_for(const preview_gather& g, const preview_inputs& in, uint64_t ge
            g.width == width && g.height == height;
 }
 
-// The first and last index at which shown holds (first -1 when nowhere);
-// false when the indices form more than one run.
-bool one_run(const std::vector<bool>& shown, int& first, int& last) {
+// The first and last index that shows a source line (first -1 when none
+// does); false when those indices form more than one run.
+bool one_run(const std::vector<int>& lines, int& first, int& last) {
     first = -1;
     last = -1;
-    for (int i = 0; i < int(shown.size()); ++i)
-        if (shown[std::size_t(i)]) {
+    for (int i = 0; i < int(lines.size()); ++i)
+        if (lines[std::size_t(i)] >= 0) {
             if (first >= 0 && last != i - 1) return false;
             if (first < 0) first = i;
             last = i;
@@ -305,18 +316,8 @@ bool gather(const preview_inputs& in, int width, int height, preview_gather& g, 
     run_preview_pass(raw, g.pixels, true);
 
     const preview_source& s = in.source;
-    const bool has_pixels = s.pixels != nullptr && s.width > 0 && s.height > 0;
-    const int x0 = std::max(in.x0, 0), y0 = std::max(in.y0, 0);
-    const int x2 = has_pixels ? std::min(in.x2, s.width - 1) : -1;
-    const int y2 = has_pixels ? std::min(in.y2, s.height - 1) : -1;
-    std::vector<bool> columns(static_cast<std::size_t>(width)), rows(static_cast<std::size_t>(height));
-    const std::vector<int> map = source_columns(in, width);
-    for (int x = 0; x < width; ++x) columns[std::size_t(x)] = map[std::size_t(x)] >= 0;
-    for (int y = 0; y < height; ++y) {
-        int sy = 0;
-        rows[std::size_t(y)] = x0 <= x2 && truncates_into(static_cast<float>(y) * in.scale + in.offset_y, y0, y2, sy);
-    }
-    if (!one_run(columns, g.x0, g.x2) || !one_run(rows, g.y0, g.y2)) return false;
+    // No column shown makes the rows moot: the rectangle is empty below.
+    if (!one_run(source_columns(in, width), g.x0, g.x2) || !one_run(source_rows(in, height), g.y0, g.y2)) return false;
     if (g.x0 < 0 || g.y0 < 0) g.x0 = 0, g.x2 = -1, g.y0 = 0, g.y2 = -1;
     // The look, the hatching and the display table keep alpha: what is
     // opaque here stays opaque in every pass from these pixels.
