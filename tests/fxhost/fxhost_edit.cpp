@@ -13,6 +13,10 @@ PF_Err edit(host& h, instance& inst, AEGP_WorldType type, int width, int height)
     const PF_Err rendered = h.render(inst, type, width, height);
     if (rendered != PF_Err_NONE) return rendered;
     platform::macos::window_order_out(static_cast<platform::macos::window_ref>(h.make_main_window()));
+    // The tests' viewer transform is a curve they can predict; a person
+    // grading needs the colours the render gives, or the picture would be
+    // washed out until the eyedropper turns the conversion off.
+    h.set_view_has_transform(false);
     return h.do_dialog(inst);
 }
 

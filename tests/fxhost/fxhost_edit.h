@@ -15,9 +15,10 @@ namespace fxhost {
 // Renders the instance's frame once (its input, or the test pattern of that
 // size and depth), so that the editor previews what a render gives, then
 // runs the options dialog until the editor closes. The host's own window
-// goes out of sight meanwhile: the host shows nothing of its own. The
-// edited values are then the instance's parameters, and what the next
-// render renders.
+// goes out of sight meanwhile: the host shows nothing of its own. Its viewer
+// has no colour transform from then on, so the editor's preview shows the
+// frame's own colours, as the render writes them. The edited values are
+// then the instance's parameters, and what the next render renders.
 PF_Err edit(host& h, instance& inst, AEGP_WorldType type, int width, int height);
 
 // One "name=value" line per parameter that a value on the command line can
