@@ -26,6 +26,8 @@ PF_Err edit(host& h, instance& inst, AEGP_WorldType type, int width, int height)
 // each in a form the command line reads back: numbers as the shortest text
 // that gives the same number, "on" or "off", a pop-up's item by its text
 // (by its number where the text would read as one), colours as #RRGGBB.
+// Each line is the value the plug-in renders with: a number passed on out of
+// its range (--clamp) as the plug-in keeps it, at the range's end.
 std::vector<std::string> parameter_lines(const instance& inst);
 
 }  // namespace fxhost

@@ -38,7 +38,8 @@ const char* usage =
     "                             frame's own colours; the values it leaves when closed are those\n"
     "                             --render renders\n"
     "  --print-params             print the first instance's parameters as name=value lines,\n"
-    "                             after the editor and the render\n"
+    "                             after the editor and the render, as the plug-in used them (a\n"
+    "                             number passed on with --clamp kept in range)\n"
     "  name=value                 sets a parameter of the first instance: numbers, on/off,\n"
     "                             a pop-up item's number or text, a colour as #RRGGBB or R,G,B\n"
     "Problems in the plug-in's use of the host go to standard error; the exit code is then 1.\n";
