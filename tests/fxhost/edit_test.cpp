@@ -58,6 +58,24 @@ TEST(FxHostPrintParams, LinesSetTheSameValuesWhenGivenBack) {
     EXPECT_TRUE(run_fxhost({"Gain=0.3"}).value_lines.empty());
 }
 
+// Numbers that only --clamp passes on are printed as the effect kept them, so
+// the lines are taken without --clamp and render the same picture.
+TEST(FxHostPrintParams, AfterClampTheLinesRenderTheSameWithoutIt) {
+    plain_support::temp_dir dir;
+    const run_result set = run_fxhost({"--clamp", "Gain=9", "Offset=-300", "Mode=Red only", "Tint=#FF8000", "--render",
+                                       dir.file("clamped.png"), "--print-params"});
+    ASSERT_EQ(set.status, 0) << set.errors;
+    EXPECT_EQ(set.value_lines,
+              (std::vector<std::string>{"Gain=4", "Invert=off", "Mode=Red only", "Tint=#FF8000", "Offset=-255"}));
+    std::vector<std::string> back = set.value_lines;
+    back.insert(back.end(), {"--render", dir.file("again.png")});
+    const run_result again = run_fxhost(back);
+    ASSERT_EQ(again.status, 0) << again.errors;
+    const std::string clamped = plain_support::read_file(dir.file("clamped.png"));
+    EXPECT_GT(clamped.size(), 100u);
+    EXPECT_TRUE(clamped == plain_support::read_file(dir.file("again.png")));
+}
+
 TEST(FxHostEdit, WithoutADisplayItSaysSoAndFails) {
     for (const char* display : {"", ":97531"}) {
         SCOPED_TRACE(display);
@@ -84,6 +102,7 @@ TEST(FxHostParameterLines, EachValueInTheFormTheCommandLineReadsBack) {
         A_long item;
         const char* shown;
     };
+    std::vector<std::string> expected;
     // A text that reads as a number, or names two items, gives the number.
     for (const popup_case c :
          {popup_case{2, "Size=2"}, popup_case{3, "Size=3"}, popup_case{5, "Size=Small"}, popup_case{9, "Size=9"}}) {
@@ -91,15 +110,37 @@ TEST(FxHostParameterLines, EachValueInTheFormTheCommandLineReadsBack) {
         def.u.pd.num_choices = 5;
         def.u.pd.value = c.item;
         def.u.pd.u.namesptr = items;
+        expected.push_back(c.shown);
     }
-    add(PF_Param_FLOAT_SLIDER, "Amount").u.fs_d.value = 0.1;
-    add(PF_Param_SLIDER, "Steps").u.sd.value = -12;
+    // Numbers as the plug-in renders with them: one passed on out of its
+    // range is kept at the range's end.
+    struct number_case {
+        double value;
+        const char* shown;
+    };
+    for (const number_case c : {number_case{0.1, "Amount=0.1"}, number_case{-2.5, "Amount=-2.5"},
+                                number_case{-2.75, "Amount=-2.5"}, number_case{1e300, "Amount=4.25"}}) {
+        PF_FloatSliderDef& d = add(PF_Param_FLOAT_SLIDER, "Amount").u.fs_d;
+        d.value = c.value;
+        d.valid_min = -2.5f;
+        d.valid_max = 4.25f;
+        expected.push_back(c.shown);
+    }
+    for (const number_case c :
+         {number_case{-12, "Steps=-12"}, number_case{300, "Steps=255"}, number_case{-300, "Steps=-255"}}) {
+        PF_SliderDef& d = add(PF_Param_SLIDER, "Steps").u.sd;
+        d.value = A_long(c.value);
+        d.valid_min = -255;
+        d.valid_max = 255;
+        expected.push_back(c.shown);
+    }
     add(PF_Param_CHECKBOX, "Enabled").u.bd.value = 0;
     add(PF_Param_COLOR, "Tint").u.cd.value = PF_Pixel{255, 10, 171, 0};
     add(PF_Param_LAYER, "Matte");
     // A name that fills its field has no terminating zero.
-    add(PF_Param_SLIDER, "A name of thirty-two characters!").u.sd.value = 3;
-    EXPECT_EQ(fxhost::parameter_lines(inst),
-              (std::vector<std::string>{"Size=2", "Size=3", "Size=Small", "Size=9", "Amount=0.1", "Steps=-12",
-                                        "Enabled=off", "Tint=#0AAB00", "A name of thirty-two characters!=3"}));
+    PF_SliderDef& full = add(PF_Param_SLIDER, "A name of thirty-two characters!").u.sd;
+    full.value = 3;
+    full.valid_max = 10;
+    expected.insert(expected.end(), {"Enabled=off", "Tint=#0AAB00", "A name of thirty-two characters!=3"});
+    EXPECT_EQ(fxhost::parameter_lines(inst), expected);
 }

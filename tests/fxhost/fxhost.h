@@ -33,7 +33,9 @@ namespace fxhost {
 enum class host_kind { after_effects, premiere, other };
 
 // What the host's colour settings do to a channel (0..1) when transforming
-// into a viewer's colour space: a square root, so tests can predict it.
+// into a viewer's colour space: a square root, so tests can predict it. A
+// viewer without a colour transform (`set_view_has_transform(false)`) leaves
+// the channels as they are.
 float view_curve(float v);
 
 // A world of pixels the host owns: 8-bit, 16-bit or float, rows padded
@@ -173,7 +175,7 @@ public:
 
     // ---- Settings -------------------------------------------------------------
     void set_iterate_threads(int threads);  // 1 = on the calling thread
-    void set_view_has_transform(bool has);  // the viewer has a colour transform
+    void set_view_has_transform(bool has);  // the viewer has a colour transform (default: yes)
     void set_active_item(bool has);         // a composition is active
     // Host application as the plug-in reads it: its bundle (name and packed
     // version number), its main window as key window, the screens.

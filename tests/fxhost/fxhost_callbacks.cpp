@@ -365,6 +365,13 @@ PF_Err transform_world_to_view(AEGP_ItemViewP view, AEGP_WorldH src_h, AEGP_Worl
     if (!view || !src || !dst || src->type() != dst->type() || src->width() != dst->width() ||
         src->height() != dst->height())
         return err_unknown;
+    // A viewer without a colour transform shows the working colours as they are.
+    if (!d.view_has_transform) {
+        if (src != dst)
+            for (int y = 0; y < src->height(); ++y)
+                std::memcpy(dst->row(y), src->row(y), size_t(src->width()) * src->pixel_size());
+        return PF_Err_NONE;
+    }
     for (int y = 0; y < src->height(); ++y)
         for (int x = 0; x < src->width(); ++x) switch (src->type()) {
                 case AEGP_WorldType_8: {

@@ -13,6 +13,10 @@ PF_Err edit(host& h, instance& inst, AEGP_WorldType type, int width, int height)
     const PF_Err rendered = h.render(inst, type, width, height);
     if (rendered != PF_Err_NONE) return rendered;
     platform::macos::window_order_out(static_cast<platform::macos::window_ref>(h.make_main_window()));
+    // The tests' viewer transform is a curve they can predict; a person
+    // grading needs the colours the render gives, or the picture would be
+    // washed out until the eyedropper turns the conversion off.
+    h.set_view_has_transform(false);
     return h.do_dialog(inst);
 }
 
@@ -42,6 +46,16 @@ std::string popup_item(const PF_ParamDef& def) {
     return text.empty() || numeric || same > 1 ? number(item) : text;
 }
 
+// A number outside its parameter's range reaches the plug-in only with
+// --clamp, and the plug-in renders with it kept at the range's end: that is
+// the value to print, so that the line reads back without --clamp.
+template <class T, class B>
+T in_range(T value, B low, B high) {
+    if (value < low) return T(low);
+    if (value > high) return T(high);
+    return value;
+}
+
 }  // namespace
 
 std::vector<std::string> parameter_lines(const instance& inst) {
@@ -51,10 +65,10 @@ std::vector<std::string> parameter_lines(const instance& inst) {
         std::string value;
         switch (def.param_type) {
             case PF_Param_FLOAT_SLIDER:
-                value = number(def.u.fs_d.value);
+                value = number(in_range(def.u.fs_d.value, def.u.fs_d.valid_min, def.u.fs_d.valid_max));
                 break;
             case PF_Param_SLIDER:
-                value = number(def.u.sd.value);
+                value = number(in_range(def.u.sd.value, def.u.sd.valid_min, def.u.sd.valid_max));
                 break;
             case PF_Param_CHECKBOX:
                 value = def.u.bd.value ? "on" : "off";

@@ -382,6 +382,8 @@ TEST_F(FxHost, PremiereOffersPfSuitesOnly) {
     in.pica_basicP->ReleaseSuite(kAEGPPFInterfaceSuite, 1);
 }
 
+// The viewer's transform is the known curve; a viewer without one (as the
+// program's editor has) leaves the colours as they are.
 TEST_F(FxHost, ColourSettingsApplyTheKnownCurve) {
     fxhost::instance& inst = h().add_instance();
     PF_InData in = h().make_in_data(&inst);
@@ -399,40 +401,53 @@ TEST_F(FxHost, ColourSettingsApplyTheKnownCurve) {
     AEGP_ItemViewP view = nullptr;
     ASSERT_EQ(items->AEGP_GetActiveItem(&item), PF_Err_NONE);
     ASSERT_EQ(items->AEGP_GetItemMRUView(item, &view), PF_Err_NONE);
-    PF_Boolean has = 0;
-    EXPECT_EQ(colour->PF_GetViewHasColorTransform(view, &has), PF_Err_NONE);
-    EXPECT_EQ(has, 1);
-    for (AEGP_WorldType type : {AEGP_WorldType_8, AEGP_WorldType_16, AEGP_WorldType_32}) {
-        SCOPED_TRACE(type);
-        AEGP_WorldH w = nullptr;
-        ASSERT_EQ(world_suite->AEGP_New(0, type, 2, 1, &w), PF_Err_NONE);
-        A_u_long rowbytes = 0;
-        world_suite->AEGP_GetRowBytes(w, &rowbytes);
-        EXPECT_GT(rowbytes, 2 * (type == AEGP_WorldType_8 ? 4u : type == AEGP_WorldType_16 ? 8u : 16u));  // padded
-        if (type == AEGP_WorldType_8) {
-            PF_Pixel8* p = nullptr;
-            world_suite->AEGP_GetBaseAddr8(w, &p);
-            p[0] = PF_Pixel8{255, 64, 0, 255};
-            ASSERT_EQ(colour->PF_TransformWorldToView(view, w, w), PF_Err_NONE);
-            EXPECT_EQ(p[0].alpha, 255);
-            EXPECT_EQ(p[0].red, 128);  // sqrt(64/255) * 255 = 127.75
-            EXPECT_EQ(p[0].green, 0);
-            EXPECT_EQ(p[0].blue, 255);
-        } else if (type == AEGP_WorldType_16) {
-            PF_Pixel16* p = nullptr;
-            world_suite->AEGP_GetBaseAddr16(w, &p);
-            p[0] = PF_Pixel16{32768, 8192, 0, 32768};
-            ASSERT_EQ(colour->PF_TransformWorldToView(view, w, w), PF_Err_NONE);
-            EXPECT_EQ(p[0].red, 16384);
-        } else {
-            PF_PixelFloat* p = nullptr;
-            world_suite->AEGP_GetBaseAddr32(w, &p);
-            p[0] = PF_PixelFloat{1, 0.25f, 0.0f, 1.0f};
-            ASSERT_EQ(colour->PF_TransformWorldToView(view, w, w), PF_Err_NONE);
-            EXPECT_FLOAT_EQ(p[0].red, fxhost::view_curve(0.25f));
-            EXPECT_FLOAT_EQ(p[0].red, 0.5f);
+    for (const bool transform : {true, false}) {
+        SCOPED_TRACE(transform ? "viewer with a transform" : "viewer without a transform");
+        h().set_view_has_transform(transform);
+        PF_Boolean has = 2;
+        EXPECT_EQ(colour->PF_GetViewHasColorTransform(view, &has), PF_Err_NONE);
+        EXPECT_EQ(has, transform ? 1 : 0);
+        for (AEGP_WorldType type : {AEGP_WorldType_8, AEGP_WorldType_16, AEGP_WorldType_32}) {
+            SCOPED_TRACE(type);
+            AEGP_WorldH w = nullptr;
+            ASSERT_EQ(world_suite->AEGP_New(0, type, 2, 1, &w), PF_Err_NONE);
+            A_u_long rowbytes = 0;
+            world_suite->AEGP_GetRowBytes(w, &rowbytes);
+            EXPECT_GT(rowbytes, 2 * (type == AEGP_WorldType_8 ? 4u : type == AEGP_WorldType_16 ? 8u : 16u));  // padded
+            if (type == AEGP_WorldType_8) {
+                PF_Pixel8* p = nullptr;
+                world_suite->AEGP_GetBaseAddr8(w, &p);
+                p[0] = PF_Pixel8{255, 64, 0, 255};
+                ASSERT_EQ(colour->PF_TransformWorldToView(view, w, w), PF_Err_NONE);
+                EXPECT_EQ(p[0].alpha, 255);
+                EXPECT_EQ(p[0].red, transform ? 128 : 64);  // sqrt(64/255) * 255 = 127.75
+                EXPECT_EQ(p[0].green, 0);
+                EXPECT_EQ(p[0].blue, 255);
+            } else if (type == AEGP_WorldType_16) {
+                PF_Pixel16* p = nullptr;
+                world_suite->AEGP_GetBaseAddr16(w, &p);
+                p[0] = PF_Pixel16{32768, 8192, 0, 32768};
+                ASSERT_EQ(colour->PF_TransformWorldToView(view, w, w), PF_Err_NONE);
+                EXPECT_EQ(p[0].red, transform ? 16384 : 8192);
+            } else {
+                PF_PixelFloat* p = nullptr;
+                world_suite->AEGP_GetBaseAddr32(w, &p);
+                p[0] = PF_PixelFloat{1, 0.25f, 0.0f, 1.0f};
+                // Into another world too, as the plug-in converts its colour grid.
+                AEGP_WorldH other = nullptr;
+                ASSERT_EQ(world_suite->AEGP_New(0, type, 2, 1, &other), PF_Err_NONE);
+                PF_PixelFloat* q = nullptr;
+                world_suite->AEGP_GetBaseAddr32(other, &q);
+                ASSERT_EQ(colour->PF_TransformWorldToView(view, w, other), PF_Err_NONE);
+                EXPECT_FLOAT_EQ(q[0].red, transform ? 0.5f : 0.25f);
+                EXPECT_FLOAT_EQ(q[0].blue, 1.0f);
+                world_suite->AEGP_Dispose(other);
+                ASSERT_EQ(colour->PF_TransformWorldToView(view, w, w), PF_Err_NONE);
+                EXPECT_FLOAT_EQ(p[0].red, transform ? fxhost::view_curve(0.25f) : 0.25f);
+                EXPECT_FLOAT_EQ(fxhost::view_curve(0.25f), 0.5f);
+            }
+            world_suite->AEGP_Dispose(w);
         }
-        world_suite->AEGP_Dispose(w);
     }
     in.pica_basicP->ReleaseSuite(kAEGPWorldSuite, 3);
     in.pica_basicP->ReleaseSuite(kPFColorSettingsSuite, 3);

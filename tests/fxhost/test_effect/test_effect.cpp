@@ -189,12 +189,16 @@ PF_Err frame_setup(PF_InData* in_data, PF_ParamDef* params[]) {
         AEGP_SuiteHandler suites(in_data->pica_basicP);
         suites.HandleSuite2()->host_lock_handle(in_data->sequence_data);
     }
+    // A number beyond the range it registered (fxhost --clamp passes one on)
+    // is kept at the range's end, as a plug-in does.
+    const PF_FloatSliderDef& gain = params[p_gain]->u.fs_d;
+    const PF_SliderDef& offset = params[p_offset]->u.sd;
     settings s;
-    s.gain = params[p_gain]->u.fs_d.value;
+    s.gain = std::clamp(gain.value, double(gain.valid_min), double(gain.valid_max));
     s.invert = params[p_invert]->u.bd.value != 0;
     s.mode = params[p_mode]->u.pd.value;
     s.tint = params[p_tint]->u.cd.value;
-    s.offset = params[p_offset]->u.sd.value;
+    s.offset = std::clamp(offset.value, offset.valid_min, offset.valid_max);
     std::lock_guard<std::mutex> lock(state_mutex);
     instances[id] = s;
     return PF_Err_NONE;

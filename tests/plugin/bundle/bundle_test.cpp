@@ -433,6 +433,37 @@ TEST(HuvolaFxBundle, ValuesOutsideTheRangeAreRefusedUnlessClampPassesThemOn) {
     EXPECT_FALSE(clamped == plain_support::read_file(dir.file("plain.png")));
 }
 
+// After --clamp, --print-params prints the values the effect rendered with:
+// given back without --clamp, every line is taken and the picture is the same.
+TEST(HuvolaFxBundle, PrintedValuesReadBackWithoutClampAndRenderTheSame) {
+    plain_support::temp_dir dir;
+    const std::string base = "'" FXHOST_PROGRAM "' '" + bundle_root + "' --size 48x24 --depth 16 --render ";
+    int status = 0;
+    const std::string printed = run(base + "'" + dir.file("first.png") +
+                                        "' --print-params --clamp 'Source Color 0=#C83C28' 'Target Color 0=#A05A1E'"
+                                        " 'Radius 0=300' 'Global Contrast=500' 'Global Chroma=-130.5'"
+                                        " 'Global Luminance=12.25' 'Global Luminance x8=on'",
+                                    status);
+    ASSERT_EQ(status, 0) << printed;
+    std::vector<std::string> lines;
+    std::string args;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);)
+        if (line.find('=') != std::string::npos) {
+            lines.push_back(line);
+            args += " '" + line + "'";
+        }
+    EXPECT_EQ(lines.size(), 52u);
+    for (const char* kept : {"Radius 0=256", "Global Contrast=100", "Global Chroma=-100", "Global Luminance=12.25",
+                             "Global Luminance x8=on", "Target Color 0=#A05A1E"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), kept), lines.end()) << kept << "\n" << printed;
+    const std::string again = run(base + "'" + dir.file("again.png") + "'" + args + " 2>&1", status);
+    ASSERT_EQ(status, 0) << again;
+    const std::string first = plain_support::read_file(dir.file("first.png"));
+    EXPECT_GT(first.size(), 100u);
+    EXPECT_TRUE(first == plain_support::read_file(dir.file("again.png")));
+}
+
 // `cmake --install` puts the bundle into <prefix>/lib/HuvolaFx.plugin, where it
 // renders what the bundle of the build renders.
 TEST(HuvolaFxBundle, TheInstalledBundleRenders) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -81,6 +82,12 @@ struct effect {
         EXPECT_EQ(host.params_setup().err, PF_Err_NONE);
         inst = &host.add_instance();
     }
+    // The effect keeps its colour grid worlds until global setdown: a later
+    // host of this process would be handed this host's worlds.
+    ~effect() {
+        if (inst && !inst->deleted && inst->sequence_data) host.remove(*inst);
+        host.global_setdown();
+    }
     // The last value the effect wrote to the host per parameter name.
     std::map<std::string, AEGP_StreamVal2> written() const {
         std::map<std::string, AEGP_StreamVal2> last;
@@ -139,6 +146,54 @@ TEST(HuvolaFxEditor, TheCloseButtonBringsBackTheOpeningState) {
     EXPECT_EQ(s.next, s.steps.size());
     EXPECT_EQ(fx.written().count("Source Color 0"), 0u) << "no grey point reaches the host";
     EXPECT_EQ(fx.host.handle_bytes(fx.inst->sequence_data), before);
+    mac::set_instant_sleep(false);
+}
+
+// fxhost's editor is for a person grading: its preview shows the frame in
+// the colours the render writes, not through a viewer's colour transform.
+TEST(HuvolaFxEditor, OpenedAsFxhostOpensItThePreviewShowsTheFramesOwnColours) {
+    mac::set_instant_sleep(true);
+    effect fx;
+    const PF_Pixel8 colour{255, 200, 64, 16};
+    fx.inst->input = std::make_unique<fxhost::world>(AEGP_WorldType_8, 64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) fx.inst->input->px8(x, y) = colour;
+    // The middle of the preview, left of the control column, once it shows
+    // more than the scroll view's black; then the window is closed.
+    struct preview_reader {
+        preview_reader() {
+            mac::set_run_loop_hook([this] {
+                mac::window_ref w = editor_window();
+                if (!w || closed) return;
+                const mac::backing_image b = mac::window_backing_image(w);
+                if (b.pixels)
+                    middle = b.pixels[size_t(b.height / 2) * size_t(b.stride / 4) + size_t((b.width - 494) / 2)];
+                if ((middle & 0xFFFFFFu) == 0 && std::chrono::steady_clock::now() < deadline) return;
+                mac::event close;
+                close.kind = mac::event_kind::close_request;
+                mac::window_post_event(w, close);
+                closed = true;
+            });
+        }
+        ~preview_reader() { mac::set_run_loop_hook({}); }
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        uint32_t middle = 0;
+        bool closed = false;
+    } reader;
+    ASSERT_EQ(fxhost::edit(fx.host, *fx.inst, AEGP_WorldType_8, 64, 48), PF_Err_NONE);
+    ASSERT_TRUE(reader.closed);
+    EXPECT_GT(fx.host.calls("PF_GetViewHasColorTransform"), 0) << "the editor asked its viewer";
+    ASSERT_NE(reader.middle & 0xFFFFFFu, 0u) << "the preview showed no picture";
+    const auto channel = [&](int shift) { return int((reader.middle >> shift) & 0xFF); };
+    EXPECT_EQ(channel(16), colour.red);
+    EXPECT_EQ(channel(8), colour.green);
+    EXPECT_EQ(channel(0), colour.blue);
+    // What the render writes, too: the effect's opening look leaves the frame as it is.
+    ASSERT_EQ(fx.host.render(*fx.inst, AEGP_WorldType_8, 64, 48), PF_Err_NONE);
+    const PF_Pixel8 rendered = fx.inst->output->px8(32, 24);
+    EXPECT_EQ(rendered.red, colour.red);
+    EXPECT_EQ(rendered.green, colour.green);
+    EXPECT_EQ(rendered.blue, colour.blue);
     mac::set_instant_sleep(false);
 }
 
