@@ -2,7 +2,9 @@
 // all of the text is selected when it becomes the field being edited, so
 // that typing replaces it; clicks, double and triple clicks, the arrow keys,
 // Home and End place the caret or select, and a text wider than the field
-// scrolls sideways to keep the caret in view.
+// scrolls sideways to keep the caret in view. Return, Tab or a click
+// elsewhere ends the edit; the listener hears of it (beginEdit, valueChanged,
+// endEdit) only when the text changed.
 //
 // Offsets are bytes of the UTF-8 text and always lie on character
 // boundaries: every step moves over a whole character.
@@ -253,8 +255,11 @@ void CTextEdit::looseFocus() {
 void CTextEdit::commit() {
     editing = false;
     SharedPointer<CView> keep(this);
-    CTextLabel::setText(editText);
     setDirty(true);
+    // Leaving a field without changing its text is no edit: a field that
+    // shows a rounded value would otherwise write the rounding back.
+    if (editText == text) return;
+    CTextLabel::setText(editText);
     beginEdit();
     valueChanged();
     endEdit();
