@@ -1,6 +1,7 @@
 // The drawn save panel: a name, a folder and its entries, Save and Cancel.
 #include "macos_dialog_drawing.h"
 #include "macos_dialog_views.h"
+#include "utf8_text.h"
 
 #include <cairo.h>
 #include <dirent.h>
@@ -195,7 +196,8 @@ size_t save_panel_view::offset_in_name(double x) const {
     const double left = f.x + text_inset - name_scroll(cr, name_, f.width - 2 * text_inset);
     size_t best = 0;
     double distance = std::abs(x - left);
-    for (size_t i = next_character(name_.text, 0); i > 0 && i <= name_.text.size(); i = next_character(name_.text, i)) {
+    for (size_t i = text::next_boundary(name_.text, 0); i > 0 && i <= name_.text.size();
+         i = text::next_boundary(name_.text, i)) {
         const double d = std::abs(x - (left + text_width(cr, name_.text.substr(0, i))));
         if (d < distance) {
             best = i;
