@@ -116,6 +116,7 @@ public:
     }
     void setCursor(CCursorType) override {}
     void* getNativeWindow() override { return window; }
+    bool isKeyWindow() override { return mac::key_window() == window; }
 
 private:
     static void deliver(IFrameEventSink* sink, const mac::event& e) {
@@ -144,6 +145,9 @@ private:
                 sink->onWindowKeyUp(keyCode(e));
                 break;
             case mac::event_kind::close_request:
+                break;
+            case mac::event_kind::resigned_key:
+                sink->onWindowResignedKey();
                 break;
         }
     }

@@ -2,65 +2,24 @@
 // all of the text is selected when it becomes the field being edited, so
 // that typing replaces it; clicks, double and triple clicks, the arrow keys,
 // Home and End place the caret or select, and a text wider than the field
-// scrolls sideways to keep the caret in view.
+// scrolls sideways to keep the caret in view. Return, Tab or a click
+// elsewhere ends the edit; the listener hears of it (beginEdit, valueChanged,
+// endEdit) only when the text changed.
 //
 // Offsets are bytes of the UTF-8 text and always lie on character
 // boundaries: every step moves over a whole character.
 #include "vstgui/controls.h"
 
-#include <cctype>
+#include "utf8_text.h"
+
 #include <cmath>
 
 namespace VSTGUI {
 
 namespace {
 
-bool continuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-size_t nextBoundary(const std::string& s, size_t i) {
-    if (i >= s.size()) return s.size();
-    ++i;
-    while (i < s.size() && continuationByte(s[i])) ++i;
-    return i;
-}
-
-size_t previousBoundary(const std::string& s, size_t i) {
-    if (i == 0) return 0;
-    i = std::min(i, s.size()) - 1;
-    while (i > 0 && continuationByte(s[i])) --i;
-    return i;
-}
-
-void appendCodePoint(std::string& s, uint32_t c) {
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-}
-
-// What a double click selects a run of: letters and digits (any character
-// beyond ASCII counts as a letter), or spaces; any other character alone.
-enum class CharClass { word, space, other };
-
-CharClass classAt(const std::string& s, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80 || std::isalnum(c) || c == '_') return CharClass::word;
-    if (c == ' ' || c == '\t') return CharClass::space;
-    return CharClass::other;
-}
+using platform::text::next_boundary;
+using platform::text::previous_boundary;
 
 }  // namespace
 
@@ -131,7 +90,7 @@ size_t CTextEdit::offsetAt(CCoord x) const {
     const CCoord left = textLeft();
     size_t best = 0;
     CCoord bestDistance = std::abs(x - left);
-    for (size_t i = nextBoundary(editText, 0); i <= editText.size() && i > 0; i = nextBoundary(editText, i)) {
+    for (size_t i = next_boundary(editText, 0); i <= editText.size() && i > 0; i = next_boundary(editText, i)) {
         const CCoord d = std::abs(x - (left + measure->getStringWidth(editText.substr(0, i))));
         if (d < bestDistance) {
             best = i;
@@ -151,17 +110,9 @@ void CTextEdit::moveCaret(size_t to, bool extend) {
 
 void CTextEdit::selectWordAt(size_t offset) {
     if (editText.empty()) return;
-    size_t i = std::min(offset, editText.size());
-    if (i == editText.size()) i = previousBoundary(editText, i);
-    const CharClass kind = classAt(editText, i);
-    size_t start = i, end = nextBoundary(editText, i);
-    if (kind != CharClass::other) {
-        while (start > 0 && classAt(editText, previousBoundary(editText, start)) == kind)
-            start = previousBoundary(editText, start);
-        while (end < editText.size() && classAt(editText, end) == kind) end = nextBoundary(editText, end);
-    }
-    anchor = start;
-    caret = end;
+    const platform::text::range word = platform::text::word_at(editText, offset);
+    anchor = word.start;
+    caret = word.end;
     keepCaretVisible();
     setDirty(true);
 }
@@ -253,8 +204,11 @@ void CTextEdit::looseFocus() {
 void CTextEdit::commit() {
     editing = false;
     SharedPointer<CView> keep(this);
-    CTextLabel::setText(editText);
     setDirty(true);
+    // Leaving a field without changing its text is no edit: a field that
+    // shows a rounded value would otherwise write the rounding back.
+    if (editText == text) return;
+    CTextLabel::setText(editText);
     beginEdit();
     valueChanged();
     endEdit();
@@ -278,19 +232,19 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key) {
             if (frame && frame->getFocusView() == this) frame->setFocusView(nullptr);
             return 1;
         case VKEY_BACK:
-            if (anchor == caret) anchor = previousBoundary(editText, caret);
+            if (anchor == caret) anchor = previous_boundary(editText, caret);
             replaceSelection("");
             return 1;
         case VKEY_DELETE:
-            if (anchor == caret) anchor = nextBoundary(editText, caret);
+            if (anchor == caret) anchor = next_boundary(editText, caret);
             replaceSelection("");
             return 1;
         case VKEY_LEFT:
             // Without Shift a selection collapses to its start.
-            moveCaret(anchor != caret && !shift ? getSelectionStart() : previousBoundary(editText, caret), shift);
+            moveCaret(anchor != caret && !shift ? getSelectionStart() : previous_boundary(editText, caret), shift);
             return 1;
         case VKEY_RIGHT:
-            moveCaret(anchor != caret && !shift ? getSelectionEnd() : nextBoundary(editText, caret), shift);
+            moveCaret(anchor != caret && !shift ? getSelectionEnd() : next_boundary(editText, caret), shift);
             return 1;
         case VKEY_UP:
         case VKEY_HOME:
@@ -314,7 +268,7 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key) {
         uint32_t c = uint32_t(key.character);
         if (shift && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
         std::string typed;
-        appendCodePoint(typed, c);
+        platform::text::append_code_point(typed, c);
         replaceSelection(typed);
         return 1;
     }

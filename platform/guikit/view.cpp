@@ -495,6 +495,14 @@ void CFrame::enableTooltips(bool state, uint32_t delayMs) {
 }
 
 void CFrame::checkTooltip() {
+    // As a desktop does for a window in the background: no tooltip while
+    // another window (a dialog) has the keyboard, and the pointer's rest
+    // counts only from when this one has it again.
+    if (window && !window->isKeyWindow()) {
+        hideTooltip();
+        pointerRestSince = CVSTGUITimer::now();
+        return;
+    }
     if (!tooltipDelay || !pointerView || !shownTooltip.empty()) return;
     if (CVSTGUITimer::now() - pointerRestSince < tooltipDelay) return;
     const std::string text = pointerView->getTooltipText();
@@ -876,6 +884,13 @@ void CFrame::onWindowKeyUp(const VstKeyCode& key) {
 }
 void CFrame::onWindowExposed() {
     updateWindow(true);
+}
+void CFrame::onWindowResignedKey() {
+    // Gone from the window's pixels at once, before the dialog that took
+    // the keyboard takes input.
+    SharedPointer<CFrame> keep(this);
+    hideTooltip();
+    if (openFlag) invalidateDirtyViews();
 }
 void CFrame::onWindowIdle() {
     SharedPointer<CFrame> keep(this);

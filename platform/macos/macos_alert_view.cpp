@@ -3,6 +3,7 @@
 #include "macos_dialog_drawing.h"
 #include "macos_dialog_views.h"
 #include "macos_system.h"
+#include "utf8_text.h"
 
 #include <cairo.h>
 
@@ -178,18 +179,18 @@ bool text_line::key(const event& e) {
     };
     switch (e.key) {
         case virtual_key::back:
-            if (anchor == caret) anchor = previous_character(text, caret);
+            if (anchor == caret) anchor = platform::text::previous_boundary(text, caret);
             replace("");
             return true;
         case virtual_key::delete_forward:
-            if (anchor == caret) anchor = next_character(text, caret);
+            if (anchor == caret) anchor = platform::text::next_boundary(text, caret);
             replace("");
             return true;
         case virtual_key::left:
-            move(anchor != caret && !shift ? start() : previous_character(text, caret));
+            move(anchor != caret && !shift ? start() : platform::text::previous_boundary(text, caret));
             return true;
         case virtual_key::right:
-            move(anchor != caret && !shift ? end() : next_character(text, caret));
+            move(anchor != caret && !shift ? end() : platform::text::next_boundary(text, caret));
             return true;
         case virtual_key::home:
         case virtual_key::up:
@@ -209,7 +210,7 @@ bool text_line::key(const event& e) {
     }
     if (e.character < 32 || e.character == 127) return false;
     std::string typed;
-    append_character(typed, e.character);
+    platform::text::append_code_point(typed, e.character);
     replace(typed);
     return true;
 }

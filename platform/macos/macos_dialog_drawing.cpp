@@ -1,5 +1,7 @@
 #include "macos_dialog_drawing.h"
 
+#include "utf8_text.h"
+
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
@@ -96,7 +98,7 @@ std::vector<std::string> wrap(cairo_t* cr, const std::string& utf8, double width
                 // Too long for a line of its own: broken between characters.
                 std::string piece = line.empty() ? "" : line + " ";
                 for (size_t k = 0; k < word.size();) {
-                    const size_t next = next_character(word, k);
+                    const size_t next = platform::text::next_boundary(word, k);
                     const std::string more = piece + word.substr(k, next - k);
                     if (!piece.empty() && text_width(cr, more) > width) {
                         lines.push_back(piece);
@@ -119,7 +121,8 @@ std::vector<std::string> wrap(cairo_t* cr, const std::string& utf8, double width
 std::string shorten_at_start(cairo_t* cr, const std::string& utf8, double width) {
     if (text_width(cr, utf8) <= width) return utf8;
     const std::string ellipsis = "\xE2\x80\xA6";
-    for (size_t i = next_character(utf8, 0); i < utf8.size(); i = next_character(utf8, i)) {
+    for (size_t i = platform::text::next_boundary(utf8, 0); i < utf8.size();
+         i = platform::text::next_boundary(utf8, i)) {
         const std::string shorter = ellipsis + utf8.substr(i);
         if (text_width(cr, shorter) <= width) return shorter;
     }
@@ -185,38 +188,6 @@ void field_box(cairo_t* cr, const rect& r, bool focused) {
     const double inset = focused ? 1 : 0.5;
     cairo_rectangle(cr, r.x + inset, r.y + inset, r.width - 2 * inset, r.height - 2 * inset);
     cairo_stroke(cr);
-}
-
-size_t next_character(const std::string& s, size_t i) {
-    if (i >= s.size()) return s.size();
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    return i;
-}
-
-size_t previous_character(const std::string& s, size_t i) {
-    if (i == 0) return 0;
-    i = std::min(i, s.size()) - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    return i;
-}
-
-void append_character(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace platform::macos::detail::drawing

@@ -68,9 +68,4 @@ inline bool contains(const rect& r, double x, double y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
 }
 
-// UTF-8 steps over whole characters.
-size_t next_character(const std::string& s, size_t i);
-size_t previous_character(const std::string& s, size_t i);
-void append_character(std::string& s, char32_t c);
-
 }  // namespace platform::macos::detail::drawing

@@ -125,7 +125,11 @@ public:
 
 private:
     void open_folder(const std::string& folder);
+    // The default name again, its stem selected.
     void offer_first_name();
+    // Selects the name without its offered extension (all of a name that
+    // has none).
+    void select_stem();
     std::string save_as_label() const { return german_ ? "Speichern unter:" : "Save As:"; }
     std::string where_label() const { return german_ ? "Ort:" : "Where:"; }
     void select(int index);
@@ -145,6 +149,11 @@ private:
     std::string first_name_;
     text_line name_;
     bool field_focused_ = true;
+    // The next press into the name starts its edit: it keeps the stem
+    // selected instead of placing the caret. Set when the panel offers its
+    // name and when the list takes the focus; a press or a key in the name
+    // clears it.
+    bool press_keeps_stem_ = true;
     int selected_ = -1;
     int first_row_ = 0;
     int pressed_button_ = 0;  // 0 none, 1 Save, 2 Cancel, 3 enclosing folder

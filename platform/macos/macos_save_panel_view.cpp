@@ -1,6 +1,7 @@
 // The drawn save panel: a name, a folder and its entries, Save and Cancel.
 #include "macos_dialog_drawing.h"
 #include "macos_dialog_views.h"
+#include "utf8_text.h"
 
 #include <cairo.h>
 #include <dirent.h>
@@ -91,8 +92,13 @@ save_panel_view::save_panel_view(const save_panel_request& request, const std::s
 }
 
 void save_panel_view::offer_first_name() {
-    // The name without its extension is selected, ready to be typed over.
     name_.text = first_name_;
+    select_stem();
+    press_keeps_stem_ = true;
+}
+
+void save_panel_view::select_stem() {
+    // The name without its extension, ready to be typed over.
     name_.anchor = 0;
     name_.caret = name_.text.size();
     for (const auto& type : request_.types)
@@ -195,7 +201,8 @@ size_t save_panel_view::offset_in_name(double x) const {
     const double left = f.x + text_inset - name_scroll(cr, name_, f.width - 2 * text_inset);
     size_t best = 0;
     double distance = std::abs(x - left);
-    for (size_t i = next_character(name_.text, 0); i > 0 && i <= name_.text.size(); i = next_character(name_.text, i)) {
+    for (size_t i = text::next_boundary(name_.text, 0); i > 0 && i <= name_.text.size();
+         i = text::next_boundary(name_.text, i)) {
         const double d = std::abs(x - (left + text_width(cr, name_.text.substr(0, i))));
         if (d < distance) {
             best = i;
@@ -217,14 +224,24 @@ void save_panel_view::handle(const event& e) {
             if (!(e.buttons & button_left)) break;
             if (contains(name_field(), e.x, e.y)) {
                 field_focused_ = true;
-                if (e.click_count >= 2) {
+                // As the GUI kit's field: the press that starts the edit
+                // leaves the stem selected, so that typing replaces it.
+                if (press_keeps_stem_) {
+                    press_keeps_stem_ = false;
+                    select_stem();
+                } else if (e.click_count >= 3) {
                     name_.select_all();
+                } else if (e.click_count == 2) {
+                    const text::range word = text::word_at(name_.text, offset_in_name(e.x));
+                    name_.anchor = word.start;
+                    name_.caret = word.end;
                 } else {
                     name_.caret = offset_in_name(e.x);
                     if (!(e.modifiers & modifier_shift)) name_.anchor = name_.caret;
                 }
             } else if (contains(list(), e.x, e.y)) {
                 field_focused_ = false;
+                press_keeps_stem_ = true;
                 const int index = row_at(e.x, e.y);
                 if (index >= 0) {
                     select(index);
@@ -266,13 +283,15 @@ void save_panel_view::handle(const event& e) {
                     save();
             } else if (e.key == virtual_key::tab) {
                 field_focused_ = !field_focused_ || entries_.empty();
+                if (!field_focused_) press_keeps_stem_ = true;
                 if (!field_focused_ && selected_ < 0) select(0);
             } else if (field_focused_ ||
                        (e.character >= 32 && !(e.modifiers & (modifier_control | modifier_command)))) {
                 // Typing goes to the name, which is a name, not a path: the
-                // folder is chosen below it.
+                // folder is chosen below it. A key the name takes starts the
+                // edit as a first press would.
                 field_focused_ = true;
-                if (e.character != U'/') name_.key(e);
+                if (e.character != U'/' && name_.key(e)) press_keeps_stem_ = false;
             } else if (e.key == virtual_key::up || e.key == virtual_key::down) {
                 select(selected_ < 0 ? 0 : selected_ + (e.key == virtual_key::up ? -1 : 1));
             } else if (e.key == virtual_key::home || e.key == virtual_key::end) {

@@ -49,8 +49,23 @@ std::vector<rect>& screens_locked(state& s) {
     return s.screens;
 }
 
+// Makes `id` (0: none) the key window; the window that was key, still
+// showing, learns that another took the keyboard, so that it can put away
+// what it shows only while key.
+void set_key_locked(state& s, uint64_t id) {
+    if (s.key_window == id) return;
+    if (find_window(s, s.key_window)) {
+        event resigned;
+        resigned.kind = event_kind::resigned_key;
+        s.queue.emplace_back(s.key_window, resigned);
+        s.posted.notify_all();
+    }
+    s.key_window = id;
+}
+
 // When the key window goes away, its parent takes the keys back if it is
-// visible, as the desktop does for a dialog over a main window.
+// visible, as the desktop does for a dialog over a main window. The window
+// that went is not told: it shows nothing any more.
 void resign_key_locked(state& s, const window_record& w) {
     if (s.key_window != w.id) return;
     window_record* parent = find_window(s, w.parent);
@@ -118,7 +133,7 @@ window_ref key_window() {
 void set_key_window(window_ref window) {
     state& s = shared();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.key_window = find_window(s, id_of(window)) ? id_of(window) : 0;
+    set_key_locked(s, find_window(s, id_of(window)) ? id_of(window) : 0);
 }
 
 std::vector<rect> screens() {
@@ -231,7 +246,7 @@ void window_make_key_and_order_front(window_ref window) {
     window_record* w = find_window(s, id_of(window));
     if (!w || w->closed) return;
     w->visible = true;
-    s.key_window = w->id;
+    set_key_locked(s, w->id);
     detail::display::show(*w);
 }
 
@@ -442,7 +457,7 @@ int deliver_pending_events() {
             id = s.queue.front().first;
             e = s.queue.front().second;
             s.queue.pop_front();
-            if (s.modal_dialog && id != s.modal_dialog) {
+            if (s.modal_dialog && id != s.modal_dialog && e.kind != event_kind::resigned_key) {
                 // The dialog is the key window and takes every keystroke:
                 // without a window manager the X server sends keys to the
                 // window under the pointer, which may be the one below.

@@ -54,7 +54,9 @@ int application_load_count();
 
 // The window that receives key events; a host sets it to its main window.
 // A window becomes key when it is ordered front; when the key window is
-// hidden, closed or released, its parent becomes key again if visible.
+// hidden, closed or released, its parent becomes key again if visible. A
+// window from which another takes the keyboard (ordered front, or set by
+// the host) is told so by a resigned_key event.
 window_ref key_window();
 void set_key_window(window_ref window);
 
@@ -160,6 +162,8 @@ enum class event_kind {
     key_down,
     key_up,
     close_request,  // the close button; the window closes after the sink saw it
+    resigned_key,   // another window took the keyboard (no position); it reaches
+                    // the window also while a modal dialog takes all input
 };
 
 enum mouse_button : unsigned { button_left = 1, button_right = 2, button_middle = 4 };

@@ -1,6 +1,5 @@
 #include "kv_source/kv1_parameter.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -111,17 +110,12 @@ void cparameter_v1::set_param_value(param_value v, bool from_host) {
         case param_boolean:
             next.value.b = v.value.b != 0 ? 1 : 0;
             break;
-        case param_color: {
-            // Each channel into 0..1, as the other kinds into their range; a
-            // colour with a NaN channel is no colour and changes nothing.
-            float channels[4] = {v.value.argb.alpha, v.value.argb.red, v.value.argb.green, v.value.argb.blue};
-            for (float& c : channels) {
-                if (std::isnan(c)) return;
-                c = std::min(std::max(c, 0.0f), 1.0f);
-            }
-            next.value.argb = param_argb{channels[0], channels[1], channels[2], channels[3]};
+        case param_color:
+            // Not clamped: a channel pinned to 0 or 1 would make another
+            // colour than the one given. The check below refuses the whole
+            // colour when a channel lies outside 0..1 or is NaN.
+            next.value.argb = v.value.argb;
             break;
-        }
         default:
             return;
     }

@@ -21,8 +21,9 @@ public:
     param_value get_param_value() override;
     // Takes only the value slot of v: the parameter keeps its own type,
     // default and range, so a stored record cannot replace them. Numbers are
-    // clamped into the range and colour channels into 0..1; a NaN (in any
-    // channel of a colour) leaves the old value and sends nothing.
+    // clamped into the range; colours are never clamped: one with a channel
+    // outside 0..1 is refused. A refused value (also a NaN number or a NaN
+    // colour channel) leaves the old one and sends nothing.
     void set_param_value(param_value v, bool from_host) override;
     param_value get_previous_param_value() override;
     bool is_dirty() override;

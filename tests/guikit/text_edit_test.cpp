@@ -242,3 +242,47 @@ TEST(TextEditSelection, TheSelectionIsDrawnAndALongTextScrollsToTheCaret) {
     s.click(s.xAt(4));
     EXPECT_EQ(s.field->getCaret(), 4u) << "after Home the start is in view again";
 }
+
+// Leaving a field whose text did not change is no edit: the listener hears
+// nothing, whichever way the field is left. A changed text is reported once.
+TEST(TextEditSelection, LeavingAnUnchangedFieldReportsNothing) {
+    struct Case {
+        const char* gesture;
+        std::function<void(FieldScene&)> act;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"Return", [](FieldScene& s) { s.keys(VKEY_RETURN); }, {}},
+        {"keypad Enter", [](FieldScene& s) { s.keys(VKEY_ENTER); }, {}},
+        {"Tab", [](FieldScene& s) { s.keys(VKEY_TAB); }, {}},
+        {"Shift+Tab", [](FieldScene& s) { s.keys(VKEY_TAB, 1, MODIFIER_SHIFT); }, {}},
+        {"a click elsewhere", [](FieldScene& s) { s.click(380); }, {}},
+        {"a click into the other field", [](FieldScene& s) { s.click(20); }, {}},
+        {"typed and taken back",
+         [](FieldScene& s) {
+             s.keys(VKEY_END);
+             s.type("x");
+             s.keys(VKEY_BACK);
+             s.keys(VKEY_RETURN);
+         },
+         {}},
+        {"a changed text",
+         [](FieldScene& s) {
+             s.keys(VKEY_END);
+             s.type("5");
+             s.keys(VKEY_RETURN);
+         },
+         {"begin 2", "value 2 0", "end 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        FieldScene s("58.8");
+        s.click(s.xAt(2));
+        ASSERT_TRUE(s.field->isBeingEdited());
+        s.listener.clear();
+        c.act(s);
+        EXPECT_FALSE(s.field->isBeingEdited());
+        EXPECT_EQ(s.listener.events, c.heard);
+        EXPECT_EQ(s.field->getText(), c.heard.empty() ? "58.8" : "58.85");
+    }
+}

@@ -1,8 +1,11 @@
 // The drawn alert and save panel without a window: what keys and clicks
 // answer, what the panel lists and chooses, and their pictures (written to
 // platform-screens/ for a person to look at).
+#include "macos_dialog_drawing.h"
 #include "macos_dialog_views.h"
 #include "plain_support.h"
+
+#include <cairo.h>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +332,125 @@ TEST(DrawnSavePanel, TheNameFieldEditsAsADesktopField) {
     click(panel, pm::rect{panel.name_field().x + 1, panel.name_field().y, 4, panel.name_field().height});
     panel.handle(typed(U'_'));
     EXPECT_EQ(panel.name(), "_abcd");
+}
+
+namespace {
+
+// x in the panel of the boundary after the first n bytes of the name, as
+// the field draws it: 13-point text 6 points inside the field.
+double name_x(const pd::save_panel_view& panel, size_t n) {
+    cairo_t* cr = pd::drawing::measuring_context();
+    pd::drawing::use_font(cr, pd::drawing::face::regular, 13);
+    const double width = pd::drawing::text_width(cr, panel.name().substr(0, n));
+    cairo_destroy(cr);
+    return panel.name_field().x + 6 + width;
+}
+
+// A press (and release) into the name field at x, count times in a row as
+// the window services count double and triple clicks.
+void click_name(pd::save_panel_view& panel, double x, int count = 1, unsigned modifiers = 0) {
+    const pm::rect f = panel.name_field();
+    for (int i = 1; i <= count; ++i) {
+        pm::event e = mouse(pm::event_kind::mouse_down, pm::rect{x, f.y, 0, f.height}, i);
+        e.modifiers = modifiers;
+        panel.handle(e);
+        e.kind = pm::event_kind::mouse_up;
+        panel.handle(e);
+    }
+}
+
+}  // namespace
+
+// The name field selects as the GUI kit's field does: the press that starts
+// editing it keeps the name's stem selected, so that typing replaces it;
+// later clicks place the caret, select a word or everything.
+TEST(DrawnSavePanel, EachPressIntoTheNameLeavesWhatTypingReplaces) {
+    lut_folder luts;
+    struct Case {
+        const char* gesture;
+        const char* name;  // the default name
+        std::function<void(pd::save_panel_view&)> act;
+        const char* typed;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {"a first click right of the name keeps the stem", "look.cube",
+         [](pd::save_panel_view& p) { click_name(p, p.name_field().x + p.name_field().width - 10); }, "nav",
+         "nav.cube"},
+        {"a first click into the middle keeps the stem", "look.cube",
+         [](pd::save_panel_view& p) { click_name(p, name_x(p, 2)); }, "nav", "nav.cube"},
+        {"a first click keeps all of a name without an offered extension", "Unbenannt",
+         [](pd::save_panel_view& p) { click_name(p, p.name_field().x + p.name_field().width - 10); }, "nav", "nav"},
+        {"a second click places the caret", "look.cube",
+         [](pd::save_panel_view& p) {
+             click_name(p, name_x(p, 2));
+             click_name(p, name_x(p, 2));
+         },
+         "_", "lo_ok.cube"},
+        {"Shift+click extends from the caret", "look.cube",
+         [](pd::save_panel_view& p) {
+             click_name(p, name_x(p, 1));
+             click_name(p, name_x(p, 1));
+             click_name(p, name_x(p, 3), 1, pm::modifier_shift);
+         },
+         "X", "lXk.cube"},
+        {"a double click selects the word", "warm look.cube",
+         [](pd::save_panel_view& p) {
+             click_name(p, name_x(p, 1));
+             click_name(p, name_x(p, 7), 2);
+         },
+         "tone", "warm tone.cube"},
+        {"a double click on a dot selects the dot alone", "warm look.cube",
+         [](pd::save_panel_view& p) {
+             click_name(p, name_x(p, 1));
+             click_name(p, name_x(p, 9) + 1, 2);
+         },
+         "-", "warm look-cube"},
+        {"a triple click selects everything", "warm look.cube",
+         [](pd::save_panel_view& p) {
+             click_name(p, name_x(p, 1));
+             click_name(p, name_x(p, 7), 3);
+         },
+         "x", "x"},
+        {"the first press after the list had the focus keeps the stem", "look.cube",
+         [](pd::save_panel_view& p) {
+             click_name(p, name_x(p, 1));
+             click_name(p, name_x(p, 1));
+             click(p, p.row_rect(0));  // a folder: the name stays
+             click_name(p, name_x(p, 2));
+         },
+         "nav", "nav.cube"},
+        {"a file picked in the list: the first press keeps its stem", "look.cube",
+         [](pd::save_panel_view& p) {
+             click(p, p.row_rect(4));  // warm.cube
+             click_name(p, name_x(p, 2));
+         },
+         "cold", "cold.cube"},
+        {"Tab to the list and back: the first press keeps the stem", "look.cube",
+         [](pd::save_panel_view& p) {
+             click_name(p, name_x(p, 1));
+             click_name(p, name_x(p, 1));
+             p.handle(key(pm::virtual_key::tab));
+             p.handle(key(pm::virtual_key::tab));
+             click_name(p, name_x(p, 2));
+         },
+         "nav", "nav.cube"},
+        {"after typing, a click places the caret", "look.cube",
+         [](pd::save_panel_view& p) {
+             p.handle(typed(U'w'));
+             click_name(p, name_x(p, 1));
+         },
+         "_", "w_.cube"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        pm::save_panel_request request = export_request;
+        request.default_name = c.name;
+        pd::save_panel_view panel(request, luts.dir.path(), false);
+        c.act(panel);
+        for (const char* t = c.typed; *t; ++t) panel.handle(typed(char32_t(*t)));
+        EXPECT_EQ(panel.name(), c.result);
+    }
 }
 
 TEST(DrawnSavePanel, TheWheelAndTheArrowsScrollALongFolder) {

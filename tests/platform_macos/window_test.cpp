@@ -1,4 +1,5 @@
 // Windows, their content views, events and backing images, headless.
+#include "macos_internal.h"
 #include "macos_run_loop.h"
 #include "macos_window.h"
 #include "plain_support.h"
@@ -8,9 +9,12 @@
 #include <png.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace pm = platform::macos;
+namespace pd = platform::macos::detail;
 
 namespace {
 
@@ -92,6 +96,58 @@ TEST(MacosWindow, KeyReturnsToTheVisibleParent) {
     EXPECT_EQ(pm::key_window(), nullptr);
     pm::window_release(main);
     pm::window_release(other);
+}
+
+// A window from which another takes the keyboard is told so, once; also
+// while a modal dialog drops the input of every other window. A window that
+// goes away shows nothing any more and is not told.
+TEST(MacosWindow, AWindowAnotherTakesTheKeyboardFromIsTold) {
+    pm::window_ref main = make_window(), dialog = make_window();
+    pm::window_set_released_when_closed(dialog, false);
+    pm::window_add_child(main, dialog);
+    std::vector<std::string> told;
+    for (pm::window_ref w : {main, dialog})
+        pm::window_set_event_sink(w, [&told, w, main](const pm::event& e) {
+            const std::string name = w == main ? "main" : "dialog";
+            if (e.kind == pm::event_kind::resigned_key) told.push_back(name);
+            if (e.kind == pm::event_kind::mouse_down) told.push_back(name + " pressed");
+        });
+    pm::window_make_key_and_order_front(main);
+    pm::deliver_pending_events();
+    told.clear();
+    struct step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> told;
+    };
+    const step steps[] = {
+        {"the same window again", [&] { pm::window_make_key_and_order_front(main); }, {}},
+        {"a dialog ordered front", [&] { pm::window_make_key_and_order_front(dialog); }, {"main"}},
+        {"the dialog hidden", [&] { pm::window_order_out(dialog); }, {}},
+        {"the host's choice", [&] { pm::set_key_window(dialog); }, {"main"}},
+        {"the dialog closed", [&] { pm::window_close(dialog); }, {}},
+        {"no key window", [&] { pm::set_key_window(nullptr); }, {"main"}},
+    };
+    for (const step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.act();
+        pm::deliver_pending_events();
+        EXPECT_EQ(told, st.told);
+        told.clear();
+    }
+    // While a drawn dialog takes all input, the window below still learns
+    // that it lost the keyboard; a click on it is dropped.
+    pm::window_ref modal = make_window();
+    pm::window_make_key_and_order_front(main);
+    const pm::window_ref before = pd::swap_modal_dialog(modal);
+    pm::window_make_key_and_order_front(modal);
+    pm::window_post_event(main, pm::event{pm::event_kind::mouse_down});
+    pm::deliver_pending_events();
+    EXPECT_EQ(told, std::vector<std::string>{"main"});
+    pd::swap_modal_dialog(before);
+    pm::window_release(modal);
+    pm::window_release(dialog);
+    pm::window_release(main);
 }
 
 TEST(MacosWindow, OrderOutKeepsTheWindow) {

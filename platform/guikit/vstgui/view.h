@@ -258,6 +258,8 @@ public:
     virtual void onWindowExposed() = 0;
     // One turn of the window's event loop: timers and redraws.
     virtual void onWindowIdle() = 0;
+    // Another window (a dialog) took the keyboard from this one.
+    virtual void onWindowResignedKey() = 0;
 };
 
 class IFrameWindow {
@@ -271,6 +273,9 @@ public:
     virtual void setCursor(CCursorType cursor) = 0;
     // The window services' own handle of the window (parent of dialogs).
     virtual void* getNativeWindow() { return nullptr; }
+    // Whether the window has the keyboard now; a window that cannot tell
+    // counts as having it.
+    virtual bool isKeyWindow() { return true; }
 };
 
 // The window of a native view: what the window services provide for a
@@ -394,6 +399,7 @@ private:
     void onWindowKeyUp(const VstKeyCode& key) override;
     void onWindowExposed() override;
     void onWindowIdle() override;
+    void onWindowResignedKey() override;
     CPoint fromWindow(const CPoint& p) const { return {p.x / zoom, p.y / zoom}; }
     void updatePointerView(const CPoint& where, const CButtonState& buttons);
     // Visits the observers (hooks) in order until visit answers true; entries

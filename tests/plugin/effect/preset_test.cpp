@@ -408,10 +408,9 @@ TEST(PresetReader, ElementRules) {
         {"four-number colour", element("Tint", tint, "color", "[1, 0.125, 0.5, 1]"), with([](auto& v) {
              v.tint = {1.0f, 0.125f, 0.5f, 1.0f};
          })},
-        {"colour out of range clamped by the parameter", element("Tint", tint, "color", "[1, 2, 0.5, -1]"),
-         with([](auto& v) {
-             v.tint = {1.0f, 1.0f, 0.5f, 0.0f};
-         })},
+        // Colours are never clamped: the parameter refuses them and keeps its default.
+        {"colour out of range refused by the parameter", element("Tint", tint, "color", "[1, 2, 0.5, -1]"), {}},
+        {"colour with one channel of 1.5 refused", element("Tint", tint, "color", "[1, 0.125, 1.5, 1]"), {}},
         {"continuous from an integer", element("Gain", gain, "continuous", "3"), with([](auto& v) { v.gain = 3.0f; })},
         {"continuous beyond float range is clamped", element("Gain", gain, "continuous", "1e300"),
          with([](auto& v) { v.gain = 10.0f; })},

@@ -101,34 +101,45 @@ TEST(Kv1Parameter, RecordsOfAnotherTypeAreIgnored) {
     EXPECT_TRUE(f.host->events.empty());
 }
 
-// Colour channels are clamped into 0..1 as numbers are into their range; a
-// NaN in any channel leaves the old colour and sends nothing.
-TEST(Kv1Parameter, ColoursAreClampedAndNaNChangesNothing) {
+// Colours are never clamped: a channel outside 0..1 (or NaN) refuses the
+// whole colour, which leaves the old one, sends nothing and spares the view.
+// The bounds themselves are colours.
+TEST(Kv1Parameter, ColoursWithAChannelOutsideZeroToOneAreRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct row {
         kv1::param_argb set;
         bool accepted;
-        kv1::param_argb stored;
     };
     const row rows[] = {
-        {{1.0f, 0.25f, 0.5f, 0.75f}, true, {1.0f, 0.25f, 0.5f, 0.75f}},
-        {{1.0f, 1.5f, -0.01f, 0.5f}, true, {1.0f, 1.0f, 0.0f, 0.5f}},
-        {{2.0f, inf, -inf, 0.0f}, true, {1.0f, 1.0f, 0.0f, 0.0f}},
-        {{1.0f, nan, 0.5f, 0.5f}, false, {1.0f, 0.0f, 0.0f, 0.0f}},
-        {{nan, 0.5f, 0.5f, 0.5f}, false, {1.0f, 0.0f, 0.0f, 0.0f}},
-        {{1.0f, 0.5f, 0.5f, -nan}, false, {1.0f, 0.0f, 0.0f, 0.0f}},
+        {{1.0f, 0.25f, 0.5f, 0.75f}, true},  {{0.0f, 1.0f, 0.0f, 1.0f}, true},     {{1.0f, 1.5f, 0.5f, 0.5f}, false},
+        {{1.0f, 0.5f, -0.01f, 0.5f}, false}, {{1.0f, 0.5f, 0.5f, 1.0001f}, false}, {{2.0f, 0.5f, 0.5f, 0.5f}, false},
+        {{1.0f, inf, 0.5f, 0.5f}, false},    {{1.0f, 0.5f, -inf, 0.5f}, false},    {{1.0f, nan, 0.5f, 0.5f}, false},
+        {{nan, 0.5f, 0.5f, 0.5f}, false},    {{1.0f, 0.5f, 0.5f, -nan}, false},
     };
+    const kv1::param_argb start{1.0f, 0.0f, 0.0f, 0.0f};
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.set.alpha << " " << r.set.red << " " << r.set.green << " " << r.set.blue);
-        typed_fixture f;
-        f.component->colour->set_value(r.set, false);
-        const kv1::param_argb now = f.component->colour->get_value();
-        EXPECT_EQ(now.alpha, r.stored.alpha);
-        EXPECT_EQ(now.red, r.stored.red);
-        EXPECT_EQ(now.green, r.stored.green);
-        EXPECT_EQ(now.blue, r.stored.blue);
-        EXPECT_EQ(f.host->events.size(), r.accepted ? 1u : 0u);
+        // Through the typed setter and through a whole record.
+        for (bool as_record : {false, true}) {
+            typed_fixture f;
+            if (as_record) {
+                kv1::param_value v = f.component->colour->get_param_value();
+                v.value.argb = r.set;
+                f.component->colour->set_param_value(v, true);
+            } else {
+                f.component->colour->set_value(r.set, false);
+            }
+            const kv1::param_argb now = f.component->colour->get_value();
+            const kv1::param_argb expected = r.accepted ? r.set : start;
+            EXPECT_EQ(now.alpha, expected.alpha);
+            EXPECT_EQ(now.red, expected.red);
+            EXPECT_EQ(now.green, expected.green);
+            EXPECT_EQ(now.blue, expected.blue);
+            EXPECT_EQ(f.host->events.size(), r.accepted ? 1u : 0u);
+            EXPECT_EQ(f.view->shown.size(), r.accepted ? 1u : 0u);
+            EXPECT_EQ(f.component->colour->get_is_reset(), !r.accepted);
+        }
     }
 }
 

@@ -2,10 +2,16 @@
 // Point, Delete All, the fall-off switch, buttons at exactly 0.5 and the
 // value fields.
 #include "editor_fixture.h"
+#include "kit_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +203,84 @@ TEST(EditorActions, AColourSliderWritesItsColour) {
     EXPECT_GT(after.red + after.green + after.blue, 1.3f) << "lighter";
     EXPECT_EQ(after.alpha, 1.f);
     EXPECT_EQ(e.ui->luma_field[0]->getText(), std::to_string(int(e.ui->luma_slider[0]->getValue() * 100.0)));
+}
+
+// Every parameter's whole record, to see that nothing moved.
+std::vector<kv1::param_value> all_values(const editor& e) {
+    std::vector<kv1::param_value> out;
+    for (int i = 0; i < e.component->get_parameter_count(); ++i)
+        out.push_back(e.component->get_parameter(i)->get_param_value());
+    return out;
+}
+
+bool same_records(const std::vector<kv1::param_value>& a, const std::vector<kv1::param_value>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(kv1::param_value)) == 0;
+}
+
+// The value fields of the selected point and of the skin-tone and global
+// panels.
+std::vector<CTextEdit*> value_fields(const editor& e) {
+    return {e.ui->hue_field[0],          e.ui->chroma_field[0], e.ui->luma_field[0],  e.ui->hue_field[1],
+            e.ui->chroma_field[1],       e.ui->luma_field[1],   e.ui->radius_field,   e.ui->protect_field,
+            e.ui->boost_field,           e.ui->skin_hue_field,  e.ui->contrast_field, e.ui->global_chroma_field,
+            e.ui->global_luminance_field};
+}
+
+// A value field shows its value rounded; passing through the fields with
+// Tab, Return or a click elsewhere, typing nothing, changes no parameter.
+// The point's colours and the contrast are ones the shown text cannot
+// carry exactly.
+TEST(EditorActions, PassingThroughTheValueFieldsChangesNoParameter) {
+    struct gesture {
+        const char* what;
+        std::function<void(const editor&)> act;
+    };
+    const gesture gestures[] = {
+        {"Tab through every field, round to the first again",
+         [](const editor& e) {
+             const std::vector<CTextEdit*> fields = value_fields(e);
+             e.click(fields[0]);
+             std::set<CView*> visited{e.frame()->getFocusView()};
+             do {
+                 kit_test::key(e.frame(), 0, VKEY_TAB);
+                 visited.insert(e.frame()->getFocusView());
+             } while (e.frame()->getFocusView() != fields[0] && visited.size() < 100);
+             for (CTextEdit* field : fields) EXPECT_EQ(visited.count(field), 1u) << "Tab missed a field";
+         }},
+        {"a click into each field, then Return",
+         [](const editor& e) {
+             for (CTextEdit* field : value_fields(e)) {
+                 e.click(field);
+                 ASSERT_EQ(e.frame()->getFocusView(), field);
+                 kit_test::key(e.frame(), 0, VKEY_RETURN);
+             }
+         }},
+        {"a click into each field, then a click elsewhere",
+         [](const editor& e) {
+             for (CTextEdit* field : value_fields(e)) {
+                 e.click(field);
+                 ASSERT_EQ(e.frame()->getFocusView(), field);
+                 e.click_at(CPoint(2, 2));
+                 ASSERT_EQ(e.frame()->getFocusView(), nullptr);
+             }
+         }},
+    };
+    for (const gesture& g : gestures) {
+        SCOPED_TRACE(g.what);
+        editor e(1920, 1080);  // the whole column visible
+        e.colour("Target", 0)->set_value({1, 0xEE / 255.f, 0x97 / 255.f, 0x3F / 255.f}, true);
+        e.colour("Source", 0)->set_value({1, 0xED / 255.f, 0x9B / 255.f, 0x3E / 255.f}, true);
+        e.param<kv1::cparameter_continuous_v1>("Global Contrast")->set_value(58.75f, true);
+        e.select(0);
+        const std::vector<kv1::param_value> before = all_values(e);
+        e.host->events.clear();
+        g.act(e);
+        EXPECT_TRUE(same_records(all_values(e), before));
+        EXPECT_EQ(e.colour("Source", 0)->get_value().red, 0xED / 255.f);
+        EXPECT_EQ(e.colour("Target", 0)->get_value().blue, 0x3F / 255.f);
+        EXPECT_EQ(e.param<kv1::cparameter_continuous_v1>("Global Contrast")->get_value(), 58.75f);
+        EXPECT_TRUE(e.host->events.empty()) << e.host->events.size() << " parameter events";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "xvfb_server.h"
 
 #include "controls/controls_fixtures.h"
+#include "macos_dialogs.h"
 #include "macos_run_loop.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -106,30 +108,49 @@ grabbed shown_when_settled(x_client& x, xcb_window_t w, const grabbed& expected)
     return shown;
 }
 
-TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick) {
-    // The window services connect to the display of their first window, once
-    // per process: no window of another case may come first.
-    if (test_process::ran_in_own_process()) return;
-    test_support::xvfb server("1920x1080x24");
-    if (server.name().empty()) GTEST_SKIP() << "no Xvfb could be started";
-    // Before the first window: the window services connect to the display once.
-    plain_support::scoped_env display("DISPLAY", server.name().c_str());
-    x_client x(server.name());
-    ASSERT_TRUE(x.ok());
+// The editor open on an X server of the test's own, its window found there
+// by a second client. The window services connect to the display of their
+// first window, once per process: a case that uses it runs in its own.
+struct editor_on_x_server {
+    test_support::xvfb server{"1920x1080x24"};
+    std::optional<plain_support::scoped_env> display;
+    std::optional<x_client> x;
+    std::optional<editor> e;
+    mac::window_ref window = nullptr;
+    mac::backing_image backing;
+    xcb_window_t w = 0;
+    bool server_runs() const { return !server.name().empty(); }
+    // True once the editor's window shows on the server.
+    bool open() {
+        // Before the first window: the window services connect to the display once.
+        display.emplace("DISPLAY", server.name().c_str());
+        x.emplace(server.name());
+        if (!x->ok()) return false;
+        e.emplace(1920, 1080);
+        if (!e->frame()) return false;
+        window = static_cast<mac::window_ref>(e->window->ns_window);
+        backing = mac::window_backing_image(window);
+        w = x->find_window(backing.width, backing.height);
+        return w != 0;
+    }
+};
 
-    editor e(1920, 1080);
-    ASSERT_TRUE(e.frame());
+TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick) {
+    if (test_process::ran_in_own_process()) return;
+    editor_on_x_server on;
+    if (!on.server_runs()) GTEST_SKIP() << "no Xvfb could be started";
+    ASSERT_TRUE(on.open()) << "the editor's window is not on the X server";
+    editor& e = *on.e;
+    x_client& x = *on.x;
+    const xcb_window_t w = on.w;
+    const mac::backing_image backing = on.backing;
+    ASSERT_GT(backing.width, 1000);
     kv1::image picture;
     std::vector<uint8_t> pixels;
     editor_test::fill_test_image(picture, pixels, 640, 360);
     e.ui->set_preview_image(picture);
     e.ui->idle();
     e.frame()->invalidateDirtyViews();
-
-    const mac::backing_image backing = mac::window_backing_image(static_cast<mac::window_ref>(e.window->ns_window));
-    ASSERT_GT(backing.width, 1000);
-    const xcb_window_t w = x.find_window(backing.width, backing.height);
-    ASSERT_NE(w, 0u) << "the editor's window is not on the X server";
 
     struct step {
         const char* name;
@@ -163,6 +184,88 @@ TEST(EditorX11Window, ShowsTheOffscreenPixelsAfterOpeningAndAfterAClick) {
         EXPECT_EQ(d.count, 0) << "differing pixels within " << d.box.left << "," << d.box.top << " - " << d.box.right
                               << "," << d.box.bottom;
     }
+}
+
+// A tooltip of the top bar shows in the window; an alert that opens over
+// the editor takes it away before the person can answer, and while the
+// alert is up no tooltip shows, however long the pointer rests over the
+// button.
+TEST(EditorX11Window, AnAlertTakesTheTooltipAwayAndNoneShowsWhileItIsUp) {
+    if (test_process::ran_in_own_process()) return;
+    editor_on_x_server on;
+    if (!on.server_runs()) GTEST_SKIP() << "no Xvfb could be started";
+    ASSERT_TRUE(on.open()) << "the editor's window is not on the X server";
+    CFrame* frame = on.e->frame();
+
+    // The pointer comes to rest on the reset button of the top bar.
+    const double zoom = frame->getZoom();
+    const CPoint at = on.e->centre(on.e->ui->toolbar->reset_button);
+    mac::event moved;
+    moved.kind = mac::event_kind::mouse_moved;
+    moved.x = at.x * zoom;
+    moved.y = at.y * zoom;
+    mac::window_post_event(on.window, moved);
+    mac::run_loop_turn(0);
+    // The tooltip's box lies 18 to 34 points below the pointer; this pixel
+    // is inside it, in window pixels.
+    const int tip_x = int((at.x + 3) * zoom), tip_y = int((at.y + 26) * zoom);
+    const auto shown_at_tip = [&] { return on.x->pixel(on.w, tip_x, tip_y); };
+    const uint32_t tooltip_yellow = 0xFFFFE1;
+    // Reads the window until the pixel is (or is not) the tooltip's, within a
+    // bounded number of turns: the server takes the drawing on another
+    // connection.
+    const auto settles = [&](bool yellow) {
+        for (int turn = 0; turn < 200; ++turn) {
+            if ((shown_at_tip() == tooltip_yellow) == yellow) return true;
+            mac::run_loop_turn(0);
+        }
+        return false;
+    };
+    ASSERT_TRUE(settles(false));
+    mac::sleep_seconds(4.5);
+    for (int turn = 0; turn < 5; ++turn) mac::run_loop_turn(0);
+    ASSERT_FALSE(frame->getShownTooltip().empty());
+    ASSERT_TRUE(settles(true)) << "the tooltip shows in the window";
+
+    // The alert, as the top bar's question opens it; acted on from inside
+    // its loop once its window shows.
+    const mac::alert_request question{"Huvola", "Are you sure you want to delete the selected preset (Warm)?",
+                                      "Cancel"};
+    bool acted = false;
+    int turns = 0;
+    mac::set_run_loop_hook([&] {
+        if (acted || ++turns > 3000) {
+            if (!acted) {
+                acted = true;
+                ADD_FAILURE() << "the alert did not show";
+                mac::event close;
+                close.kind = mac::event_kind::close_request;
+                mac::window_post_event(mac::key_window(), close);
+            }
+            return;
+        }
+        const mac::window_ref alert = mac::key_window();
+        if (alert == on.window || !alert) return;
+        const mac::backing_image a = mac::window_backing_image(alert);
+        const xcb_window_t alert_x = on.x->find_window(a.width, a.height);
+        if (!alert_x) return;
+        acted = true;
+        // What is queued is delivered, as the alert's loop does next, before
+        // any timer ran: the tooltip is gone from the state and from the
+        // window before the alert takes input.
+        mac::deliver_pending_events();
+        EXPECT_EQ(frame->getShownTooltip(), "");
+        EXPECT_TRUE(settles(false)) << "the tooltip is still drawn over the editor";
+        // The pointer keeps resting on the button: no new tooltip.
+        mac::sleep_seconds(5);
+        for (int turn = 0; turn < 5; ++turn) mac::run_loop_turn(0);
+        EXPECT_EQ(frame->getShownTooltip(), "");
+        EXPECT_NE(shown_at_tip(), tooltip_yellow);
+        on.x->key(alert_x, 0xff1b);
+    });
+    EXPECT_FALSE(mac::run_alert(question));
+    mac::set_run_loop_hook({});
+    EXPECT_TRUE(acted);
 }
 
 }  // namespace
