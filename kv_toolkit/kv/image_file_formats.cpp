@@ -29,55 +29,49 @@ bool is_camera_raw_file(const QString& path) {
                        [&suffix](const QString& pattern) { return pattern.mid(2) == suffix; });
 }
 
-namespace {
-
-struct format_extensions {
-    int format;
-    const char* extensions;
-};
-
-// FreeImage's formats by the extensions of their files.
-const format_extensions extension_table[] = {
-    {0, "bmp"},
-    {1, "ico"},
-    {2, "jpg,jpeg,jpe,jfif"},
-    {3, "jng"},
-    {4, "koala,koa"},
-    {5, "lbm,iff"},
-    {6, "mng"},
-    {7, "pbm,pnm"},
-    {8, "pbmraw"},
-    {9, "pcd"},
-    {10, "pcx"},
-    {11, "pgm"},
-    {12, "pgmraw"},
-    {13, "png"},
-    {14, "ppm"},
-    {15, "ppmraw"},
-    {16, "ras"},
-    {17, "tga,icb,vda,vst"},
-    {18, "tiff,tif"},
-    {19, "wbmp"},
-    {20, "psd"},
-    {21, "cut"},
-    {22, "xbm,bm"},
-    {23, "xpm,pm"},
-    {24, "dds"},
-    {25, "gif"},
-    {26, "hdr"},
-    {27, "faxg3,g3"},
-    {28, "sgi,bw,rgb,rgba"},
-    {29, "exr"},
-    {30, "j2k,j2c"},
-    {31, "jp2,jpf,jpm,jpg2,jpx,jpc,mj2"},
-    {32, "pfm"},
-    {33, "pict,pic,pct"},
-    {34, "raw"},
-    {35, "webp"},
-    {36, "jxr,hdp,wdp"},
-};
-
-}  // namespace
+const std::vector<freeimage_format_extensions>& freeimage_extension_table() {
+    // FreeImage's formats by the extensions of their files.
+    static const std::vector<freeimage_format_extensions> table = {
+        {0, "bmp"},
+        {1, "ico"},
+        {2, "jpg,jpeg,jpe,jfif"},
+        {3, "jng"},
+        {4, "koala,koa"},
+        {5, "lbm,iff"},
+        {6, "mng"},
+        {7, "pbm,pnm"},
+        {8, "pbmraw"},
+        {9, "pcd"},
+        {10, "pcx"},
+        {11, "pgm"},
+        {12, "pgmraw"},
+        {13, "png"},
+        {14, "ppm"},
+        {15, "ppmraw"},
+        {16, "ras"},
+        {17, "tga,icb,vda,vst"},
+        {18, "tiff,tif"},
+        {19, "wbmp"},
+        {20, "psd"},
+        {21, "cut"},
+        {22, "xbm,bm"},
+        {23, "xpm,pm"},
+        {24, "dds"},
+        {25, "gif"},
+        {26, "hdr"},
+        {27, "faxg3,g3"},
+        {28, "sgi,bw,rgb,rgba"},
+        {29, "exr"},
+        {30, "j2k,j2c"},
+        {31, "jp2,jpf,jpm,jpg2,jpx,jpc,mj2"},
+        {32, "pfm"},
+        {33, "pict,pic,pct"},
+        {34, "raw"},
+        {35, "webp"},
+        {36, "jxr,hdp,wdp"},
+    };
+    return table;
+}
 
 int FreeImage_get_file_type(const QString& path) {
     image_freeimage::init();
@@ -93,7 +87,7 @@ int FreeImage_get_file_type(const QString& path) {
               << ": " << extension << " "
               << "(int)ret"
               << ": " << signature << " " << std::endl;
-    for (const format_extensions& entry : extension_table)
+    for (const freeimage_format_extensions& entry : freeimage_extension_table())
         if (QString::fromLatin1(entry.extensions).split(',').contains(extension)) return entry.format;
     return signature;
 }

@@ -19,10 +19,20 @@ const QStringList& raw_file_patterns();
 bool is_camera_raw_file(const QString& path);
 
 // FreeImage's format identifier of the file: its signature, else its
-// extension; -1 when neither is known. Without a known signature the line
-// "ending: <extension> (int)ret: <signature result> " goes to standard
-// output.
+// extension (freeimage_extension_table); -1 when neither is known. Without a
+// known signature the line "ending: <extension> (int)ret: <signature result> "
+// goes to standard output.
 int FreeImage_get_file_type(const QString& path);
+
+// A row of the extension table of FreeImage_get_file_type: FreeImage's format
+// identifier and the lower-case extensions of its files, separated by commas.
+struct freeimage_format_extensions {
+    int format;
+    const char* extensions;
+};
+
+// The table, by format identifier (0 to 36); built on first use.
+const std::vector<freeimage_format_extensions>& freeimage_extension_table();
 
 // The code of kv::image_unified::correct_orientation that turns an image
 // with this ExifTool "Orientation" value upright; 0 (no correction) for the

@@ -34,9 +34,10 @@ void main_window_fixture::settle() {
 }
 
 bool main_window_fixture::settle_until(const std::function<bool()>& pred) {
-    // Generous: a loaded two-core machine running the sanitizer build is
-    // slow, and a condition that holds ends the wait at once.
-    return QTest::qWaitFor(pred, 10000);
+    // Generous: a loaded machine running the sanitizer build is slow (a
+    // start that opens a file, answers a box and opens another took more
+    // than ten seconds), and a condition that holds ends the wait at once.
+    return QTest::qWaitFor(pred, 30000);
 }
 
 void main_window_fixture::load(const QImage& image) {

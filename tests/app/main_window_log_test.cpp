@@ -29,7 +29,7 @@ bool wait_for(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 5000) return false;
+        if (clock.elapsed() > 10000) return false;  // generous: a busy machine runs the sanitizer build
         QApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }

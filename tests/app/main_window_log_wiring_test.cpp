@@ -22,7 +22,8 @@
 namespace {
 
 bool settle_until(const std::function<bool()>& pred) {
-    for (int i = 0; i < 250; ++i) {
+    // Up to ten seconds: a busy machine runs the sanitizer build slowly.
+    for (int i = 0; i < 500; ++i) {
         if (pred()) return true;
         QTest::qWait(20);  // processEvents alone would not wait for the 100 ms flush
     }

@@ -219,9 +219,9 @@ void show_image_and_close(const std::string& program_path, const QString& shot_n
     ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after the window was closed";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    // ExifTool goes with the program.
+    // ExifTool goes with the program, which a busy machine may take seconds for.
     std::vector<int> left = tagged_processes(tag);
-    for (int i = 0; i < 50 && !left.empty(); ++i) {
+    for (int i = 0; i < 200 && !left.empty(); ++i) {
         std::this_thread::sleep_for(100ms);
         left = tagged_processes(tag);
     }

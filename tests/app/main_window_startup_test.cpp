@@ -177,6 +177,12 @@ TEST_F(startup, a_file_named_at_start_is_opened_without_the_remembered_one_first
             // The decoder names every file it opens; the window takes the
             // streams over, so the sink outlives it.
             test_support::standard_streams_sink streams;
+            // Gone before the sink even when the case stops early: the window
+            // gives the streams back to it as it goes.
+            struct window_first {
+                std::unique_ptr<MainWindow>& window;
+                ~window_first() { window.reset(); }
+            } window_goes_first{window};
             window = std::make_unique<MainWindow>();
             window->show();
             ASSERT_TRUE(settle_until([&] { return window->image_area->loaded_image.image.width() == c.width; }));

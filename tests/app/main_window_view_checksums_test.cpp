@@ -130,7 +130,7 @@ public:
         QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, start);
         QMouseEvent move(QEvent::MouseMove, start + QPoint(40, 0), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(fader, &move);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fader->value() != 0; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fader->value() != 0; }, 10000));
         QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 0));
     }
 

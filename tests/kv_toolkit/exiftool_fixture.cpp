@@ -12,7 +12,11 @@
 
 namespace exiftool_test {
 
-fixture::fixture() : old_current_(QDir::currentPath()) {}
+fixture::fixture() : old_current_(QDir::currentPath()) {
+    // A worker that an earlier case (an image load) left running would keep
+    // its ExifTool and never start the script this case installs.
+    kv::exiftool::shutdown();
+}
 
 fixture::~fixture() {
     kv::exiftool::shutdown();

@@ -16,8 +16,9 @@
 
 namespace exiftool_test {
 
-// Stops the worker (and ExifTool) after each test and restores the script
-// lookup, the answer deadline and the working folder.
+// Starts each test without a worker, stops the worker (and ExifTool) after
+// it and restores the script lookup, the answer deadline and the working
+// folder.
 class fixture : public ::testing::Test {
 protected:
     fixture();

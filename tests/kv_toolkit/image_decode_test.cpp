@@ -4,6 +4,7 @@
 #include "image_file_fixtures.h"
 #include "test_support.h"
 
+#include "kv/exiftool.h"
 #include "kv/image_decode.h"
 #include "kv/image_decode_answer.h"
 #include "kv/image_freeimage.h"
@@ -132,6 +133,8 @@ class ImageDecode : public ::testing::Test {
 protected:
     void SetUp() override { kv::image_freeimage::init(); }
     void TearDown() override {
+        // A whole load starts ExifTool, which would otherwise outlive the case.
+        kv::exiftool::shutdown();
         kv::image_decode::set_isolated(true);
         kv::image_decode::set_helper_path("");
         kv::image_decode::set_deadline_ms(0);

@@ -10,16 +10,28 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 TEST(RawFilePatterns, FortyTwoPatternsDecideBySuffix) {
     const QStringList& patterns = kv::raw_file_patterns();
+    const QStringList expected = {"*.3fr", "*.arw", "*.bay", "*.bmq", "*.cap", "*.cine", "*.cr2", "*.crw", "*.cs1",
+                                  "*.dc2", "*.dcr", "*.dng", "*.drf", "*.dsc", "*.erf",  "*.fff", "*.hdr", "*.ia",
+                                  "*.iiq", "*.k25", "*.kc2", "*.kdc", "*.mdc", "*.mef",  "*.mos", "*.mrw", "*.nef",
+                                  "*.nrw", "*.orf", "*.pef", "*.ptx", "*.pxn", "*.qtk",  "*.raf", "*.raw", "*.rdc",
+                                  "*.rw2", "*.rwz", "*.sr2", "*.srf", "*.sti", "*.x3f"};
     ASSERT_EQ(patterns.size(), 42);
-    EXPECT_EQ(patterns.front(), "*.3fr");
-    EXPECT_EQ(patterns.back(), "*.x3f");
+    EXPECT_EQ(patterns, expected);
     EXPECT_EQ(&patterns, &kv::raw_file_patterns());
+    // Every pattern decides, whatever the case of the name.
+    for (const QString& pattern : patterns) {
+        EXPECT_TRUE(kv::is_camera_raw_file("/shots/a" + pattern.mid(1))) << pattern.toStdString();
+        EXPECT_TRUE(kv::is_camera_raw_file("/shots/a" + pattern.mid(1).toUpper())) << pattern.toStdString();
+    }
 
     struct row {
         const char* path;
@@ -113,6 +125,93 @@ TEST(FreeImageGetFileType, SignatureFirstThenTheExtensionTable) {
     }
     said = test_support::capture_stdout([&] { EXPECT_EQ(kv::FreeImage_get_file_type("noextension"), -1); });
     EXPECT_EQ(said, "ending: noextension (int)ret: -1 \n");
+}
+
+// The table the lookup falls back to, and every extension in it found
+// through the lookup in either case.
+TEST(FreeImageGetFileType, EveryExtensionOfTheTableGivesItsFormat) {
+    const std::map<int, std::string> expected = {
+        {0, "bmp"},
+        {1, "ico"},
+        {2, "jpg,jpeg,jpe,jfif"},
+        {3, "jng"},
+        {4, "koala,koa"},
+        {5, "lbm,iff"},
+        {6, "mng"},
+        {7, "pbm,pnm"},
+        {8, "pbmraw"},
+        {9, "pcd"},
+        {10, "pcx"},
+        {11, "pgm"},
+        {12, "pgmraw"},
+        {13, "png"},
+        {14, "ppm"},
+        {15, "ppmraw"},
+        {16, "ras"},
+        {17, "tga,icb,vda,vst"},
+        {18, "tiff,tif"},
+        {19, "wbmp"},
+        {20, "psd"},
+        {21, "cut"},
+        {22, "xbm,bm"},
+        {23, "xpm,pm"},
+        {24, "dds"},
+        {25, "gif"},
+        {26, "hdr"},
+        {27, "faxg3,g3"},
+        {28, "sgi,bw,rgb,rgba"},
+        {29, "exr"},
+        {30, "j2k,j2c"},
+        {31, "jp2,jpf,jpm,jpg2,jpx,jpc,mj2"},
+        {32, "pfm"},
+        {33, "pict,pic,pct"},
+        {34, "raw"},
+        {35, "webp"},
+        {36, "jxr,hdp,wdp"},
+    };
+    std::map<int, std::string> table;
+    for (const kv::freeimage_format_extensions& row : kv::freeimage_extension_table())
+        EXPECT_TRUE(table.emplace(row.format, row.extensions).second) << "format " << row.format << " twice";
+    EXPECT_EQ(table, expected);
+
+    test_support::temp_dir dir;
+    for (const kv::freeimage_format_extensions& row : kv::freeimage_extension_table())
+        for (const QString& extension : QString::fromLatin1(row.extensions).split(','))
+            for (const QString& name : {"x." + extension, "X." + extension.toUpper()}) {
+                int format = -2;
+                test_support::capture_stdout([&] { format = kv::FreeImage_get_file_type(dir.file(name)); });
+                EXPECT_EQ(format, row.format) << name.toStdString();
+            }
+}
+
+// The formats the save dialog offers: their names and patterns, the filter
+// made of them, and the FreeImage format each pattern writes.
+TEST(SaveFormats, FiveFormatsInTheDialogsOrder) {
+    struct row {
+        QString name;
+        QStringList patterns;
+        int written_as;
+    };
+    const std::vector<row> expected = {{"JPEG", {"*.jpg", "*.jpeg"}, FIF_JPEG},
+                                       {"PNG", {"*.png"}, FIF_PNG},
+                                       {"TIFF", {"*.tif", "*.tiff"}, FIF_TIFF},
+                                       {"Bitmap", {"*.bmp"}, FIF_BMP},
+                                       {"Tagra", {"*.tga", "*.tagra"}, FIF_TARGA}};
+    const auto& formats = kv::freeimage_file_extensions::save_formats();
+    ASSERT_EQ(formats.size(), expected.size());
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        SCOPED_TRACE(expected[i].name.toStdString());
+        EXPECT_EQ(formats[i].name, expected[i].name);
+        EXPECT_EQ(formats[i].patterns, expected[i].patterns);
+        for (const QString& pattern : formats[i].patterns) {
+            EXPECT_EQ(kv::freeimage_save_format("/out/a" + pattern.mid(1)), expected[i].written_as);
+            EXPECT_EQ(kv::freeimage_save_format("/out/A" + pattern.mid(1).toUpper()), expected[i].written_as);
+        }
+    }
+    EXPECT_EQ(kv::freeimage_file_extensions::save_filter_normal(true),
+              "JPEG(*.jpg *.jpeg);;PNG(*.png);;TIFF(*.tif *.tiff);;Bitmap(*.bmp);;Tagra(*.tga *.tagra)");
+    EXPECT_EQ(kv::freeimage_file_extensions::save_filter_normal(false),
+              "JPEG(*.jpg *.jpeg);;TIFF(*.tif *.tiff);;Bitmap(*.bmp);;Tagra(*.tga *.tagra)");
 }
 
 TEST(QStringStream, WritesUtf8BytesOnly) {

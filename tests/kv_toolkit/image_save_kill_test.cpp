@@ -1,9 +1,10 @@
 // A save killed at any point leaves the target whole: the old file or the
 // complete new one. A child (this program again) saves a large image over an
 // existing file with the real ExifTool; the parent watches the folder and
-// kills the child and its ExifTool together at a step of the save (ExifTool
-// makes or removes its own temporary file, the target is replaced) or after
-// the n-th change the save makes there, for n spread over a whole save.
+// kills the child and its ExifTool together when the save has reached a
+// state: the pixels a quarter, half or three quarters written, ExifTool's
+// temporary file made or complete, its copy going back into the save's
+// temporary file, its temporary file removed, the target replaced.
 #include "kv/exiftool.h"
 #include "kv/exiftool_worker.h"
 #include "kv/image_unified.h"
@@ -15,9 +16,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +79,39 @@ TEST(SaveKillChild, DISABLED_SavesOverTheTarget) {
     kv::exiftool::shutdown();
 }
 
+// Where a save stands, as the changes in its folder show it.
+struct save_moment {
+    uint32_t kind = 0;  // of the last change
+    std::string name;   // that it concerns
+    bool on_save_temporary = false;
+    bool on_exiftool_temporary = false;
+    long long size = -1;           // of that file now; -1 when it is gone
+    bool exiftool_began = false;   // ExifTool made its temporary file
+    bool exiftool_wrote = false;   // ExifTool's temporary file is complete
+    bool exiftool_copied = false;  // ExifTool wrote back into the save's temporary file
+    bool exiftool_ended = false;   // ExifTool removed its temporary file
+    bool replaced = false;         // the target was replaced
+
+    void follow(const QString& folder, uint32_t change, std::string file) {
+        kind = change;
+        name = std::move(file);
+        on_exiftool_temporary = ends_with(name, "_exiftool_tmp");
+        on_save_temporary = !on_exiftool_temporary && !name.empty() && name != "photo.jpg";
+        const QFileInfo info(folder + "/" + QString::fromStdString(name));
+        size = info.exists() ? info.size() : -1;
+        if (on_exiftool_temporary && kind & IN_CREATE) exiftool_began = true;
+        if (on_exiftool_temporary && kind & IN_CLOSE_WRITE) exiftool_wrote = true;
+        if (on_save_temporary && exiftool_wrote && kind & IN_MODIFY) exiftool_copied = true;
+        if (on_exiftool_temporary && kind & IN_DELETE) exiftool_ended = true;
+        if (name == "photo.jpg" && kind & IN_MOVED_TO) replaced = true;
+    }
+
+private:
+    static bool ends_with(const std::string& text, const std::string& end) {
+        return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+};
+
 // A child saving over the target, and the folder watched for the changes
 // its save makes.
 class saving_child {
@@ -120,37 +156,50 @@ public:
     saving_child(const saving_child&) = delete;
     saving_child& operator=(const saving_child&) = delete;
 
-    // Waits for the child's READY.
+    // Waits for the child's READY: it has made its image and ExifTool has
+    // answered, which takes long on a busy machine.
     bool ready() {
         std::string said;
-        char c;
-        while (pid_ > 0 && said.find("READY\n") == std::string::npos && ::read(from_child_, &c, 1) == 1) said += c;
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (pid_ > 0 && said.find("READY\n") == std::string::npos) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd wait_for{from_child_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait_for, 1, int(left.count())) <= 0) break;
+            char c;
+            if (::read(from_child_, &c, 1) != 1) break;
+            said += c;
+        }
         return said.find("READY\n") != std::string::npos;
     }
 
+    enum class ending { killed, saved_alone, deadline };
+
     // Lets the child save while the folder is watched, and kills it and its
-    // ExifTool at the first change for which `kill_now` (given the number of
-    // the change, its kind and the name it concerns) holds. Returns the
-    // number of changes seen.
-    int save_and_kill_at(const QString& folder,
-                         const std::function<bool(int number, uint32_t kind, const std::string& name)>& kill_now) {
+    // ExifTool at the first change after which `kill_now` holds for the save.
+    // The system merges repeated changes of one kind that were not read yet,
+    // more of them the busier the machine is, so a state is judged from the
+    // changes of other kinds and the file sizes, never from their count.
+    ending save_and_kill_at(const QString& folder, const std::function<bool(const save_moment&)>& kill_now) {
         watch_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         ::inotify_add_watch(
             watch_, QFile::encodeName(folder).constData(),
             IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE);
         (void)!::write(to_child_, "go\n", 3);
-        int seen = 0;
+        save_moment moment;
         alignas(inotify_event) char buffer[64 * 1024];
-        for (;;) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < end) {
             pollfd wait_for{watch_, POLLIN, 0};
             ::poll(&wait_for, 1, 20);
             for (ssize_t n; (n = ::read(watch_, buffer, sizeof buffer)) > 0;)
                 for (char* p = buffer; p < buffer + n;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(p);
                     p += sizeof(inotify_event) + event->len;
-                    if (kill_now(++seen, event->mask, event->len ? std::string(event->name) : std::string())) {
+                    moment.follow(folder, event->mask, event->len ? std::string(event->name) : std::string());
+                    if (kill_now(moment)) {
                         finish();
-                        return seen;
+                        return ending::killed;
                     }
                 }
             int status = 0;
@@ -158,15 +207,21 @@ public:
                 exit_status_ = status;
                 ::kill(-pid_, SIGKILL);  // whatever of its group is left
                 pid_ = -1;
-                return seen;
+                return ending::saved_alone;
             }
         }
+        finish();
+        return ending::deadline;
     }
 
     // The child ended by itself with success.
     bool saved() const { return WIFEXITED(exit_status_) && WEXITSTATUS(exit_status_) == 0; }
 
 private:
+    // For a child that starts a whole test program and ExifTool and saves a
+    // megabyte, on a machine that may be busy with other builds and tests.
+    static constexpr std::chrono::seconds deadline{180};
+
     void finish() {
         ::kill(-pid_, SIGKILL);
         int status = 0;
@@ -208,58 +263,60 @@ TEST_F(SaveKill, TheTargetIsTheOldFileOrTheWholeNewOne) {
         test_support::write_file(target.toStdString(), old_bytes);
     };
 
-    // A whole save: its changes in the folder, and the new file.
+    // A whole save: the states it goes through, and the new file.
     reset();
-    int changes = 0;
+    save_moment whole;
     {
         saving_child child(target);
         ASSERT_TRUE(child.ready());
-        changes = child.save_and_kill_at(folder, [](int, uint32_t, const std::string&) { return false; });
+        ASSERT_EQ(child.save_and_kill_at(folder,
+                                         [&](const save_moment& m) {
+                                             whole = m;
+                                             return false;
+                                         }),
+                  saving_child::ending::saved_alone);
         ASSERT_TRUE(child.saved());
     }
+    EXPECT_TRUE(whole.exiftool_began && whole.exiftool_wrote && whole.exiftool_copied && whole.exiftool_ended &&
+                whole.replaced)
+        << "the save goes through every state below";
     const std::string new_bytes = test_support::read_file(target.toStdString());
     ASSERT_GT(new_bytes.size(), 1000000u);
     ASSERT_NE(new_bytes, old_bytes);
     ASSERT_EQ(kv::exiftool::read_specific_tags(target, {"ExifImageWidth"})["ExifImageWidth"], "1000");
-    ASSERT_GT(changes, 20);
     const auto outcome = [&] {
         const std::string now = test_support::read_file(target.toStdString());
         return now == old_bytes ? "old" : now == new_bytes ? "new" : "torn";
     };
 
-    // Killed at steps of the save, and after the n-th change for n spread
-    // over a whole save (the number of changes differs a little from save
-    // to save: the system merges repeated ones that were not read yet).
-    const auto exiftool_temporary = [](const std::string& name) {
-        return name.size() > 13 && name.compare(name.size() - 13, 13, "_exiftool_tmp") == 0;
-    };
     struct kill_point {
         std::string what;
-        std::function<bool(int, uint32_t, const std::string&)> now;
+        std::function<bool(const save_moment&)> now;
         const char* expected;  // nullptr: the old file or the new one
     };
-    std::vector<kill_point> points = {
-        {"ExifTool made its temporary file",
-         [&](int, uint32_t kind, const std::string& name) { return kind & IN_CREATE && exiftool_temporary(name); },
-         nullptr},
-        {"ExifTool removed its temporary file",
-         [&](int, uint32_t kind, const std::string& name) { return kind & IN_DELETE && exiftool_temporary(name); },
-         nullptr},
-        {"the target was replaced",
-         [&](int, uint32_t kind, const std::string& name) { return kind & IN_MOVED_TO && name == "photo.jpg"; }, "new"},
-    };
-    for (int i = 0; i < 6; ++i) {
-        const int n = 1 + (changes - 1) * i / 5;
-        points.push_back({"change " + std::to_string(n) + " of about " + std::to_string(changes),
-                          [n](int number, uint32_t, const std::string&) { return number == n; }, nullptr});
+    std::vector<kill_point> points;
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        const long long written = static_cast<long long>(new_bytes.size()) * quarter / 4;
+        points.push_back({"the pixels " + std::to_string(quarter) + "/4 written",
+                          [written](const save_moment& m) { return m.on_save_temporary && m.size >= written; },
+                          nullptr});
     }
+    points.push_back(
+        {"ExifTool made its temporary file", [](const save_moment& m) { return m.exiftool_began; }, nullptr});
+    points.push_back(
+        {"ExifTool's temporary file is complete", [](const save_moment& m) { return m.exiftool_wrote; }, nullptr});
+    points.push_back({"ExifTool writes back into the save's temporary file",
+                      [](const save_moment& m) { return m.exiftool_copied; }, nullptr});
+    points.push_back(
+        {"ExifTool removed its temporary file", [](const save_moment& m) { return m.exiftool_ended; }, nullptr});
+    points.push_back({"the target was replaced", [](const save_moment& m) { return m.replaced; }, "new"});
     std::string seen;
     for (const kill_point& point : points) {
         SCOPED_TRACE(point.what);
         reset();
         saving_child child(target);
         ASSERT_TRUE(child.ready());
-        child.save_and_kill_at(folder, point.now);
+        EXPECT_NE(child.save_and_kill_at(folder, point.now), saving_child::ending::deadline);
         const std::string what = outcome();
         if (point.expected)
             EXPECT_EQ(what, point.expected);

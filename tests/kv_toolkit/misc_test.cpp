@@ -19,15 +19,21 @@ TEST(Snprintf, FormatsAtAnyLength) {
     EXPECT_EQ(kv::snprintf(0, "%f", 0.5), "0.500000");
 }
 
+// Each bound is the one that tells the whole seconds from the given time, so
+// that a busy machine has all the slack there is.
 TEST(SleepDouble, SleepsWholeSecondsOnly) {
-    const auto t0 = std::chrono::steady_clock::now();
-    kv::sleep_double(0.9);
-    kv::sleep_double(-3);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
-    kv::sleep_double(1.5);
-    const auto elapsed = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1400));
+    struct row {
+        double seconds;
+        std::chrono::milliseconds at_least, less_than;
+    };
+    using ms = std::chrono::milliseconds;
+    for (const row& r : {row{0.9, ms(0), ms(900)}, row{-3, ms(0), ms(900)}, row{1.5, ms(1000), ms(1500)}}) {
+        const auto t0 = std::chrono::steady_clock::now();
+        kv::sleep_double(r.seconds);
+        const auto elapsed = std::chrono::steady_clock::now() - t0;
+        EXPECT_GE(elapsed, r.at_least) << r.seconds;
+        EXPECT_LT(elapsed, r.less_than) << r.seconds;
+    }
 }
 
 TEST(TimestampConversion, DateFormsAgree) {

@@ -28,9 +28,34 @@ QStringList library_names(QWidget* list) {
     return names;
 }
 
+// The about box reads its logo once per process, on its first construction:
+// every case stores the same logo before it builds a box, so that whichever
+// case comes first, the box shows this one. The file stays for the process.
+class dialog_about : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const stored_logo logo;
+        using strings = kv::global_storage<std::string, std::string>;
+        strings::set("image_logo", logo.path);
+        ASSERT_EQ(strings::get("image_logo", ""), logo.path);
+    }
+
+private:
+    // A red logo twice as wide as high.
+    struct stored_logo {
+        stored_logo() {
+            QImage image(300, 150, QImage::Format_ARGB32);
+            image.fill(Qt::red);
+            if (!image.save(QString::fromStdString(path))) ADD_FAILURE() << "cannot write " << path;
+        }
+        test_support::temp_dir dir;
+        std::string path = dir.std_file("logo.png");
+    };
+};
+
 }  // namespace
 
-TEST(dialog_about, logo_size_keeps_the_aspect_within_the_header) {
+TEST_F(dialog_about, logo_size_keeps_the_aspect_within_the_header) {
     struct row {
         QSize image;
         int height;
@@ -45,12 +70,8 @@ TEST(dialog_about, logo_size_keeps_the_aspect_within_the_header) {
     for (const row& r : rows) EXPECT_EQ(kv::dialog_about::logo_size(r.image, r.height), r.expected) << r.image.width();
 }
 
-TEST(dialog_about, logo_label_from_the_stored_logo) {
-    test_support::temp_dir dir;
-    QImage logo(300, 150, QImage::Format_ARGB32);
-    logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(dir.file("logo.png")));
-    kv::global_storage<std::string, std::string>::set("image_logo", dir.std_file("logo.png"));
+TEST_F(dialog_about, logo_label_from_the_stored_logo) {
+    // The stored logo, twice as wide as high, under a header of 97 less 10.
     kv::dialog_about about(nullptr, true, header_style, 97, 10);
     auto* label = about.findChild<QLabel*>("logo");
     ASSERT_TRUE(label);
@@ -65,7 +86,7 @@ TEST(dialog_about, logo_label_from_the_stored_logo) {
     EXPECT_EQ(shot.pixelColor(171, 84), QColor(Qt::red));
 }
 
-TEST(dialog_about, library_list_order_with_versions_and_one_list_per_click) {
+TEST_F(dialog_about, library_list_order_with_versions_and_one_list_per_click) {
     kv::dialog_about about(nullptr, true, header_style, 97, 10);
     about.default_3rdparty_libs(true, true);
     about.show();
@@ -91,7 +112,7 @@ TEST(dialog_about, library_list_order_with_versions_and_one_list_per_click) {
         EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+").match(v).hasMatch()) << v.toStdString();
 }
 
-TEST(dialog_about, library_choices) {
+TEST_F(dialog_about, library_choices) {
     struct row {
         bool exiftool, images;
         int entries;
@@ -126,7 +147,7 @@ QPoint centred(const QWidget* target, QSize size) {
 }
 }  // namespace
 
-TEST(dialog_about, centred_on_the_widget_when_it_fits_else_left_alone) {
+TEST_F(dialog_about, centred_on_the_widget_when_it_fits_else_left_alone) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QWidget target;
     target.setGeometry(screen.left() + 20, screen.top() + 30, 500, 400);

@@ -6,6 +6,7 @@
 
 #include "strip_fixtures.h"
 #include "test_support.h"
+#include "widget_test_helpers.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -249,7 +250,7 @@ TEST(fader, fader_normal_reports_through_its_timer) {
     EXPECT_TRUE(heard.values.empty()) << "no call inside the paint";
     // The timer reads the value when it fires, not when it was started.
     f.set_value(70, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.values.empty(); }, 2000));
+    EXPECT_TRUE(widget_test::wait_for([&] { return !heard.values.empty(); }));
     EXPECT_EQ(heard.values, std::vector<float>{70.0f});
 }
 

@@ -6,7 +6,10 @@
 #include "kv/widgets/fader.h"
 #include "kv/widgets/lineedit.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -14,14 +17,33 @@
 
 namespace cone_editor_test {
 
+namespace {
+
+// The pointer and the held modifiers belong to the application, not to one
+// editor: a fader counts as under the mouse only when the pointer entered
+// it, and a move to where an earlier case left the pointer (the same spot of
+// that case's editor) enters nothing. With the pointer off every window and
+// no modifier held, each case starts as a person who has not touched the
+// editor yet.
+void release_input(QWidget& window) {
+    QCursor::setPos(-10000, -10000);
+    QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
 void editor_fixture::SetUp() {
     editor = std::make_unique<kv::hcl_lut_cone>(nullptr);
     editor->cone->on_change = [this] { ++cone_changes; };
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    release_input(*editor);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
 }
 
 void editor_fixture::TearDown() {
+    release_input(*editor);
     editor.reset();
 }
 

@@ -11,6 +11,7 @@
 #include "kv/widgets/view_widget.h"
 
 #include "test_support.h"
+#include "widget_test_helpers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -131,8 +133,8 @@ TEST(navigator_zoom_widget, one_to_one_and_the_fader_set_the_zoom) {
     QTest::mouseClick(p.navigator->button_100, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(p.view->get_zoom_level(), 1);
     p.navigator->zoom_fader->set_value(300, true);
-    QTest::qWait(20);  // the fader reports through a short timer
-    EXPECT_NEAR(p.view->get_zoom_level(), 3, 1e-6);
+    // The fader reports through a short timer.
+    EXPECT_TRUE(widget_test::wait_for([&] { return std::abs(p.view->get_zoom_level() - 3) < 1e-6; }));
     EXPECT_EQ(p.zoom_text(), "300%");
 }
 

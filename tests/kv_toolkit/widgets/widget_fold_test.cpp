@@ -88,10 +88,12 @@ TEST(widget_fold, an_open_fold_shows_its_content_and_closes_on_a_click) {
 }
 
 TEST(widget_fold, a_second_click_during_the_run_turns_back) {
-    fold_fixture f(true);
+    // A long run: a busy machine may not come back to the test for a while,
+    // and the second click must still fall inside it.
+    fold_fixture f(true, 2000);
     const int open_height = f.fold.maximumHeight();
     f.click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fold.maximumHeight() < open_height - 30; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fold.maximumHeight() < open_height - 30; }, 10000));
     const int turned_at = f.fold.maximumHeight();
     ASSERT_GT(turned_at, open_height - 120) << "the run ended before the second click";
     f.click();

@@ -52,6 +52,13 @@ TEST(AdapterHost, NameAndVersionFromTheHostsBundle) {
 }
 
 TEST(AdapterHost, HostWindowNeedsAPlaceToPutIt) {
+    // The window is taken once per process, by the first sequence set-up or
+    // editor that finds none: the case starts from none and leaves none, or
+    // an earlier case's host (gone by now) would answer.
+    kv1::aex::cached_host_window.store(nullptr);
+    struct forget_window {
+        ~forget_window() { kv1::aex::cached_host_window.store(nullptr); }
+    } forget;
     host_fixture f;
     void* window = f.host.make_main_window();
     f.host.add_instance();  // sequence setup takes the key window

@@ -73,8 +73,11 @@ struct script {
     size_t next = 0;
 };
 
+// The editor's clock moves only by its own sleeps while an effect lives, so
+// that its timers fire at the same turns on a busy machine.
 struct effect {
     effect() {
+        mac::set_instant_sleep(true);
         host.set_screens({{1920, 1080}});
         host.make_main_window();
         EXPECT_TRUE(host.load(plugin_file));
@@ -82,12 +85,16 @@ struct effect {
         EXPECT_EQ(host.params_setup().err, PF_Err_NONE);
         inst = &host.add_instance();
     }
-    // The effect keeps its colour grid worlds until global setdown: a later
-    // host of this process would be handed this host's worlds.
+    // As a host closing its project: the effect's process-wide state (the
+    // instance registry, the colour grids made with this host's suites) is
+    // given back, so that a later host of the process starts without it.
     ~effect() {
-        if (inst && !inst->deleted && inst->sequence_data) host.remove(*inst);
-        host.global_setdown();
+        EXPECT_EQ(host.remove(*inst), PF_Err_NONE);
+        EXPECT_EQ(host.global_setdown().err, PF_Err_NONE);
+        mac::set_instant_sleep(false);
     }
+    effect(const effect&) = delete;
+    effect& operator=(const effect&) = delete;
     // The last value the effect wrote to the host per parameter name.
     std::map<std::string, AEGP_StreamVal2> written() const {
         std::map<std::string, AEGP_StreamVal2> last;
@@ -103,7 +110,6 @@ struct effect {
 };
 
 TEST(HuvolaFxEditor, EditsMadeInTheEditorReachTheHostWhenItCloses) {
-    mac::set_instant_sleep(true);
     effect fx;
     std::vector<mac::event> drag = {mouse(mac::event_kind::mouse_down, column + x0 + 40, panels + 465),
                                     mouse(mac::event_kind::mouse_moved, column + x0 + 90, panels + 465),
@@ -133,11 +139,9 @@ TEST(HuvolaFxEditor, EditsMadeInTheEditorReachTheHostWhenItCloses) {
     ASSERT_TRUE(w.count("Source Color 1"));
     EXPECT_GT(w.at("Source Color 1").color.redF, 129 / 255.0 + 0.05) << "the drag made the middle grey lighter";
     EXPECT_TRUE(!w.count("Global Contrast") || w.at("Global Contrast").one_d == 0) << "Ctrl+Z undid the typed value";
-    mac::set_instant_sleep(false);
 }
 
 TEST(HuvolaFxEditor, TheCloseButtonBringsBackTheOpeningState) {
-    mac::set_instant_sleep(true);
     effect fx;
     const std::vector<unsigned char> before = fx.host.handle_bytes(fx.inst->sequence_data);
     script s({click(column + x0 + 89, tool_row + 11),              // 3-Way
@@ -146,13 +150,11 @@ TEST(HuvolaFxEditor, TheCloseButtonBringsBackTheOpeningState) {
     EXPECT_EQ(s.next, s.steps.size());
     EXPECT_EQ(fx.written().count("Source Color 0"), 0u) << "no grey point reaches the host";
     EXPECT_EQ(fx.host.handle_bytes(fx.inst->sequence_data), before);
-    mac::set_instant_sleep(false);
 }
 
 // fxhost's editor is for a person grading: its preview shows the frame in
 // the colours the render writes, not through a viewer's colour transform.
 TEST(HuvolaFxEditor, OpenedAsFxhostOpensItThePreviewShowsTheFramesOwnColours) {
-    mac::set_instant_sleep(true);
     effect fx;
     const PF_Pixel8 colour{255, 200, 64, 16};
     fx.inst->input = std::make_unique<fxhost::world>(AEGP_WorldType_8, 64, 48);
@@ -194,11 +196,9 @@ TEST(HuvolaFxEditor, OpenedAsFxhostOpensItThePreviewShowsTheFramesOwnColours) {
     EXPECT_EQ(rendered.red, colour.red);
     EXPECT_EQ(rendered.green, colour.green);
     EXPECT_EQ(rendered.blue, colour.blue);
-    mac::set_instant_sleep(false);
 }
 
 TEST(HuvolaFxEditor, OpenedAsFxhostOpensItAPointMadeThereReachesTheRenderAndTheParameters) {
-    mac::set_instant_sleep(true);
     effect fx;
     // A grey frame: the middle grey point, its target made lighter, lightens it.
     fx.inst->input = std::make_unique<fxhost::world>(AEGP_WorldType_8, 64, 48);
@@ -232,7 +232,6 @@ TEST(HuvolaFxEditor, OpenedAsFxhostOpensItAPointMadeThereReachesTheRenderAndTheP
     const PF_Pixel8 graded = fx.inst->output->px8(32, 24);
     EXPECT_GT(graded.green, 128 + 10) << "the frame below is lighter";
     EXPECT_EQ(graded.red, graded.green);
-    mac::set_instant_sleep(false);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <rapidjson/document.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -22,17 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The presets folder is found once per process: every test of this program
-// shares one home folder, made before the first test runs.
-struct home_for_this_program {
-    plain_support::temp_dir home;
-    plain_support::scoped_env env{"HOME", home.path().c_str()};
-};
-home_for_this_program& program_home() {
-    static home_for_this_program h;
-    return h;
+// The presets folder is found once per process, below the home folder that
+// the test program's main makes for the whole run.
+fs::path home() {
+    const char* h = std::getenv("HOME");
+    return h ? fs::path(h) : fs::path();
 }
-const bool home_ready = (program_home(), true);
 
 std::vector<std::string> folder_names(const std::string& folder) {
     std::vector<std::string> names;
@@ -44,7 +40,7 @@ std::vector<std::string> folder_names(const std::string& folder) {
 // Every file below the home folder with its content.
 std::map<std::string, std::string> files_below_home() {
     std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(program_home().home.path()))
+    for (const auto& e : fs::recursive_directory_iterator(home()))
         if (e.is_regular_file()) files[e.path().string()] = plain_support::read_file(e.path().string());
     return files;
 }
@@ -66,9 +62,31 @@ std::string preset_file(kv1::preset_manager& m, const std::string& name) {
     return m.presets_folder() + "/" + name + ".json";
 }
 
+// The presets folders belong to the whole run, as the home folder does:
+// every case starts with them empty, whatever ran before it.
+class empty_preset_folders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(home().empty());
+        const fs::path presets = home() / "Kestrova" / "Plugin Presets";
+        if (!fs::is_directory(presets)) return;
+        for (const auto& component : fs::directory_iterator(presets)) {
+            if (!component.is_directory()) {
+                fs::remove(component.path());
+                continue;
+            }
+            for (const auto& entry : fs::directory_iterator(component.path())) fs::remove_all(entry.path());
+        }
+    }
+};
+class PresetWriter : public empty_preset_folders {};
+class PresetReader : public empty_preset_folders {};
+class PresetNames : public empty_preset_folders {};
+class PresetManager : public empty_preset_folders {};
+
 // ---------------------------------------------------------------- writer
 
-TEST(PresetWriter, SmallComponentGoldenFile) {
+TEST_F(PresetWriter, SmallComponentGoldenFile) {
     preset_test::small_fixture f(true);
     std::static_pointer_cast<kv1::cparameter_continuous_v1>(f.param("Gain"))->set_value(-2.25f, false);
     std::static_pointer_cast<kv1::cparameter_integral_v1>(f.param("Steps"))->set_value(7, false);
@@ -141,7 +159,7 @@ TEST(PresetWriter, SmallComponentGoldenFile) {
     EXPECT_FALSE(m.read_preset_json(preset_file(m, "golden")));
 }
 
-TEST(PresetWriter, WithoutLutTheStateEndsTheFile) {
+TEST_F(PresetWriter, WithoutLutTheStateEndsTheFile) {
     struct case_t {
         const char* what;
         bool answers;
@@ -168,7 +186,7 @@ TEST(PresetWriter, WithoutLutTheStateEndsTheFile) {
     }
 }
 
-TEST(PresetWriter, EffectFileHasItsSizes) {
+TEST_F(PresetWriter, EffectFileHasItsSizes) {
     effect_fixture f;
     kv1::preset_manager m(f.component);
     ASSERT_EQ(m.write_preset_json("effect", true), 0);
@@ -201,7 +219,7 @@ TEST(PresetWriter, EffectFileHasItsSizes) {
     EXPECT_EQ(text.substr(text.size() - 4), "0]\n}");
 }
 
-TEST(PresetWriter, SameBytesUnderAGermanLocale) {
+TEST_F(PresetWriter, SameBytesUnderAGermanLocale) {
     effect_fixture f;
     std::static_pointer_cast<kv1::cparameter_continuous_v1>(f.component->get_parameter(std::string("Radius 3")))
         ->set_value(12.625f, false);
@@ -220,7 +238,7 @@ TEST(PresetWriter, SameBytesUnderAGermanLocale) {
 
 // ---------------------------------------------------------------- reader
 
-TEST(PresetReader, RoundTripOfRandomValuesOfAllParameters) {
+TEST_F(PresetReader, RoundTripOfRandomValuesOfAllParameters) {
     std::mt19937 random(20261213);
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
@@ -290,7 +308,7 @@ bool read_text(preset_test::small_fixture& f, const std::string& text) {
     return accepted;
 }
 
-TEST(PresetReader, RefusedFilesChangeNothing) {
+TEST_F(PresetReader, RefusedFilesChangeNothing) {
     preset_test::small_fixture writer;
     const std::string good = small_file_text(writer);
     const std::string state = state_text(writer.component->get_state());
@@ -350,7 +368,7 @@ TEST(PresetReader, RefusedFilesChangeNothing) {
     EXPECT_EQ(f.component->get_state(), writer.component->get_state());
 }
 
-TEST(PresetReader, EveryTruncationIsRefused) {
+TEST_F(PresetReader, EveryTruncationIsRefused) {
     preset_test::small_fixture writer;
     const std::string good = small_file_text(writer);
     preset_test::small_fixture f;
@@ -359,7 +377,7 @@ TEST(PresetReader, EveryTruncationIsRefused) {
     EXPECT_TRUE(read_text(f, good));
 }
 
-TEST(PresetReader, AFileWithoutPluginNameIsAccepted) {
+TEST_F(PresetReader, AFileWithoutPluginNameIsAccepted) {
     preset_test::small_fixture writer;
     writer.move_away_from_defaults();
     const std::string text = replaced(small_file_text(writer), "\t\"plugin_name\":\"Small\",\n", "");
@@ -379,7 +397,7 @@ std::string element(const std::string& name, uint32_t id, const std::string& typ
            "\",\"param_value\":" + value + "}";
 }
 
-TEST(PresetReader, ElementRules) {
+TEST_F(PresetReader, ElementRules) {
     const uint32_t gain = kv1::fnv1a("Gain"), steps = kv1::fnv1a("Steps"), active = kv1::fnv1a("Active"),
                    tint = kv1::fnv1a("Tint");
     struct expected_values {
@@ -449,7 +467,7 @@ TEST(PresetReader, ElementRules) {
     }
 }
 
-TEST(PresetReader, TheStateBlobDecidesOverTheList) {
+TEST_F(PresetReader, TheStateBlobDecidesOverTheList) {
     preset_test::small_fixture writer;
     writer.move_away_from_defaults();
     // The list says boolean 1 (false) and a three-number colour; the blob
@@ -462,7 +480,7 @@ TEST(PresetReader, TheStateBlobDecidesOverTheList) {
     EXPECT_EQ(f.component->get_state(), writer.component->get_state());
 }
 
-TEST(PresetReader, AStateTheComponentRefusesRestoresTheOldValues) {
+TEST_F(PresetReader, AStateTheComponentRefusesRestoresTheOldValues) {
     preset_test::small_fixture writer;
     const std::string text = small_file_text(writer);
     preset_test::small_fixture f;
@@ -478,7 +496,7 @@ TEST(PresetReader, AStateTheComponentRefusesRestoresTheOldValues) {
     EXPECT_EQ(f.param("Steps")->get_param_value().value.i, 8);
 }
 
-TEST(PresetReader, OnlyRegularFilesAreRead) {
+TEST_F(PresetReader, OnlyRegularFilesAreRead) {
     preset_test::small_fixture f;
     kv1::preset_manager m(f.component);
     const std::string folder = m.presets_folder();
@@ -493,7 +511,7 @@ TEST(PresetReader, OnlyRegularFilesAreRead) {
 
 // ---------------------------------------------------------------- names, overwrite, failures
 
-TEST(PresetNames, NamesThatAreNotFileNamesWriteNothing) {
+TEST_F(PresetNames, NamesThatAreNotFileNamesWriteNothing) {
     preset_test::small_fixture f;
     kv1::preset_manager m(f.component);
     ASSERT_FALSE(m.presets_folder().empty());
@@ -513,7 +531,7 @@ TEST(PresetNames, NamesThatAreNotFileNamesWriteNothing) {
     EXPECT_EQ(files_below_home(), before);
 }
 
-TEST(PresetNames, DeleteDoesNotLeaveTheFolder) {
+TEST_F(PresetNames, DeleteDoesNotLeaveTheFolder) {
     preset_test::small_fixture f;
     kv1::preset_manager m(f.component);
     const std::string outside = fs::path(m.presets_folder()).parent_path().string() + "/x.json";
@@ -526,7 +544,7 @@ TEST(PresetNames, DeleteDoesNotLeaveTheFolder) {
     EXPECT_FALSE(fs::exists(preset_file(m, "gone")));
 }
 
-TEST(PresetNames, ExistingNameWithoutOverwrite) {
+TEST_F(PresetNames, ExistingNameWithoutOverwrite) {
     preset_test::small_fixture f;
     kv1::preset_manager m(f.component);
     plain_support::write_file(preset_file(m, "taken"), "old");
@@ -543,7 +561,7 @@ TEST(PresetNames, ExistingNameWithoutOverwrite) {
     EXPECT_TRUE(fs::exists(m.presets_folder() + "/x.json.json"));
 }
 
-TEST(PresetWriter, AFailedWriteKeepsTheOldPreset) {
+TEST_F(PresetWriter, AFailedWriteKeepsTheOldPreset) {
     effect_fixture f;
     kv1::preset_manager m(f.component);
     plain_support::write_file(preset_file(m, "kept"), "old preset");
@@ -558,7 +576,7 @@ TEST(PresetWriter, AFailedWriteKeepsTheOldPreset) {
     EXPECT_EQ(folder_names(m.presets_folder()), before);  // no temporary file left
 }
 
-TEST(PresetManager, ADeadComponentDoesNothing) {
+TEST_F(PresetManager, ADeadComponentDoesNothing) {
     std::weak_ptr<kv1::icomponent_v1> dead;
     {
         preset_test::small_fixture f;

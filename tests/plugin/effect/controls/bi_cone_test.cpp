@@ -190,18 +190,14 @@ TEST_F(ConeFixture, HitsUseTheLastDrawnPlaces) {
 
 TEST_F(ConeFixture, NoPointInUseDrawsOnlyTheImage) {
     auto image = owned(new CBitmap(CResourceDescription("cone.png")));
-    auto* withImage = new CBiCone(CRect(0, 0, 440, 338), nullptr, 0, image);
+    auto withImage = owned(new CBiCone(CRect(0, 0, 440, 338), nullptr, 0, image));
     auto drawn = renderView(withImage);
-    auto plain = renderView([&] {
-        static CView* v = nullptr;
-        v = new CView(CRect(0, 0, 440, 338));
-        v->setBackground(image);
-        return v;
-    }());
+    auto plainView = owned(new CView(CRect(0, 0, 440, 338)));
+    plainView->setBackground(image);
+    auto plain = renderView(plainView);
     for (int x = 0; x < 440; x += 7)
         for (int y = 0; y < 338; y += 7)
             ASSERT_EQ(kit_test::pixelAt(drawn, x, y), kit_test::pixelAt(plain, x, y)) << x << "," << y;
-    withImage->forget();
 }
 
 TEST_F(ConeFixture, SheetOfTheConeWithSelectedMaskedAndDisabledPoints) {
