@@ -17,8 +17,10 @@
 #include "hv_widget_image_area.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QSettings>
@@ -293,35 +295,77 @@ TEST_F(settings_test, a_failed_load_is_not_the_image_of_the_next_start) {
     EXPECT_EQ(window->image_area->loaded_image.image.width(), 30);
 }
 
-// A remembered file that no longer loads is forgotten at the start: a
-// deleted one silently, one that fails to load after its message. Either
-// way the start after that one is quiet.
-TEST_F(settings_test, a_remembered_file_that_no_longer_loads_is_forgotten) {
-    const QString gone = home.file("gone.png");
+// A remembered file that is missing (on a drive that is not mounted) is
+// passed over without a message and keeps its key, also through the close,
+// so that it comes back once it is there again. One that is there but fails
+// to load is forgotten after its message, so the start after that one is
+// quiet. So for the last image at the start, for the one held back behind a
+// file named on the command line that does not load, and for the external
+// view's.
+TEST_F(settings_test, a_missing_last_image_keeps_its_key_and_a_broken_one_is_forgotten) {
+    const QString missing = home.file("unmounted/photos/gone.png");
     const QString broken = home.file("broken.png");
-    {
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG but nothing after it");
-    }
-    struct row {
-        QString path;
-        QStringList boxes;
-    };
-    for (const row& r : {row{gone, {}}, row{broken, {"Loading failed"}}}) {
-        SCOPED_TRACE(r.path.toStdString());
-        window.reset();
-        QSettings().setValue("settings_file_last_image", r.path);
-        {
-            box_watcher boxes;
-            restart();
-            EXPECT_EQ(boxes.titles, r.boxes);
-        }
-        EXPECT_FALSE(window->image_area->loaded_image.image);
-        EXPECT_FALSE(QSettings().contains("settings_file_last_image"));
+    const QString named = home.file("named.txt");
+    test_support::write_file(broken.toStdString(), "\x89PNG but nothing after it");
+    test_support::write_file(named.toStdString(), "not an image\n");
+    struct restore_arguments {
+        ~restore_arguments() { MainWindow::start_arguments.reset(); }
+    } restore_after;
+    enum class where { start, behind_a_named_file, external_view };
+    // Starts the window and opens the image of the case; the boxes shown.
+    const auto open = [&](where w) {
         box_watcher boxes;
+        MainWindow::start_arguments.reset();
+        if (w == where::behind_a_named_file) MainWindow::start_arguments = QStringList{"Huvola", named};
         restart();
-        EXPECT_TRUE(boxes.titles.isEmpty());
+        if (w == where::behind_a_named_file) {
+            // The named file's load is tried once the event loop runs.
+            EXPECT_TRUE(settle_until([&] { return window->image_area->current_file_name == "named.txt"; }));
+        }
+        if (w == where::external_view) window->toggle_external_view();
+        return boxes.titles;
+    };
+    const auto shown = [&](where w) {
+        const kv::widget_image_area* area = w == where::external_view ? window->external_area : window->image_area;
+        return area->loaded_image.image ? area->loaded_image.image.width() : 0;
+    };
+    struct row {
+        where w;
+        const char* key;
+        QStringList boxes_before;  // of the named file
+    };
+    const row rows[] = {
+        {where::start, "settings_file_last_image", {}},
+        {where::behind_a_named_file, "settings_file_last_image", {"Loading failed"}},
+        {where::external_view, "settings_file_last_image_external", {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.key + std::string(r.w == where::behind_a_named_file ? " behind a named file" : ""));
+        QFile::remove(missing);
+        for (const QString& path : {missing, broken}) {
+            SCOPED_TRACE(path.toStdString());
+            const bool there = path == broken;
+            window.reset();
+            QSettings().setValue(r.key, path);
+            EXPECT_EQ(open(r.w), r.boxes_before + (there ? QStringList{"Loading failed"} : QStringList{}));
+            EXPECT_EQ(shown(r.w), 0);
+            EXPECT_EQ(QSettings().contains(r.key), !there);
+            // Closed once the start is over, the window keeps the key as it is.
+            ASSERT_TRUE(settle_until([&] { return !reopening(); }));
+            window.reset();
+            EXPECT_EQ(QSettings().value(r.key).toString().toStdString(), there ? std::string() : path.toStdString());
+            if (there) {
+                // Forgotten: the next start shows no box for it.
+                EXPECT_EQ(open(r.w), r.boxes_before);
+            }
+        }
+        // The drive is back: the missing file opens.
+        QSettings().setValue(r.key, missing);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(missing).path()));
+        ASSERT_TRUE(flat_image(30, 20, QColor(40, 90, 160)).save(missing));
+        window.reset();
+        EXPECT_EQ(open(r.w), r.boxes_before);
+        EXPECT_EQ(shown(r.w), 30);
     }
 }
 
