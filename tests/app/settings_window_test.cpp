@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // The open settings dialog's controls.
@@ -52,12 +54,38 @@ dialog_controls controls_of(dialog_settings& d) {
             d.findChild<kv::button_dark*>()};
 }
 
-// Clicks the button with the text in the next message box, once; keeps the
-// box's title.
+// The flag of the start-up chain: set while the last image is reopened.
 bool reopening() {
     return kv::global_storage<std::string, bool>::get("qz_dont_save_settings", false);
 }
 
+// Waits for the start-up chain's first step, however slow the machine: a
+// sanitizer build on two busy cores took more than 5 s once.
+bool reopening_ends() {
+    return QTest::qWaitFor([] { return !reopening(); }, 30000);
+}
+
+// Once the settings dialog is the shown modal window, however long that
+// takes, runs fn on it, once.
+class settings_dialog_answer {
+public:
+    explicit settings_dialog_answer(std::function<void(dialog_settings&)> fn) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, fn] {
+            auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            timer_.stop();
+            fn(*d);
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Clicks the button with the text in the next message box, once; keeps the
+// box's title.
 class box_clicker {
 public:
     explicit box_clicker(const QString& button_text) {
@@ -156,26 +184,26 @@ TEST_F(settings_test, an_unknown_profile_checks_no_radio_and_is_kept) {
     QSettings().setValue("d50_fallback_profile", "invalid");
     kv::image_freeimage::non_d50_profile_fallback = 1;
     box_clicker ok_on_dialog("unused");
-    QTimer::singleShot(50, window.get(), [] {
-        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        const auto c = controls_of(*d);
-        EXPECT_FALSE(c.srgb->isChecked());
-        EXPECT_FALSE(c.adobe->isChecked());
-        c.ok->click();
-    });
-    window->button_settings->click();
+    {
+        settings_dialog_answer answer([](dialog_settings& d) {
+            const auto c = controls_of(d);
+            EXPECT_FALSE(c.srgb->isChecked());
+            EXPECT_FALSE(c.adobe->isChecked());
+            c.ok->click();
+        });
+        window->button_settings->click();
+    }
     EXPECT_EQ(QSettings().value("d50_fallback_profile").toString(), "invalid");
     EXPECT_EQ(kv::image_freeimage::non_d50_profile_fallback, 1);
 
     QSettings().setValue("d50_fallback_profile", "srgb");
-    QTimer::singleShot(50, window.get(), [] {
-        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        controls_of(*d).adobe->click();
-        controls_of(*d).ok->click();
-    });
-    window->button_settings->click();
+    {
+        settings_dialog_answer answer([](dialog_settings& d) {
+            controls_of(d).adobe->click();
+            controls_of(d).ok->click();
+        });
+        window->button_settings->click();
+    }
     EXPECT_EQ(QSettings().value("d50_fallback_profile").toString(), "adobe");
     EXPECT_EQ(kv::image_freeimage::non_d50_profile_fallback, 1);
     kv::image_freeimage::non_d50_profile_fallback = 0;
@@ -185,10 +213,8 @@ TEST_F(settings_test, an_unknown_profile_checks_no_radio_and_is_kept) {
 // quit: a quit makes every later event loop return at once, until the
 // application's own loop has run (which then clears the request).
 bool command_quits(MainWindow& window, const char* language_data) {
-    QTimer::singleShot(50, &window, [language_data] {
-        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
-        if (!d) return;
-        const auto c = controls_of(*d);
+    settings_dialog_answer answer([language_data](dialog_settings& d) {
+        const auto c = controls_of(d);
         c.language->setCurrentIndex(c.language->findData(QString(language_data)));
         c.ok->click();
     });
@@ -231,13 +257,18 @@ TEST_F(settings_test, the_last_image_comes_back_fitted_and_the_view_is_watched) 
     EXPECT_TRUE(reopening());
     int view_changes = 0;
     window->lambda_view_change = [&] { ++view_changes; };
-    // The chain's end, however slow the machine: a sanitizer build on two
-    // busy cores took more than the 5 s once allowed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reopening(); }, 30000));
-    QTest::qWait(200);
+    ASSERT_TRUE(reopening_ends());
+    // The chain's last step connects the navigator's view changes, however
+    // late it runs on a busy machine; then exactly one connection.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            emit window->navigator->view_changed();
+            return view_changes > 0;
+        },
+        30000));
     const int before = view_changes;
     emit window->navigator->view_changed();
-    EXPECT_EQ(view_changes, before + 1);  // one connection
+    EXPECT_EQ(view_changes, before + 1);
 }
 
 TEST_F(settings_test, without_reopening_the_view_is_watched_all_the_same) {
@@ -278,7 +309,7 @@ TEST_F(settings_test, a_failed_load_is_not_the_image_of_the_next_start) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not an image\n");
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reopening(); }, 30000));
+    ASSERT_TRUE(reopening_ends());
     window->image_area->load_image(good);
     {
         box_watcher boxes;
@@ -320,7 +351,7 @@ TEST_F(settings_test, a_missing_last_image_keeps_its_key_and_a_broken_one_is_for
         restart();
         if (w == where::behind_a_named_file) {
             // The named file's load is tried once the event loop runs.
-            EXPECT_TRUE(settle_until([&] { return window->image_area->current_file_name == "named.txt"; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->image_area->current_file_name == "named.txt"; }, 30000));
         }
         if (w == where::external_view) window->toggle_external_view();
         return boxes.titles;
@@ -351,7 +382,7 @@ TEST_F(settings_test, a_missing_last_image_keeps_its_key_and_a_broken_one_is_for
             EXPECT_EQ(shown(r.w), 0);
             EXPECT_EQ(QSettings().contains(r.key), !there);
             // Closed once the start is over, the window keeps the key as it is.
-            ASSERT_TRUE(settle_until([&] { return !reopening(); }));
+            ASSERT_TRUE(reopening_ends());
             window.reset();
             EXPECT_EQ(QSettings().value(r.key).toString().toStdString(), there ? std::string() : path.toStdString());
             if (there) {
