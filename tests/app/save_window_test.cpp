@@ -193,7 +193,6 @@ TEST_F(saving, only_a_failed_tag_write_says_the_file_went_without_metadata) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         if (r.failing_exiftool && !fake) {
-            kv::exiftool::shutdown();
             fake = exiftool_test::install_fake_exiftool(
                 home,
                 R"(    print "    0 image files updated\n    1 files weren't updated due to errors\n{ready$n}\n";)");
