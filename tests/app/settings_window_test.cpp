@@ -400,6 +400,14 @@ TEST_F(settings_test, a_missing_last_image_keeps_its_key_and_a_broken_one_is_for
     }
 }
 
+// The settings of a test run are its own: programs and shards that run at
+// the same time never share a settings file, nor one with the user.
+TEST(settings_of_the_run, live_in_the_runs_own_folder) {
+    const QString run_folder = QFileInfo(qEnvironmentVariable("XDG_CONFIG_HOME")).path();
+    ASSERT_FALSE(qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty());
+    EXPECT_TRUE(QSettings().fileName().startsWith(run_folder + "/")) << QSettings().fileName().toStdString();
+}
+
 TEST_F(settings_test, validate_points_a_vanished_save_folder_into_pictures) {
     window->dir_save = home.path();
     EXPECT_FALSE(window->validate_settings());
