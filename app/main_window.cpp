@@ -425,6 +425,6 @@ void MainWindow::open_arguments(const QStringList& arguments) {
         image_area->load_image(held);
         image_area->current_folder = folder;
         image_area->current_file_name = name;
-        if (shown_image_file.isEmpty()) settings.remove(QStringLiteral("settings_file_last_image"));
+        forget_unloadable_image(QStringLiteral("settings_file_last_image"), held, shown_image_file);
     });
 }

@@ -140,9 +140,14 @@ public:
     // Keeps the file an area shows in *shown: set by each load that
     // succeeded, emptied by one of pixels (a pasted image has no file).
     void remember_shown_file(kv::widget_image_area* area, QString* shown);
-    // Loads the file the key names into the area; a file that no longer
-    // loads is forgotten, after the area's message.
+    // Loads the file the key names into the area; a file that is there but
+    // no longer loads is forgotten, after the area's message.
     void reopen_image(kv::widget_image_area* area, const QString& key, const QString& shown);
+    // Removes the key when the remembered file at path exists and did not
+    // load (nothing is shown). A missing file keeps its key, passed over
+    // without a message: a photo on a drive that is not mounted comes back
+    // once the drive is.
+    void forget_unloadable_image(const QString& key, const QString& path, const QString& shown);
     // When the folder of dir_save is gone, points it into the pictures
     // folder; true then.
     bool validate_settings();

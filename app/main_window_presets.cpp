@@ -16,7 +16,6 @@
 #include "kv/widgets/theme.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +102,9 @@ void MainWindow::load_preset(const kv::json::value& preset, bool add_step) {
         const int values[] = {f.boost_skin_tones, f.protect_skin_tones, f.skin_tone_hue};
         for (int i = 0; i < 3; ++i) {
             skin[i].first->set_value(float(values[i]), false);
-            skin[i].second->setText(QString::number(values[i]));
+            // What the fader holds: a stored value beyond its range is held
+            // at its bound, and the field beside it says so.
+            skin[i].second->setText(QString::number(skin[i].first->value()));
         }
     };
     sink.add_point = [this](std::shared_ptr<kv::hcl_lut_cone_item> point) { cone->add(std::move(point), true); };
@@ -132,14 +133,7 @@ bool MainWindow::preset_exists(const QString& name) {
 }
 
 kv::json::value MainWindow::read_preset(const QString& name) {
-    const kv::json::value preset = presets().read(name);
-    // Refused as a file that cannot be read is: every caller then stops
-    // before it empties the cone, so the look stays whole.
-    if (const std::optional<std::string> fault = preset_fault(preset)) {
-        qWarning().noquote() << "Refusing preset" << name << "-" << QString::fromStdString(*fault);
-        return {};
-    }
-    return preset;
+    return presets().read(name);
 }
 
 bool MainWindow::write_preset(const QString& name, const kv::json::value& preset) {

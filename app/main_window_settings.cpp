@@ -75,9 +75,13 @@ void MainWindow::reopen_image(kv::widget_image_area* area, const QString& key, c
         return;
     }
     area->load_image(last);
-    // A deleted file is passed over without a message, one that fails to
-    // load says so; either way the next start does not try it again.
-    if (shown.isEmpty()) settings.remove(key);
+    forget_unloadable_image(key, last, shown);
+}
+
+void MainWindow::forget_unloadable_image(const QString& key, const QString& path, const QString& shown) {
+    // A file that fails to load says so at every start until it goes; a
+    // missing one says nothing and may come back.
+    if (shown.isEmpty() && QFileInfo(path).isFile()) settings.remove(key);
 }
 
 void MainWindow::save_settings() {

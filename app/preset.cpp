@@ -3,7 +3,8 @@
 #include "kv/cone_item.h"
 #include "kv/cone_point.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -16,20 +17,13 @@ const value* member_of(const value& object, const char* key) {
     return found == object.members.end() ? nullptr : &found->value;
 }
 
-// The members that hold numbers and the values each may take: the range of
-// the control or the point field it goes to. A stored number outside it was
-// not written by the program and would only wrap into some other value.
+// The integer members of a point and the values each field can hold. A
+// number outside them would wrap into some plausible other value (a
+// colour's low 16 bits, the fall-off's low 8): it counts as missing instead.
 struct integer_field {
     const char* key;
     std::int64_t min, max;
 };
-
-// In the order of the names below each table.
-constexpr integer_field global_fields[] = {
-    {"slider_chroma", -1000, 1000},        {"slider_luminance", -12500, 12500},  {"slider_contrast", -1000, 1000},
-    {"boost_skintones_amount", -100, 100}, {"protect_skintones_amount", 0, 100}, {"skintone_hue_amount", -100, 100},
-};
-enum global_field : int { chroma, luminance, contrast, boost, protect, skin_hue };
 
 constexpr integer_field point_fields[] = {
     {"color_original_r", 0, 65535},
@@ -42,32 +36,6 @@ constexpr integer_field point_fields[] = {
     {"radius", INT32_MIN, INT32_MAX},
 };
 enum point_field : int { original_r, original_g, original_b, modified_r, modified_g, modified_b, fall_off, radius };
-
-// Why the member cannot be read as its field, or nothing. Integers and
-// fractions outside the range, and what no number can stand for (the null
-// that NaN, Infinity and other words read as), are faults; other kinds (a
-// text, a fraction within the range) keep the field's default as they
-// always did.
-std::optional<std::string> field_fault(const value& object, const integer_field& f) {
-    const value* v = member_of(object, f.key);
-    if (!v) return std::nullopt;
-    const std::string name = std::string("\"") + f.key + "\"";
-    switch (v->tag) {
-        case type::integer:
-            if (v->integer < f.min || v->integer > f.max)
-                return name + " is " + std::to_string(v->integer) + ", outside " + std::to_string(f.min) + ".." +
-                       std::to_string(f.max);
-            return std::nullopt;
-        case type::floating:
-            if (!(v->floating >= double(f.min) && v->floating <= double(f.max)))
-                return name + " is a number outside " + std::to_string(f.min) + ".." + std::to_string(f.max);
-            return std::nullopt;
-        case type::null:
-            return name + " is not a number";
-        default:
-            return std::nullopt;
-    }
-}
 
 // Integer members within their field's range are taken as they are stored;
 // any other kind keeps the fallback, so a hand-edited file with "radius":
@@ -90,10 +58,13 @@ std::optional<bool> optional_boolean(const value& object, const char* key) {
     return v->tag == type::boolean && v->boolean;
 }
 
-int integer_or_zero(const value& object, global_field which) {
-    int result = 0;
-    read_integer(object, global_fields[which], result);
-    return result;
+// A fader position: the integer, saturated to int so that the fader holds
+// its bound rather than a wrapped number (the fader clamps to its range);
+// any other kind counts as 0.
+int fader_position(const value& object, const char* key) {
+    const value* v = member_of(object, key);
+    if (!v || v->tag != type::integer) return 0;
+    return int(std::clamp<std::int64_t>(v->integer, INT_MIN, INT_MAX));
 }
 
 bool is_point(const value& element) {
@@ -164,12 +135,12 @@ int apply_preset(const value& preset, kv::huvola* cone, const preset_sink& sink)
         if (!is_point(element)) {
             if (member_of(element, "slider_chroma") && sink.set_faders) {
                 preset_faders f;
-                f.chroma = integer_or_zero(element, chroma);
-                f.luminance = integer_or_zero(element, luminance);
-                f.contrast = integer_or_zero(element, contrast);
-                f.boost_skin_tones = integer_or_zero(element, boost);
-                f.protect_skin_tones = integer_or_zero(element, protect);
-                f.skin_tone_hue = integer_or_zero(element, skin_hue);
+                f.chroma = fader_position(element, "slider_chroma");
+                f.luminance = fader_position(element, "slider_luminance");
+                f.contrast = fader_position(element, "slider_contrast");
+                f.boost_skin_tones = fader_position(element, "boost_skintones_amount");
+                f.protect_skin_tones = fader_position(element, "protect_skintones_amount");
+                f.skin_tone_hue = fader_position(element, "skintone_hue_amount");
                 sink.set_faders(f);
             }
         } else {
@@ -184,21 +155,6 @@ int apply_preset(const value& preset, kv::huvola* cone, const preset_sink& sink)
             sink.set_multipliers(chroma, contrast, luminance);
     }
     return added;
-}
-
-std::optional<std::string> preset_fault(const value& preset) {
-    if (preset.tag != type::array) return std::nullopt;
-    for (std::size_t i = 0; i < preset.elements.size(); ++i) {
-        const value& element = preset.elements[i];
-        if (element.tag != type::object) continue;
-        const auto check = [&](const auto& fields) -> std::optional<std::string> {
-            for (const integer_field& f : fields)
-                if (auto fault = field_fault(element, f)) return "element " + std::to_string(i) + ": " + *fault;
-            return std::nullopt;
-        };
-        if (auto fault = is_point(element) ? check(point_fields) : check(global_fields)) return fault;
-    }
-    return std::nullopt;
 }
 
 std::string preset_text(const value& preset) {

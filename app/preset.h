@@ -38,8 +38,9 @@ kv::json::value preset_from(const preset_controls& controls, const kv::huvola& c
 kv::json::value preset_point_object(const kv::hcl_lut_cone_item& point);
 
 // A new point of the cone from a point object; members that are missing,
-// of another kind or outside their range (see preset_fault) keep the values
-// of a new black point. The point is not yet in the cone's list.
+// of another kind or outside what their field holds (colours 0..65535,
+// fall-off 0..255, radius 32-bit: they are not wrapped into it) keep the
+// values of a new black point. The point is not yet in the cone's list.
 std::shared_ptr<kv::hcl_lut_cone_item> preset_point_from(const kv::json::value& object, kv::huvola* cone);
 
 // The six fader positions of a global object.
@@ -51,7 +52,8 @@ struct preset_faders {
 // What applying a preset does to the window, in the order of the elements.
 struct preset_sink {
     // A global object with "slider_chroma": the six positions (a member that
-    // is missing, no integer or outside its fader's range counts as 0).
+    // is missing or no integer counts as 0; an integer beyond int is
+    // saturated, and the fader then holds it in its range).
     std::function<void(const preset_faders&)> set_faders;
     // Each point, silently added to the cone.
     std::function<void(std::shared_ptr<kv::hcl_lut_cone_item>)> add_point;
@@ -61,15 +63,6 @@ struct preset_sink {
                        std::optional<bool> luminance_x8)>
         set_multipliers;
 };
-
-// Why the preset must not be applied, naming the element and member, or
-// nothing when it may be. A number member outside the range of its control
-// or point field (the ranges of preset_controls, colours 0..65535, fall-off
-// 0..255, radius 32-bit), or one that holds no number (NaN or Infinity in
-// the file), is a fault: applied, it would wrap into some plausible other
-// value. Members that are missing or of another kind are no fault; they keep
-// their defaults as apply_preset says.
-std::optional<std::string> preset_fault(const kv::json::value& preset);
 
 // Walks the preset's elements in order (elements that are not objects are
 // skipped) and hands what they hold to the sink. Returns how many points

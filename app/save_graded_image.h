@@ -31,6 +31,7 @@ graded_target make_graded_target(const kv::image_freeimage& loaded);
 // Writes it (the format follows the file name) through FreeImage, with
 // orientation 1 and the new size as its tags. False when the image is empty
 // or the pixels could not be written; the old file then stays. A failed tag
-// write is reported in *tags and still counts as saved.
+// write is reported in *tags and still counts as saved; BMP and Targa files
+// get no tags at all (skipped).
 bool save_graded_image(const kv::image_unified<kv::image_freeimage>& image, const QString& path, int quality,
                        kv::tag_write_result* tags = nullptr);

@@ -80,11 +80,12 @@ public:
 
     // Writes the pixels (kv::image_freeimage through its own writer with the
     // quality and encoder; the others through Qt with the format name, empty
-    // for the path's suffix, and the quality) and then, unless skip_tags,
-    // writes into the new file through ExifTool the image's tags (when
-    // copy_tags) with orientation 1 in place of "Orientation" (when
-    // reset_orientation) and the new size, less the tags that must not be
-    // written. Both go into a temporary file that replaces the target only
+    // for the path's suffix, and the quality) and then, unless skip_tags or
+    // the written format holds no tags (BMP and Targa, which ExifTool cannot
+    // write into; *tags_result then says skipped), writes into the new file
+    // through ExifTool the image's tags (when copy_tags) with orientation 1
+    // in place of "Orientation" (when reset_orientation) and the new size,
+    // less the tags that must not be written. Both go into a temporary file that replaces the target only
     // once it is complete (kv::write_file_atomically), so the target is
     // always the old file or the whole new one. False when the image is
     // empty or the pixels could not be written. A failed tag write is

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QVector>
 
+#include <FreeImage.h>
+
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -111,6 +113,24 @@ bool write_pixels(const image_simple<N, unsigned char>& image, const QString& pa
     return pixels.save(path, format_name(format), quality);
 }
 
+// The name whose format the writer above writes: FreeImage's goes by the
+// path alone, Qt's by the format text when there is one.
+QString written_name(const image_freeimage&, const QString& path, const std::string&) {
+    return path;
+}
+template <typename Impl>
+QString written_name(const Impl&, const QString& path, const std::string& format) {
+    return format.empty() ? path : QStringLiteral("x.") + QString::fromStdString(format);
+}
+
+// ExifTool writes no tags into BMP and Targa files ("Writing of BMP files is
+// not yet supported"): asking it would only turn every such save into a
+// failed tag write.
+bool holds_tags(const QString& written) {
+    const int format = freeimage_save_format(written);
+    return format != FIF_BMP && format != FIF_TARGA;
+}
+
 }  // namespace
 
 template <typename Impl>
@@ -146,8 +166,9 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
     if (tags_result) *tags_result = tag_write_result::skipped;
     if (image.width() <= 0 || image.height() <= 0) return false;
 
+    const bool with_tags = !skip_tags && holds_tags(written_name(image, path, format));
     exif_tag_map written;
-    if (!skip_tags) {
+    if (with_tags) {
         written = copy_tags ? tags : exif_tag_map();
         if (reset_orientation) {
             written.erase("Orientation");
@@ -174,12 +195,12 @@ bool image_unified<Impl>::save(const QString& path, std::string format, int qual
             return tags_written != exiftool::write_outcome::unknown;
         };
     };
-    bool saved = write_file_atomically(path, write(!skip_tags));
+    bool saved = write_file_atomically(path, write(with_tags));
     // The pixels again, without the tags.
     if (!saved && pixels_written && tags_written == exiftool::write_outcome::unknown)
         saved = write_file_atomically(path, write(false));
     if (!saved) return false;
-    if (skip_tags) return true;
+    if (!with_tags) return true;
 
     const bool tags_ok = tags_written == exiftool::write_outcome::written;
     if (!tags_ok) std::cerr << "Saved " << path << ", but writing its metadata failed." << std::endl;

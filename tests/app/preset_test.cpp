@@ -9,6 +9,7 @@
 
 #include <QPixmap>
 
+#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,8 +161,7 @@ TEST(PresetValue, RoundTripThroughTheTextRestoresTheWholeLook) {
 }
 
 // Missing members keep a new point's values, and so do integers outside
-// their field's range (a file holding one is refused before its points are
-// made: see PresetFault).
+// their field's range: they are not wrapped into it.
 TEST(PresetValue, PointMembersMissingOrOutOfRange) {
     struct row {
         const char* text;
@@ -211,11 +211,18 @@ TEST(PresetValue, GlobalObjectAndOddElements) {
     const row rows[] = {
         // Without "slider_chroma" the faders stay; the boxes still apply.
         {R"([{"slider_luminance": 9, "slider_contrast_multiplier": true}])", 0, {}, 0, {{none, true, none}}},
-        // Missing, non-integer or out-of-range fader members count as 0.
+        // Missing or non-integer fader members count as 0.
         {R"([{"slider_chroma": 12, "protect_skintones_amount": "50"}])", 0, {12}, 0, {}},
         {R"([{"slider_chroma": 1.5, "protect_skintones_amount": 50}])", 0, {0}, 50, {}},
-        // So do values outside the range, also those that used to wrap into it.
-        {R"([{"slider_chroma": 4294967396, "protect_skintones_amount": 101}])", 0, {0}, 0, {}},
+        // Integers pass as they are for the faders to hold in their ranges;
+        // beyond int they are saturated, never wrapped (4294967396 would
+        // wrap to 100).
+        {R"([{"slider_chroma": 4294967396, "protect_skintones_amount": 101}])", 0, {INT_MAX}, 101, {}},
+        {R"([{"slider_chroma": -4294967196, "protect_skintones_amount": -9223372036854775807}])",
+         0,
+         {INT_MIN},
+         INT_MIN,
+         {}},
         // A point may carry a box; elements that are not objects are skipped.
         {R"([1, "x", null, {"color_original_r": 1, "slider_chroma_multiplier": false}])",
          1,
@@ -242,33 +249,68 @@ TEST(PresetValue, GlobalObjectAndOddElements) {
     }
 }
 
-// The first member that must not be applied, by element; what the
-// reader has always passed over (missing members, other kinds) is no fault.
-TEST(PresetFault, NamesTheFirstNumberOutsideItsRange) {
+// Files with numbers that their fields cannot hold apply all the same: the
+// rest of the preset as written, a point member that would wrap (a colour's
+// low 16 bits, the fall-off's low 8, a radius beyond 32 bits) or that is no
+// number (NaN and Infinity read as null) counts as missing, and the fader
+// members reach the faders as integers. Fader members count only in a global
+// object with "slider_chroma", point members only in points.
+TEST(PresetValue, MembersTheirFieldsCannotHoldCountAsMissing) {
+    struct point_values {
+        int original_r, modified_b, falloff, radius;
+    };
     struct row {
         const char* text;
-        std::optional<std::string> fault;
+        std::vector<int> chroma_luminance_protect_hue;  // empty: the faders stay
+        std::vector<point_values> points;
     };
     const row rows[] = {
         {R"([{"slider_chroma": 1000, "slider_luminance": -12500, "protect_skintones_amount": 0},
              {"color_original_r": 65535, "falloff": 0, "radius": 2147483647}])",
-         std::nullopt},
+         {1000, -12500, 0, 0},
+         {{65535, 0, 0, 2147483647}}},
         {R"([{"slider_chroma": "x", "slider_contrast": 1.5}, {"color_original_r": 7, "radius": "9"}, 3, "y"])",
-         std::nullopt},
-        {R"({"slider_chroma": 5000})", std::nullopt},  // not a preset: applies nothing anyway
-        {R"([{"skintone_hue_amount": 101}])", R"(element 0: "skintone_hue_amount" is 101, outside -100..100)"},
+         {0, 0, 0, 0},
+         {{7, 0, 0, 21845}}},
+        {R"({"slider_chroma": 5000})", {}, {}},  // not a preset: applies nothing
+        {R"([{"skintone_hue_amount": 101}])", {}, {}},
+        {R"([{"slider_chroma": 5000, "skintone_hue_amount": -101}])", {5000, 0, 0, -101}, {}},
         {R"([{"slider_chroma": 0}, {"color_original_r": 1, "color_modified_b": 65536, "falloff": -1}])",
-         R"(element 1: "color_modified_b" is 65536, outside 0..65535)"},
-        {R"([{"slider_chroma": 0}, {"color_original_r": 1, "radius": -2147483649}])",
-         R"(element 1: "radius" is -2147483649, outside -2147483648..2147483647)"},
-        {R"([{"color_original_r": NaN}])", R"(element 0: "color_original_r" is not a number)"},
-        {R"([{"slider_luminance": -inf}])", R"(element 0: "slider_luminance" is not a number)"},
-        {R"([{"slider_luminance": 12500.5}])", R"(element 0: "slider_luminance" is a number outside -12500..12500)"},
-        // A member counts only where it is read: the faders' in the global
-        // object, the points' in points.
-        {R"([{"color_original_r": 0, "slider_chroma": 99999}, {"falloff": 300}])", std::nullopt},
+         {0, 0, 0, 0},
+         {{1, 0, 0, 21845}}},
+        {R"([{"color_original_r": 65537, "color_modified_b": 70000, "falloff": 257, "radius": 12}])",
+         {},
+         {{0, 0, 0, 12}}},
+        {R"([{"slider_chroma": 0}, {"color_original_r": 1, "radius": -2147483649}, {"color_original_r": 2}])",
+         {0, 0, 0, 0},
+         {{1, 0, 0, 21845}, {2, 0, 0, 21845}}},
+        {R"([{"color_original_r": NaN, "color_modified_b": 9, "radius": Infinity}])", {}, {{0, 9, 0, 21845}}},
+        {R"([{"color_original_r": 3, "radius": 1.0e999, "falloff": 99999999999999999999999}])", {}, {{3, 0, 0, 21845}}},
+        {R"([{"slider_luminance": -inf}])", {}, {}},
+        {R"([{"slider_chroma": -nan, "slider_luminance": 12500.5, "protect_skintones_amount": 50}])",
+         {0, 0, 50, 0},
+         {}},
+        {R"([{"color_original_r": 0, "slider_chroma": 99999}, {"falloff": 300}])", {}, {{0, 0, 0, 21845}}},
     };
-    for (const row& r : rows) EXPECT_EQ(preset_fault(kv::json::interpret(r.text)), r.fault) << r.text;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        cone_fixture f;
+        recording_sink rec;
+        rec.cone = &f.cone;
+        EXPECT_EQ(apply_preset(kv::json::interpret(r.text), &f.cone, rec.sink()), int(r.points.size()));
+        std::vector<int> faders;
+        for (const preset_faders& call : rec.faders)
+            faders = {call.chroma, call.luminance, call.protect_skin_tones, call.skin_tone_hue};
+        EXPECT_EQ(faders, r.chroma_luminance_protect_hue);
+        ASSERT_EQ(f.cone.points.size(), r.points.size());
+        for (std::size_t i = 0; i < r.points.size(); ++i) {
+            const kv::hcl_lut_cone_item& p = *f.cone.points[i];
+            EXPECT_EQ(p.color_original.r, r.points[i].original_r) << i;
+            EXPECT_EQ(p.color_modified.b, r.points[i].modified_b) << i;
+            EXPECT_EQ(p.falloff, r.points[i].falloff) << i;
+            EXPECT_EQ(p.radius, r.points[i].radius) << i;
+        }
+    }
 }
 
 }  // namespace

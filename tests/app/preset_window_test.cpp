@@ -300,11 +300,15 @@ private:
     QWidget* widget_;
 };
 
-// Picked from the box: a file with a number outside its control's or
-// field's range, or with no number where one belongs, is refused whole and
-// the look stays; a file the program wrote, also behind a byte-order mark
-// and with thousands of points, loads exactly, and the cone is painted once.
-TEST_F(presets_box, picked_files_load_exactly_or_not_at_all) {
+// Picked from the box, a file applies whole as far as it can: a fader
+// member beyond its fader's range is held at the range's end (also past
+// 32 bits, where a wrap would land inside it), and the field beside a
+// skin-tone fader shows what the fader holds; a point member that its field
+// cannot hold, or that is no number, counts as missing. A file the program
+// wrote, also behind a byte-order mark and with thousands of points, loads
+// exactly, and the cone is painted once. A file that holds no array applies
+// nothing.
+TEST_F(presets_box, picked_files_apply_what_their_fields_can_hold) {
     const std::string one = preset_text(file_look(1));
     // The file with one member's stored text replaced.
     const auto change = [](std::string text, const char* member, const std::string& stored) {
@@ -331,29 +335,33 @@ TEST_F(presets_box, picked_files_load_exactly_or_not_at_all) {
     struct row {
         const char* what;
         std::string text;
-        bool loads;
+        std::string applied;  // the look afterwards; empty: as before
     };
     const row rows[] = {
-        {"as written", one, true},
-        {"after a byte-order mark", "\xEF\xBB\xBF" + one, true},
-        {"members at the ends of their ranges", ends, true},
-        {"chroma 1001", with("slider_chroma", "1001"), false},
-        {"luminance -4294967196", with("slider_luminance", "-4294967196"), false},
-        {"luminance 12501", with("slider_luminance", "12501"), false},
-        {"contrast -1001", with("slider_contrast", "-1001"), false},
-        {"boost 101", with("boost_skintones_amount", "101"), false},
-        {"protect -1", with("protect_skintones_amount", "-1"), false},
-        {"skin-tone hue -101", with("skintone_hue_amount", "-101"), false},
-        {"colour channel -1", with("color_original_g", "-1"), false},
-        {"colour channel 65536", with("color_modified_b", "65536"), false},
-        {"fall-off -7", with("falloff", "-7"), false},
-        {"fall-off 256", with("falloff", "256"), false},
-        {"radius 4294967297", with("radius", "4294967297"), false},
-        {"radius beyond 64 bits", with("radius", "99999999999999999999999"), false},
-        {"colour NaN", with("color_original_r", "NaN"), false},
-        {"radius Infinity", with("radius", "Infinity"), false},
-        {"radius 1e999 as a fraction", with("radius", "1.0e999"), false},
-        {"chroma -nan", with("slider_chroma", "-nan"), false},
+        {"as written", one, one},
+        {"after a byte-order mark", "\xEF\xBB\xBF" + one, one},
+        {"members at the ends of their ranges", ends, ends},
+        {"chroma 1001", with("slider_chroma", "1001"), with("slider_chroma", "1000")},
+        {"chroma 4294967396", with("slider_chroma", "4294967396"), with("slider_chroma", "1000")},
+        {"luminance -4294967196", with("slider_luminance", "-4294967196"), with("slider_luminance", "-12500")},
+        {"luminance 12501", with("slider_luminance", "12501"), with("slider_luminance", "12500")},
+        {"contrast -1001", with("slider_contrast", "-1001"), with("slider_contrast", "-1000")},
+        {"boost 101", with("boost_skintones_amount", "101"), with("boost_skintones_amount", "100")},
+        {"boost 4294967396", with("boost_skintones_amount", "4294967396"), with("boost_skintones_amount", "100")},
+        {"protect -1", with("protect_skintones_amount", "-1"), with("protect_skintones_amount", "0")},
+        {"skin-tone hue -101", with("skintone_hue_amount", "-101"), with("skintone_hue_amount", "-100")},
+        {"chroma -nan", with("slider_chroma", "-nan"), with("slider_chroma", "0")},
+        {"protect 50.5", with("protect_skintones_amount", "50.5"), with("protect_skintones_amount", "0")},
+        {"colour channel -1", with("color_original_g", "-1"), with("color_original_g", "0")},
+        {"colour channel 65536", with("color_modified_b", "65536"), with("color_modified_b", "0")},
+        {"fall-off -7", with("falloff", "-7"), with("falloff", "0")},
+        {"fall-off 256", with("falloff", "256"), with("falloff", "0")},
+        {"radius 4294967297", with("radius", "4294967297"), with("radius", "21845")},
+        {"radius beyond 64 bits", with("radius", "99999999999999999999999"), with("radius", "21845")},
+        {"colour NaN", with("color_original_r", "NaN"), with("color_original_r", "0")},
+        {"radius Infinity", with("radius", "Infinity"), with("radius", "21845")},
+        {"radius 1e999 as a fraction", with("radius", "1.0e999"), with("radius", "21845")},
+        {"an object, not an array", R"({"slider_chroma": 500})", ""},
     };
     QDir().mkpath(preset_folder());
     for (const row& r : rows) {
@@ -367,10 +375,16 @@ TEST_F(presets_box, picked_files_load_exactly_or_not_at_all) {
         window->load_presets();
         window->preset_combobox->setCurrentIndex(0);
         settle();
-        if (r.loads)
-            EXPECT_EQ(window->generate_preset(), kv::json::interpret(r.text.substr(r.text.find('['))));
-        else
+        if (r.applied.empty()) {
             EXPECT_EQ(window->generate_preset(), before);
+            continue;
+        }
+        EXPECT_EQ(window->generate_preset(), kv::json::interpret(r.applied));
+        const std::pair<kv::fader_medium*, kv::lineedit*> skin[] = {
+            {window->fader_boost, window->edit_boost},
+            {window->fader_protect, window->edit_protect},
+            {window->fader_skintone_hue, window->edit_skintone_hue}};
+        for (const auto& [fader, field] : skin) EXPECT_EQ(field->text(), QString::number(fader->value()));
     }
 
     // Thousands of points: all of them, in order, and the cone painted as

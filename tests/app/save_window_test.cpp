@@ -3,11 +3,13 @@
 // shows.
 #include "preset_window_fixture.h"
 
+#include "exiftool_fixture.h"
 #include "save_file_dialog.h"
 
 #include "kv/cone_item.h"
 #include "kv/cone_point.h"
 #include "kv/exiftool.h"
+#include "kv/exiftool_worker.h"
 #include "kv/icc_profile.h"
 #include "kv/image_file_formats.h"
 #include "kv/widgets/button_dark.h"
@@ -15,6 +17,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSettings>
@@ -22,9 +25,21 @@
 
 #include <FreeImage.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
+
+// The saved file's size as FreeImage reads it in the format its name stands
+// for (Qt reads no Targa files).
+QSize saved_size(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    FIBITMAP* bitmap = FreeImage_Load(FREE_IMAGE_FORMAT(kv::freeimage_save_format(path)), name.constData(), 0);
+    if (!bitmap) return {};
+    const QSize size(int(FreeImage_GetWidth(bitmap)), int(FreeImage_GetHeight(bitmap)));
+    FreeImage_Unload(bitmap);
+    return size;
+}
 
 class saving : public looks_fixture {
 protected:
@@ -32,6 +47,8 @@ protected:
         save_file_answer = nullptr;
         looks_fixture::TearDown();
         kv::exiftool::shutdown();
+        // A stand-in ExifTool of the test goes with it.
+        kv::set_exiftool_script_for_testing(QString());
     }
     // Answers the save dialog with the path and keeps the question.
     void answer(const QString& path) {
@@ -156,25 +173,46 @@ TEST_F(saving, a_failed_save_is_shown_and_leaves_nothing) {
     EXPECT_EQ(window->dir_save, home.file("out"));
 }
 
-// Saved, but ExifTool could not write the tags (it writes no BMP files):
-// the box says the image went without its metadata. A save whose tags were
-// written shows nothing.
-TEST_F(saving, a_file_saved_without_its_metadata_says_so) {
+// ExifTool writes no tags into BMP and Targa files, so those saves do not
+// ask it and show nothing, with the real ExifTool as with one that fails
+// every write. Where a format holds tags and ExifTool fails, the box says
+// that the image went without its metadata.
+TEST_F(saving, only_a_failed_tag_write_says_the_file_went_without_metadata) {
     load(test_image());
-    for (const char* name : {"graded.bmp", "graded.png"}) {
-        SCOPED_TRACE(name);
-        const QString path = home.file(name);
+    struct row {
+        const char* name;
+        bool failing_exiftool;
+        bool asks_exiftool;
+    };
+    const row rows[] = {
+        {"graded.bmp", false, false}, {"graded.tga", false, false}, {"real.png", false, true},
+        {"failed.BMP", true, false},  {"failed.tga", true, false},  {"failed.TAGRA", true, false},
+        {"failed.png", true, true},   {"failed.JPG", true, true},   {"failed.tif", true, true},
+    };
+    std::optional<exiftool_test::fake_exiftool> fake;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.failing_exiftool && !fake) {
+            fake = exiftool_test::install_fake_exiftool(
+                home,
+                R"(    print "    0 image files updated\n    1 files weren't updated due to errors\n{ready$n}\n";)");
+        }
+        const QByteArray asked_before = fake ? fake->received() : QByteArray();
+        const QString path = home.file(r.name);
         answer(path);
         box_watcher boxes;
         test_support::capture_stdout([&] { window->save_image(); });
-        EXPECT_EQ(QImage(path).size(), QSize(64, 48));
-        if (QString(name).endsWith(".bmp")) {
+        EXPECT_EQ(saved_size(path), QSize(64, 48));
+        if (fake) {
+            EXPECT_EQ(fake->received() != asked_before, r.asks_exiftool);
+        }
+        if (r.failing_exiftool && r.asks_exiftool) {
             ASSERT_EQ(boxes.titles, QStringList{"Saved without metadata"});
             EXPECT_EQ(boxes.texts[0], "The image was saved to " + path +
                                           ", but its metadata could not be written into it.\nThe disk may be full, "
                                           "or the file type may not hold metadata.");
         } else {
-            EXPECT_TRUE(boxes.titles.isEmpty());
+            EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(", ").toStdString();
         }
     }
 }

@@ -17,14 +17,18 @@
 #include "hv_widget_image_area.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -50,12 +54,38 @@ dialog_controls controls_of(dialog_settings& d) {
             d.findChild<kv::button_dark*>()};
 }
 
-// Clicks the button with the text in the next message box, once; keeps the
-// box's title.
+// The flag of the start-up chain: set while the last image is reopened.
 bool reopening() {
     return kv::global_storage<std::string, bool>::get("qz_dont_save_settings", false);
 }
 
+// Waits for the start-up chain's first step, however slow the machine: a
+// sanitizer build on two busy cores took more than 5 s once.
+bool reopening_ends() {
+    return QTest::qWaitFor([] { return !reopening(); }, 30000);
+}
+
+// Once the settings dialog is the shown modal window, however long that
+// takes, runs fn on it, once.
+class settings_dialog_answer {
+public:
+    explicit settings_dialog_answer(std::function<void(dialog_settings&)> fn) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, fn] {
+            auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            timer_.stop();
+            fn(*d);
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Clicks the button with the text in the next message box, once; keeps the
+// box's title.
 class box_clicker {
 public:
     explicit box_clicker(const QString& button_text) {
@@ -154,26 +184,26 @@ TEST_F(settings_test, an_unknown_profile_checks_no_radio_and_is_kept) {
     QSettings().setValue("d50_fallback_profile", "invalid");
     kv::image_freeimage::non_d50_profile_fallback = 1;
     box_clicker ok_on_dialog("unused");
-    QTimer::singleShot(50, window.get(), [] {
-        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        const auto c = controls_of(*d);
-        EXPECT_FALSE(c.srgb->isChecked());
-        EXPECT_FALSE(c.adobe->isChecked());
-        c.ok->click();
-    });
-    window->button_settings->click();
+    {
+        settings_dialog_answer answer([](dialog_settings& d) {
+            const auto c = controls_of(d);
+            EXPECT_FALSE(c.srgb->isChecked());
+            EXPECT_FALSE(c.adobe->isChecked());
+            c.ok->click();
+        });
+        window->button_settings->click();
+    }
     EXPECT_EQ(QSettings().value("d50_fallback_profile").toString(), "invalid");
     EXPECT_EQ(kv::image_freeimage::non_d50_profile_fallback, 1);
 
     QSettings().setValue("d50_fallback_profile", "srgb");
-    QTimer::singleShot(50, window.get(), [] {
-        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        controls_of(*d).adobe->click();
-        controls_of(*d).ok->click();
-    });
-    window->button_settings->click();
+    {
+        settings_dialog_answer answer([](dialog_settings& d) {
+            controls_of(d).adobe->click();
+            controls_of(d).ok->click();
+        });
+        window->button_settings->click();
+    }
     EXPECT_EQ(QSettings().value("d50_fallback_profile").toString(), "adobe");
     EXPECT_EQ(kv::image_freeimage::non_d50_profile_fallback, 1);
     kv::image_freeimage::non_d50_profile_fallback = 0;
@@ -183,10 +213,8 @@ TEST_F(settings_test, an_unknown_profile_checks_no_radio_and_is_kept) {
 // quit: a quit makes every later event loop return at once, until the
 // application's own loop has run (which then clears the request).
 bool command_quits(MainWindow& window, const char* language_data) {
-    QTimer::singleShot(50, &window, [language_data] {
-        auto* d = qobject_cast<dialog_settings*>(QApplication::activeModalWidget());
-        if (!d) return;
-        const auto c = controls_of(*d);
+    settings_dialog_answer answer([language_data](dialog_settings& d) {
+        const auto c = controls_of(d);
         c.language->setCurrentIndex(c.language->findData(QString(language_data)));
         c.ok->click();
     });
@@ -229,13 +257,18 @@ TEST_F(settings_test, the_last_image_comes_back_fitted_and_the_view_is_watched) 
     EXPECT_TRUE(reopening());
     int view_changes = 0;
     window->lambda_view_change = [&] { ++view_changes; };
-    // The chain's end, however slow the machine: a sanitizer build on two
-    // busy cores took more than the 5 s once allowed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reopening(); }, 30000));
-    QTest::qWait(200);
+    ASSERT_TRUE(reopening_ends());
+    // The chain's last step connects the navigator's view changes, however
+    // late it runs on a busy machine; then exactly one connection.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            emit window->navigator->view_changed();
+            return view_changes > 0;
+        },
+        30000));
     const int before = view_changes;
     emit window->navigator->view_changed();
-    EXPECT_EQ(view_changes, before + 1);  // one connection
+    EXPECT_EQ(view_changes, before + 1);
 }
 
 TEST_F(settings_test, without_reopening_the_view_is_watched_all_the_same) {
@@ -276,7 +309,7 @@ TEST_F(settings_test, a_failed_load_is_not_the_image_of_the_next_start) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not an image\n");
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reopening(); }, 30000));
+    ASSERT_TRUE(reopening_ends());
     window->image_area->load_image(good);
     {
         box_watcher boxes;
@@ -293,36 +326,86 @@ TEST_F(settings_test, a_failed_load_is_not_the_image_of_the_next_start) {
     EXPECT_EQ(window->image_area->loaded_image.image.width(), 30);
 }
 
-// A remembered file that no longer loads is forgotten at the start: a
-// deleted one silently, one that fails to load after its message. Either
-// way the start after that one is quiet.
-TEST_F(settings_test, a_remembered_file_that_no_longer_loads_is_forgotten) {
-    const QString gone = home.file("gone.png");
+// A remembered file that is missing (on a drive that is not mounted) is
+// passed over without a message and keeps its key, also through the close,
+// so that it comes back once it is there again. One that is there but fails
+// to load is forgotten after its message, so the start after that one is
+// quiet. So for the last image at the start, for the one held back behind a
+// file named on the command line that does not load, and for the external
+// view's.
+TEST_F(settings_test, a_missing_last_image_keeps_its_key_and_a_broken_one_is_forgotten) {
+    const QString missing = home.file("unmounted/photos/gone.png");
     const QString broken = home.file("broken.png");
-    {
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG but nothing after it");
-    }
-    struct row {
-        QString path;
-        QStringList boxes;
-    };
-    for (const row& r : {row{gone, {}}, row{broken, {"Loading failed"}}}) {
-        SCOPED_TRACE(r.path.toStdString());
-        window.reset();
-        QSettings().setValue("settings_file_last_image", r.path);
-        {
-            box_watcher boxes;
-            restart();
-            EXPECT_EQ(boxes.titles, r.boxes);
-        }
-        EXPECT_FALSE(window->image_area->loaded_image.image);
-        EXPECT_FALSE(QSettings().contains("settings_file_last_image"));
+    const QString named = home.file("named.txt");
+    test_support::write_file(broken.toStdString(), "\x89PNG but nothing after it");
+    test_support::write_file(named.toStdString(), "not an image\n");
+    struct restore_arguments {
+        ~restore_arguments() { MainWindow::start_arguments.reset(); }
+    } restore_after;
+    enum class where { start, behind_a_named_file, external_view };
+    // Starts the window and opens the image of the case; the boxes shown.
+    const auto open = [&](where w) {
         box_watcher boxes;
+        MainWindow::start_arguments.reset();
+        if (w == where::behind_a_named_file) MainWindow::start_arguments = QStringList{"Huvola", named};
         restart();
-        EXPECT_TRUE(boxes.titles.isEmpty());
+        if (w == where::behind_a_named_file) {
+            // The named file's load is tried once the event loop runs.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->image_area->current_file_name == "named.txt"; }, 30000));
+        }
+        if (w == where::external_view) window->toggle_external_view();
+        return boxes.titles;
+    };
+    const auto shown = [&](where w) {
+        const kv::widget_image_area* area = w == where::external_view ? window->external_area : window->image_area;
+        return area->loaded_image.image ? area->loaded_image.image.width() : 0;
+    };
+    struct row {
+        where w;
+        const char* key;
+        QStringList boxes_before;  // of the named file
+    };
+    const row rows[] = {
+        {where::start, "settings_file_last_image", {}},
+        {where::behind_a_named_file, "settings_file_last_image", {"Loading failed"}},
+        {where::external_view, "settings_file_last_image_external", {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.key + std::string(r.w == where::behind_a_named_file ? " behind a named file" : ""));
+        QFile::remove(missing);
+        for (const QString& path : {missing, broken}) {
+            SCOPED_TRACE(path.toStdString());
+            const bool there = path == broken;
+            window.reset();
+            QSettings().setValue(r.key, path);
+            EXPECT_EQ(open(r.w), r.boxes_before + (there ? QStringList{"Loading failed"} : QStringList{}));
+            EXPECT_EQ(shown(r.w), 0);
+            EXPECT_EQ(QSettings().contains(r.key), !there);
+            // Closed once the start is over, the window keeps the key as it is.
+            ASSERT_TRUE(reopening_ends());
+            window.reset();
+            EXPECT_EQ(QSettings().value(r.key).toString().toStdString(), there ? std::string() : path.toStdString());
+            if (there) {
+                // Forgotten: the next start shows no box for it.
+                EXPECT_EQ(open(r.w), r.boxes_before);
+            }
+        }
+        // The drive is back: the missing file opens.
+        QSettings().setValue(r.key, missing);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(missing).path()));
+        ASSERT_TRUE(flat_image(30, 20, QColor(40, 90, 160)).save(missing));
+        window.reset();
+        EXPECT_EQ(open(r.w), r.boxes_before);
+        EXPECT_EQ(shown(r.w), 30);
     }
+}
+
+// The settings of a test run are its own: programs and shards that run at
+// the same time never share a settings file, nor one with the user.
+TEST(settings_of_the_run, live_in_the_runs_own_folder) {
+    const QString run_folder = QFileInfo(qEnvironmentVariable("XDG_CONFIG_HOME")).path();
+    ASSERT_FALSE(qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty());
+    EXPECT_TRUE(QSettings().fileName().startsWith(run_folder + "/")) << QSettings().fileName().toStdString();
 }
 
 TEST_F(settings_test, validate_points_a_vanished_save_folder_into_pictures) {

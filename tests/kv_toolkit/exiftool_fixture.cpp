@@ -76,6 +76,9 @@ while (my $line = <STDIN>) {
 )PERL")
                              .arg(fake.log, respond);
     test_support::write_file(fake.script.toStdString(), text.toStdString());
+    // A worker that an earlier test left running keeps its ExifTool: the
+    // stand-in starts with the next worker.
+    kv::exiftool::shutdown();
     kv::set_exiftool_script_for_testing(fake.script);
     return fake;
 }

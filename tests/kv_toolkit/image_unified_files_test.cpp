@@ -331,6 +331,51 @@ TEST_F(ImageUnifiedFiles, AFailedTagWriteIsReported) {
     EXPECT_EQ(fake.received(), before);
 }
 
+// ExifTool cannot write tags into BMP and Targa files: saving one does not
+// ask it and reports the tags as skipped, whatever the case of the name. The
+// format actually written decides: FreeImage's writer goes by the name alone,
+// Qt's by the format text when there is one. Every other format still asks,
+// and still reports ExifTool's failure.
+TEST_F(ImageUnifiedFiles, FormatsThatHoldNoTagsAreNotGivenToExiftool) {
+    const auto fake = exiftool_test::install_fake_exiftool(
+        dir, R"(    print "    0 image files updated\n    1 files weren't updated due to errors\n{ready$n}\n";)");
+    const bitmap freeimage = image_op_test::bitmap_pattern(5, 3, 4);
+    const image_op_test::crossbreed qt = image_op_test::crossbreed_pattern(5, 3, QImage::Format_ARGB32);
+    struct row {
+        const char* name;
+        const char* format;
+        bool through_qt;
+        FREE_IMAGE_FORMAT written;
+        bool asks;
+    };
+    const row rows[] = {
+        {"a.bmp", "", false, FIF_BMP, false},     {"b.BMP", "", false, FIF_BMP, false},
+        {"c.tga", "", false, FIF_TARGA, false},   {"d.Tga", "", false, FIF_TARGA, false},
+        {"e.tagra", "", false, FIF_TARGA, false}, {"f.TAGRA", "", false, FIF_TARGA, false},
+        {"g.png", "BMP", false, FIF_PNG, true},   {"h.png", "", false, FIF_PNG, true},
+        {"i.JPG", "", false, FIF_JPEG, true},     {"j.tif", "", false, FIF_TIFF, true},
+        {"k.img", "bmp", true, FIF_BMP, false},   {"l.bmp", "PNG", true, FIF_PNG, true},
+        {"m.BMP", "", true, FIF_BMP, false},      {"n.png", "", true, FIF_PNG, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString path = dir.file(r.name);
+        const QByteArray before = fake.received();
+        kv::tag_write_result result = kv::tag_write_result::written;
+        bool saved = false;
+        const std::string complaint = capture_stderr([&] {
+            saved = r.through_qt
+                        ? qt.save(path, r.format, -1, save_libraries::freeimage, true, true, false, &result)
+                        : freeimage.save(path, r.format, -1, save_libraries::freeimage, true, true, false, &result);
+        });
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(FreeImage_GetFileType(QFile::encodeName(path).constData(), 0), r.written);
+        EXPECT_EQ(fake.received() != before, r.asks);
+        EXPECT_EQ(result, r.asks ? kv::tag_write_result::failed : kv::tag_write_result::skipped);
+        EXPECT_EQ(complaint.find("writing its metadata failed") != std::string::npos, r.asks) << complaint;
+    }
+}
+
 // An ExifTool that stops halfway through the file gives no answer: what it
 // left is not kept, the pixels are written again without tags, and the save
 // counts as done with its tags failed.

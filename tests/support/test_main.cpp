@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + "/huvola-home-XXXXXX");
     if (home.isValid()) {
         const QByteArray base = home.path().toUtf8();
+        // Qt's test mode keeps settings and data under HOME (~/.qttest):
+        // under the user's HOME every test program running at the same time,
+        // shards of one program too, would share one settings file.
+        setenv("HOME", base.constData(), 1);
         setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
         setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
         setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
@@ -53,5 +58,9 @@ int main(int argc, char** argv) {
 #endif
     QApplication::setOrganizationName("Huvola Tests");
     QApplication::setApplicationName("HuvolaTests");
+    // Qt fixes the settings folder at the first use of the settings: here,
+    // in the run's own folder, rather than in whichever folder a test has
+    // made HOME for its data when it happens to be the first.
+    (void)QSettings().fileName();
     return run_all_tests();
 }
