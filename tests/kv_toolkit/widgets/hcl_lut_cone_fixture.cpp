@@ -19,13 +19,16 @@ namespace cone_editor_test {
 
 namespace {
 
-// The pointer and the held modifiers belong to the application, not to one
-// editor: a fader counts as under the mouse only when the pointer entered
-// it, and a move to where an earlier case left the pointer (the same spot of
-// that case's editor) enters nothing. With the pointer off every window and
-// no modifier held, each case starts as a person who has not touched the
-// editor yet.
+// The pointer, its buttons and the held modifiers belong to the application,
+// not to one editor: a fader counts as under the mouse only when the pointer
+// entered it, a move to where an earlier case left the pointer (the same
+// spot of that case's editor) enters nothing, and while a button is down no
+// widget is entered at all. With the buttons up, the pointer off every
+// window and no modifier held, each case starts as a person who has not
+// touched the editor yet.
 void release_input(QWidget& window) {
+    for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (QGuiApplication::mouseButtons() & b) QTest::mouseRelease(&window, b);
     QCursor::setPos(-10000, -10000);
     QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
     QCoreApplication::processEvents();
@@ -40,6 +43,7 @@ void editor_fixture::SetUp() {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     release_input(*editor);
     ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
 }
 
 void editor_fixture::TearDown() {

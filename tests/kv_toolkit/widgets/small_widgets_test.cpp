@@ -178,9 +178,13 @@ TEST(clickable_label, left_press_clicks_and_hover_underlines_only_when_asked) {
         kv::clickable_label l("link", underline);
         QSignalSpy clicked(&l, &kv::clickable_label::clicked);
         QTest::mousePress(&l, Qt::RightButton);
+        QTest::mouseRelease(&l, Qt::RightButton);
         EXPECT_EQ(clicked.count(), 0);
         QTest::mousePress(&l, Qt::LeftButton);
         EXPECT_EQ(clicked.count(), 1);
+        // A button left down would keep later cases' widgets from being
+        // entered by the pointer.
+        QTest::mouseRelease(&l, Qt::LeftButton);
 
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(&l, &enter);
