@@ -227,6 +227,17 @@ void MainWindow::image_loaded() {
         copy->loaded_from_tiff = area->original_image.loaded_from_tiff;
         copy->loaded_from_raw = area->original_image.loaded_from_raw;
     }
+    // The area shows its full-size placeholder, which gives the views the
+    // photograph's rectangle, only while display_image holds an image. Before
+    // the first render (the last image reopened while the window is built)
+    // it holds none, and the views would keep display_image's rectangle for
+    // good: the photograph in a corner of a view-sized scene that no fitting
+    // changes. Transparent and at the view's size, as a render makes it.
+    if (area->display_image.image.isNull()) {
+        const QSize size = area->view->size().expandedTo(QSize(1, 1));
+        area->display_image =
+            kv::image_unified<kv::image_crossbreed>(kv::image_crossbreed::zeroed(size.width(), size.height()));
+    }
     refresh_display_table();
     // Until the area has shown and fitted the image (image_shown), every
     // render would be at a geometry about to change, and each paint would
@@ -324,7 +335,8 @@ void MainWindow::external_image_loaded() {
 }
 
 void MainWindow::toggle_external_view() {
-    if (!external_area) {
+    const bool created = !external_area;
+    if (created) {
         external_area = new hv_widget_image_area(nullptr, false, true, false);
         external_area->setMinimumSize(400, 400);
         external_area->resize(800, 600);
@@ -355,4 +367,8 @@ void MainWindow::toggle_external_view() {
         reopen_image(external_area, QStringLiteral("settings_file_last_image_external"), shown_image_file_external);
     }
     external_area->setVisible(!external_area->isVisible());
+    // The last image was fitted before the new window was first shown, when
+    // its view still had the size of a window never laid out: fitted again
+    // at the size it is shown at.
+    if (created && external_area->loaded_image.image) external_area->view->fit_image(true);
 }

@@ -37,8 +37,8 @@ void MainWindow::load_settings() {
     const auto watch_view = [this] {
         connect(navigator, &kv::navigator_zoom_widget::view_changed, navigator, [this] { lambda_view_change(); });
     };
-    // Without reopening the view changes are watched at once; the Part's
-    // chain would never watch them.
+    // Without reopening the view changes are watched at once: the start-up
+    // chain, which watches them otherwise, does not run.
     if (!settings.value(QStringLiteral("settings_reopen"), true).toBool()) {
         watch_view();
         return;

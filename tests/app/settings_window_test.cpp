@@ -9,10 +9,13 @@
 #include "kv/widgets/button_dark.h"
 #include "kv/widgets/combobox.h"
 #include "kv/widgets/fader.h"
+#include "kv/widgets/graphics_view.h"
+#include "kv/widgets/graphics_view_navigation.h"
 #include "kv/widgets/language.h"
 #include "kv/widgets/lineedit.h"
 #include "kv/widgets/navigator_zoom_widget.h"
 #include "kv/widgets/radio.h"
+#include "kv/widgets/view_widget.h"
 #include "kv/widgets/widget_image_area.h"
 #include "hv_widget_image_area.h"
 
@@ -28,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -83,6 +87,18 @@ public:
 private:
     QTimer timer_;
 };
+
+// The view shows the whole image and nothing beside it, as large as it fits:
+// its scene is the image's rectangle and its scale the one that fitting
+// gives in its viewport as it is now (Qt's fitting keeps 2 pixels free).
+void expect_fitted(const QGraphicsView& view, QSize image) {
+    const QRectF rect(QPointF(0, 0), QSizeF(image));
+    EXPECT_EQ(view.sceneRect(), rect);
+    const QRect port = view.viewport()->rect();
+    const double fit = std::min((port.width() - 4.0) / image.width(), (port.height() - 4.0) / image.height());
+    EXPECT_NEAR(view.transform().m11(), fit, fit * 0.01) << port.width() << " x " << port.height();
+    EXPECT_TRUE(view.mapToScene(port).boundingRect().contains(rect));
+}
 
 // Clicks the button with the text in the next message box, once; keeps the
 // box's title.
@@ -269,6 +285,31 @@ TEST_F(settings_test, the_last_image_comes_back_fitted_and_the_view_is_watched) 
     const int before = view_changes;
     emit window->navigator->view_changed();
     EXPECT_EQ(view_changes, before + 1);
+    // The chain has fitted the image to the laid-out window, in the view and
+    // in the navigator's overview alike.
+    kv::graphics_view* view = window->image_area->view->view;
+    {
+        SCOPED_TRACE("view");
+        expect_fitted(*view, {300, 200});
+    }
+    ASSERT_TRUE(view->navigation);
+    {
+        SCOPED_TRACE("navigator");
+        expect_fitted(*view->navigation, {300, 200});
+    }
+}
+
+// The external view's last image is opened before its window is first shown
+// and laid out; shown, the window fits it all the same.
+TEST_F(settings_test, the_last_image_of_the_external_view_comes_back_fitted) {
+    const QString path = home.file("last_external.png");
+    ASSERT_TRUE(flat_image(300, 200, QColor(40, 160, 60)).save(path));
+    QSettings().setValue("settings_file_last_image_external", path);
+    window->toggle_external_view();
+    ASSERT_TRUE(settle_until([&] { return window->external_area->isVisible(); }));
+    settle();
+    EXPECT_EQ(window->external_area->current_file_name, "last_external.png");
+    expect_fitted(*window->external_area->view->view, {300, 200});
 }
 
 TEST_F(settings_test, without_reopening_the_view_is_watched_all_the_same) {
