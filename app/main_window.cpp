@@ -311,7 +311,7 @@ void MainWindow::setup_layout_contrast(QVBoxLayout* column) {
     c->setHorizontalSpacing(5);
     c->setVerticalSpacing(4);
 
-    struct row_spec {
+    struct row_setup {
         kv::fader_normal** fader;
         kv::checkbox** box;
         kv::lineedit** field;
@@ -320,7 +320,7 @@ void MainWindow::setup_layout_contrast(QVBoxLayout* column) {
         int (*to_field)(float);
         int (*to_fader)(int);
     };
-    const row_spec rows[3] = {
+    const row_setup rows[3] = {
         {&fader_contrast, &check_contrast_x8, &edit_contrast, tr("Contrast:"),
          tr("Decreases (to the left) or increases (to the right) the contrast of the image."),
          tr("Makes the contrast increase eight times as strong."), 1000, tenth_field_from_fader,
@@ -334,22 +334,22 @@ void MainWindow::setup_layout_contrast(QVBoxLayout* column) {
          luminance_fader_from_field},
     };
     for (int r = 0; r < 3; ++r) {
-        const row_spec& spec = rows[r];
-        auto* label = new QLabel(spec.label);
+        const row_setup& row = rows[r];
+        auto* label = new QLabel(row.label);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         c->addWidget(label, r, 0);
-        auto* fader = new kv::fader_normal(-spec.range, spec.range, 0, false, true);
-        fader->setToolTip(spec.fader_tip);
+        auto* fader = new kv::fader_normal(-row.range, row.range, 0, false, true);
+        fader->setToolTip(row.fader_tip);
         c->addWidget(fader, r, 1);
         auto* box = new kv::checkbox(QStringLiteral("x8"));
-        box->setToolTip(spec.box_tip);
+        box->setToolTip(row.box_tip);
         connect(box, &QCheckBox::clicked, this, [this] { update_image(); });
         c->addWidget(box, r, 2);
         auto* field = make_field(-100, 100);
         field->setFixedWidth(30);
         c->addWidget(field, r, 3, Qt::AlignLeft);
-        auto to_field = spec.to_field;
-        auto to_fader = spec.to_fader;
+        auto to_field = row.to_field;
+        auto to_fader = row.to_fader;
         fader->value_changed_function = [this, field, to_field](float v) {
             field->setText(QString::number(to_field(v)));
             update_image();
@@ -360,9 +360,9 @@ void MainWindow::setup_layout_contrast(QVBoxLayout* column) {
             const int value = field->text().toInt(&ok);
             if (ok) fader->setValue(to_fader(value));
         });
-        *spec.fader = fader;
-        *spec.box = box;
-        *spec.field = field;
+        *row.fader = fader;
+        *row.box = box;
+        *row.field = field;
     }
 
     button_reset = new kv::button_dark();

@@ -90,8 +90,8 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 enum class grid_order { red_fastest, blue_fastest };
 
-// The header, then one line per grid node in the given order; written in one
-// piece so that the old file stays until the new one is complete.
+// The header, then one line per grid node in the given order; written as a
+// whole so that the old file stays until the new one is complete.
 template <class Line>
 bool write_grid(const lut_argb_variable& lut, const std::string& path, std::string text, grid_order order, Line line) {
     if (!lut_is_whole(lut)) return false;

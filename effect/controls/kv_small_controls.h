@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces of the editor: an overlay that dims and blocks the controls
+// Small helpers of the editor: an overlay that dims and blocks the controls
 // beneath, a colour swatch, a value field that redraws only on a real change,
 // a bundle bitmap at a given pixel scale, and a nine-part bitmap that renders
 // each size once and then draws the cached image.

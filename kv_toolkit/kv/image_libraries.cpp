@@ -32,7 +32,7 @@ void image_freeimage::init() {
     (void)libraries;
 }
 
-// Each report is written in one piece: the handlers may be called from any
+// Each report is written at once: the handlers may be called from any
 // thread that works with the libraries.
 void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message) {
     const char* name = fif == FIF_UNKNOWN ? nullptr : FreeImage_GetFormatFromFIF(fif);

@@ -17,7 +17,7 @@ namespace {
 
 const std::string error_prefix = "ERROR while loading 3DL LUT: ";
 
-// Longer grid lines are refused; the split stops one piece beyond, so a
+// Longer grid lines are refused; the split stops one field beyond, so a
 // hostile line of millions of blanks costs no more than a good one.
 constexpr int largest_edge = 256;
 
@@ -133,11 +133,11 @@ void lut_rgba_variable::load_3dl(QString path) {
     double largest = 0.0;
     while (nodes.size() < needed && lines.next(line)) {
         if (starts_with(line, "#")) continue;
-        const std::vector<std::string> pieces = split(line, ' ', 3);
-        if (pieces.size() < 3) continue;
-        const double red = parse_number(pieces[0], hi);
-        const double green = parse_number(pieces[1], hi);
-        const double blue = parse_number(pieces[2], hi);
+        const std::vector<std::string> fields = split(line, ' ', 3);
+        if (fields.size() < 3) continue;
+        const double red = parse_number(fields[0], hi);
+        const double green = parse_number(fields[1], hi);
+        const double blue = parse_number(fields[2], hi);
         for (double v : {red, green, blue}) {
             if (!std::isfinite(v) || v > largest_value) throw_out_of_range(lines.number(), path);
             largest = std::max(largest, v);

@@ -255,17 +255,17 @@ uint32_t hash_murmur3_32(const unsigned char* data, unsigned long length, unsign
 }
 
 std::vector<std::string> split(const std::string& text, char separator, int max_splits) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> fields;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (max_splits > 0 && static_cast<int>(pieces.size()) >= max_splits) break;
+        if (max_splits > 0 && static_cast<int>(fields.size()) >= max_splits) break;
         if (text[i] == separator) {
-            pieces.push_back(text.substr(start, i - start));
+            fields.push_back(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
+    fields.push_back(text.substr(start));
+    return fields;
 }
 
 }  // namespace kv

@@ -42,8 +42,8 @@ std::vector<dir_entry> read_dir(std::string path);
 
 uint32_t hash_murmur3_32(const unsigned char* data, unsigned long length, unsigned int seed);
 
-// Splits at every separator; with max_splits > 0 at most that many pieces are
-// cut before the rest is appended as the last piece.
+// Splits at every separator; with max_splits > 0 at most that many fields are
+// cut before the rest is appended as the last field.
 std::vector<std::string> split(const std::string& text, char separator, int max_splits = 0);
 
 // The register text of stringify_m128i / stringify_m256i over raw lane bytes;

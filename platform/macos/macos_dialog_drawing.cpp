@@ -96,19 +96,19 @@ std::vector<std::string> wrap(cairo_t* cr, const std::string& utf8, double width
                 line = word;
             } else {
                 // Too long for a line of its own: broken between characters.
-                std::string piece = line.empty() ? "" : line + " ";
+                std::string fitting = line.empty() ? "" : line + " ";
                 for (size_t k = 0; k < word.size();) {
                     const size_t next = platform::text::next_boundary(word, k);
-                    const std::string more = piece + word.substr(k, next - k);
-                    if (!piece.empty() && text_width(cr, more) > width) {
-                        lines.push_back(piece);
-                        piece = word.substr(k, next - k);
+                    const std::string more = fitting + word.substr(k, next - k);
+                    if (!fitting.empty() && text_width(cr, more) > width) {
+                        lines.push_back(fitting);
+                        fitting = word.substr(k, next - k);
                     } else {
-                        piece = more;
+                        fitting = more;
                     }
                     k = next;
                 }
-                line = piece;
+                line = fitting;
             }
             i = space + 1;
         }

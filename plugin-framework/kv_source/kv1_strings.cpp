@@ -62,22 +62,22 @@ void rtrim_in(S& s) {
 
 template <class S>
 std::vector<S> split_at(const S& s, typename S::value_type delimiter, unsigned int max_splits) {
-    std::vector<S> pieces;
+    std::vector<S> fields;
     size_t start = 0;
     unsigned int cuts = 0;
     for (;;) {
         if (max_splits != 0 && cuts == max_splits) {
-            pieces.push_back(s.substr(start));
-            return pieces;
+            fields.push_back(s.substr(start));
+            return fields;
         }
         const size_t at = s.find(delimiter, start);
         if (at == S::npos) {
-            // A delimiter at the very end leaves no empty last piece; an
-            // empty text still gives one empty piece.
-            if (start < s.size() || pieces.empty()) pieces.push_back(s.substr(start));
-            return pieces;
+            // A delimiter at the very end leaves no empty last field; an
+            // empty text still gives one empty field.
+            if (start < s.size() || fields.empty()) fields.push_back(s.substr(start));
+            return fields;
         }
-        pieces.push_back(s.substr(start, at - start));
+        fields.push_back(s.substr(start, at - start));
         ++cuts;
         start = at + 1;
     }

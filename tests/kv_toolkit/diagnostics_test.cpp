@@ -16,7 +16,7 @@ TEST(CheckAssertion, TrueConditionDoesNothing) {
     EXPECT_NO_THROW(kv::check_assertion(true, "f.cpp", 1, "void f()", "x"));
 }
 
-TEST(CheckAssertion, ThrowsTheDocumentedPiecesAsStdString) {
+TEST(CheckAssertion, ThrowsTheDocumentedMessageAsStdString) {
     EXPECT_EQ(test_support::thrown_string(
                   [] { kv::check_assertion(false, "kv/image_simple.h", 120, "int kv::f(int)", "bpp_==4"); }),
               "assert \"bpp_==4\" failed at kv/image_simple.h:120 in int kv::f(int)\n");

@@ -189,11 +189,11 @@ TEST_F(Lut3dl, TheFirstNumberLineIsTheGrid) {
     const grid_case cases[] = {
         // No grid line: the first value line is taken as one, edge 3.
         {"#no grid\n" + nodes(1, "0 512 1023") + nodes(27, "512 0 0"), 3, 512 / 1024.0f},
-        // Two blanks make an empty piece: three pieces, edge 3.
+        // Two blanks make an empty field: three fields, edge 3.
         {"0  1023\n" + nodes(27, "256 0 0"), 3, 256 / 1024.0f},
         // A grid line that begins with a sign.
         {"+0 +1023\n" + nodes(8, "256 0 0"), 2, 256 / 1024.0f},
-        // A piece without digits takes the grid's maximum.
+        // A field without digits takes the grid's maximum.
         {"0 511\n" + nodes(8, "x 0 0"), 2, 511 / 512.0f},
     };
     for (const auto& c : cases) {
@@ -214,8 +214,8 @@ TEST_F(Lut3dl, BadFilesThrowAndLeaveTheRecordAsItWas) {
     const std::string seventeen = lut_file(17, grid_line(17, 1023), [](int, int, int) {
         return node_values{1, 2, 3};
     });  // "1 2 3\n" last
-    std::string many_pieces = "0";
-    for (int i = 0; i < 100000; ++i) many_pieces += " 1";
+    std::string many_fields = "0";
+    for (int i = 0; i < 100000; ++i) many_fields += " 1";
     struct bad_case {
         std::string name;
         std::string text;
@@ -229,7 +229,7 @@ TEST_F(Lut3dl, BadFilesThrowAndLeaveTheRecordAsItWas) {
         {"a grid line of one value", "0\n" + eight_nodes, prefix + "Edge length is less than 2."},
         {"a grid line of 257 values", grid_line(257, 1023) + "\n" + eight_nodes,
          prefix + "Edge length is more than 256."},
-        {"a grid line of 100001 values", many_pieces + "\n" + eight_nodes, prefix + "Edge length is more than 256."},
+        {"a grid line of 100001 values", many_fields + "\n" + eight_nodes, prefix + "Edge length is more than 256."},
         {"a value above 16 bits", ten_bit_header + "0 65536 0\n" + eight_nodes,
          prefix + "Value out of range in line 2 of "},
         {"an infinite value", ten_bit_header + "1 1e999 1\n" + eight_nodes,

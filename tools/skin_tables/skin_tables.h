@@ -220,7 +220,7 @@ double catmull_rom(const std::array<double, N>& k, double x) {
                   (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
 }
 
-// Piecewise linear over the 17 grey-axis values.
+// Linear between the points, over the 17 grey-axis values.
 inline double grey_level(const int (&levels)[17], double lum) {
     const double x = lum * 16;
     const int i = std::min(15, static_cast<int>(x));

@@ -33,7 +33,7 @@ namespace kv {
 
 namespace {
 
-struct icon_spec {
+struct icon_choice {
     const char* path;
     bool multicolor;
 };
@@ -43,8 +43,8 @@ struct icon_spec {
 enum class look { plain, flag, framed };
 
 // One tool or control button without text; icons centred.
-button_dark* make_button(QWidget* parent, int width, int height, icon_spec icon, icon_spec checked_icon, bool checkable,
-                         look style, const QString& tooltip) {
+button_dark* make_button(QWidget* parent, int width, int height, icon_choice icon, icon_choice checked_icon,
+                         bool checkable, look style, const QString& tooltip) {
     auto* b = new button_dark(parent);
     b->setFixedSize(width, height);
     b->setCheckable(checkable);
@@ -190,7 +190,7 @@ void hcl_lut_cone::build_widgets() {
         QCoreApplication::translate("kv::hcl_lut_cone", "Sets the luminance of the selected point's source color."));
     lineedit_source_luminance = make_field(this, 0, 100);
 
-    const icon_spec none{nullptr, false};
+    const icon_choice none{nullptr, false};
     button_pipette_new =
         make_button(this, 23, 22, {":/images/icon_pipette_plus.png", false}, none, true, look::plain,
                     QCoreApplication::translate("kv::hcl_lut_cone", "Create a new point by picking a color."));

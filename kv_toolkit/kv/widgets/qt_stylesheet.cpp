@@ -9,8 +9,8 @@ namespace kv::qt {
 void stylesheet::set(const std::string& text) {
     selectors.clear();
     auto& plain = selectors[std::string()];
-    for (const std::string& piece : kv::split(text, ';')) {
-        const std::vector<std::string> pair = kv::split(piece, ':', 1);
+    for (const std::string& declaration : kv::split(text, ';')) {
+        const std::vector<std::string> pair = kv::split(declaration, ':', 1);
         if (pair.size() != 2 || pair[0].empty() || pair[1].empty()) continue;
         plain[pair[0]] = pair[1];
     }

@@ -13,8 +13,8 @@ namespace kv::qt {
 
 class stylesheet {
 public:
-    // Reads a declaration list: pieces between ";" split at their first ":".
-    // Pieces without a name or a value are dropped; blanks are kept as written.
+    // Reads a declaration list: the declarations between ";" split at their first ":".
+    // Declarations without a name or a value are dropped; blanks are kept as written.
     void set(const std::string& text);
 
     // The declarations, each selector's block in selector order and its

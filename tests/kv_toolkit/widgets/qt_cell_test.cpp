@@ -145,7 +145,7 @@ TEST(stylesheet, merge_table) {
     };
     const row rows[] = {
         {"color:red", "color:red;"},                                                   // closed by one semicolon
-        {"color:red;;", "color:red;"},                                                 // empty pieces dropped
+        {"color:red;;", "color:red;"},                                                 // empty declarations dropped
         {"colorred;width:3px;", "width:3px;"},                                         // no colon
         {":red;width:3px;", "width:3px;"},                                             // empty name
         {"color:;width:3px;", "width:3px;"},                                           // empty value

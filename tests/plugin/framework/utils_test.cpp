@@ -21,7 +21,7 @@ TEST(Kv1Strings, Split) {
     struct row {
         const char* text;
         unsigned max_splits;
-        std::vector<std::string> pieces;
+        std::vector<std::string> fields;
     };
     const row rows[] = {
         {"a,b,c", 0, {"a", "b", "c"}},
@@ -36,7 +36,7 @@ TEST(Kv1Strings, Split) {
         {"a,b,", 2, {"a", "b", ""}},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(kv1::split(r.text, ',', r.max_splits), r.pieces) << '"' << r.text << "\" " << r.max_splits;
+        EXPECT_EQ(kv1::split(r.text, ',', r.max_splits), r.fields) << '"' << r.text << "\" " << r.max_splits;
     EXPECT_EQ(kv1::split(std::wstring(L"x;y"), L';'), (std::vector<std::wstring>{L"x", L"y"}));
 }
 

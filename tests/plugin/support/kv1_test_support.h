@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the plug-in's tests: a component with the effect's
+// Shared helpers of the plug-in's tests: a component with the effect's
 // 52-parameter table, a host and a view that record what reaches them.
 
 #include "kv_source/kv1_component.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the editor control tests: the bundle of the build tree
+// Shared helpers of the editor control tests: the bundle of the build tree
 // with the plug-in's bitmaps, the folder of the sheets a person looks at,
 // and a sheet that lays views out in a grid and writes one PNG.
 
