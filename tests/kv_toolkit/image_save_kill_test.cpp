@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,7 +117,10 @@ private:
 // its save makes.
 class saving_child {
 public:
-    explicit saving_child(const QString& target) {
+    // The child keeps its temporary files (its test home, ExifTool's
+    // configuration) in `temporary_folder`: a killed child cannot remove
+    // them, the caller's folder goes with the test.
+    saving_child(const QString& target, const QString& temporary_folder) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -131,9 +135,11 @@ public:
         const std::string program = QCoreApplication::applicationFilePath().toStdString();
         std::vector<std::string> arguments = {program, "--gtest_also_run_disabled_tests",
                                               "--gtest_filter=SaveKillChild.DISABLED_SavesOverTheTarget"};
-        std::vector<std::string> environment = {std::string(target_variable) + "=" + target.toStdString()};
+        std::vector<std::string> environment = {std::string(target_variable) + "=" + target.toStdString(),
+                                                "TMPDIR=" + temporary_folder.toStdString()};
         for (char** e = environ; *e; ++e)
-            if (!test_process::is_shard_setting(*e)) environment.emplace_back(*e);
+            if (!test_process::is_shard_setting(*e) && std::strncmp(*e, "TMPDIR=", 7) != 0)
+                environment.emplace_back(*e);
         std::vector<char*> argv, envp;
         for (std::string& a : arguments) argv.push_back(a.data());
         for (std::string& e : environment) envp.push_back(e.data());
@@ -249,6 +255,8 @@ TEST_F(SaveKill, TheTargetIsTheOldFileOrTheWholeNewOne) {
     const QString folder = dir.file("photos");
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString target = folder + "/photo.jpg";
+    const QString child_temporary = dir.file("child-temporary");
+    ASSERT_TRUE(QDir().mkdir(child_temporary));
     // The old file: another image, here without tags (no ExifTool needed).
     {
         const kv::image_unified<kv::image_freeimage> old_image = noise_image(1);
@@ -267,7 +275,7 @@ TEST_F(SaveKill, TheTargetIsTheOldFileOrTheWholeNewOne) {
     reset();
     save_moment whole;
     {
-        saving_child child(target);
+        saving_child child(target, child_temporary);
         ASSERT_TRUE(child.ready());
         ASSERT_EQ(child.save_and_kill_at(folder,
                                          [&](const save_moment& m) {
@@ -314,7 +322,7 @@ TEST_F(SaveKill, TheTargetIsTheOldFileOrTheWholeNewOne) {
     for (const kill_point& point : points) {
         SCOPED_TRACE(point.what);
         reset();
-        saving_child child(target);
+        saving_child child(target, child_temporary);
         ASSERT_TRUE(child.ready());
         EXPECT_NE(child.save_and_kill_at(folder, point.now), saving_child::ending::deadline);
         const std::string what = outcome();
