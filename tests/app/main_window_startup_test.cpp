@@ -137,19 +137,23 @@ TEST_F(startup, a_file_named_at_start_is_opened_without_the_remembered_one_first
     ASSERT_TRUE(flat_image(300, 200, QColor(200, 20, 40)).save(named));
     test_support::write_file(broken.toStdString(), "not an image");
 
+    // The remembered picture, and reopening on, whatever a case before left.
     QSettings settings;
-    const QVariant kept = settings.value(QStringLiteral("settings_file_last_image"));
+    const QStringList keys = {QStringLiteral("settings_file_last_image"), QStringLiteral("settings_reopen")};
     struct restore {
         QSettings& settings;
-        QVariant kept;
+        QStringList keys;
+        QList<QVariant> kept;
         ~restore() {
             MainWindow::start_arguments.reset();
-            if (kept.isValid())
-                settings.setValue(QStringLiteral("settings_file_last_image"), kept);
-            else
-                settings.remove(QStringLiteral("settings_file_last_image"));
+            for (int i = 0; i < keys.size(); ++i)
+                if (kept[i].isValid())
+                    settings.setValue(keys[i], kept[i]);
+                else
+                    settings.remove(keys[i]);
         }
-    } restore_after{settings, kept};
+    } restore_after{settings, keys, {settings.value(keys[0]), settings.value(keys[1])}};
+    settings.setValue(QStringLiteral("settings_reopen"), true);
 
     struct start_case {
         const char* what;

@@ -25,11 +25,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 #include <functional>
@@ -128,13 +130,26 @@ private:
 class settings_test : public looks_fixture {
 protected:
     // The settings are cleared only once the fixture's own home is set: Qt
-    // fixes the settings folder at its first use.
+    // fixes the settings folder at its first use. The cases leave keys such
+    // as "settings_reopen" set; the settings of the program's other cases
+    // come back once the window has written its own at closing.
     void SetUp() override {
         looks_fixture::SetUp();
-        QSettings().clear();
+        QSettings settings;
+        for (const QString& key : settings.allKeys()) kept_.insert(key, settings.value(key));
+        settings.clear();
         kv::global_storage<std::string, bool>::erase("qz_dont_save_settings");
         restart();
     }
+    void TearDown() override {
+        looks_fixture::TearDown();
+        QSettings settings;
+        settings.clear();
+        for (auto k = kept_.cbegin(); k != kept_.cend(); ++k) settings.setValue(k.key(), k.value());
+    }
+
+private:
+    QMap<QString, QVariant> kept_;
 };
 
 TEST_F(settings_test, first_start_shows_the_defaults) {
