@@ -3,6 +3,7 @@
 // the real ExifTool under a name of its own, then ends the child one way and
 // looks in /proc for an ExifTool that still carries the name.
 #include "exiftool_fixture.h"
+#include "test_support.h"
 
 #include "kv/exiftool.h"
 #include "kv/exiftool_worker.h"
@@ -94,9 +95,14 @@ TEST_P(ExiftoolOrphan, NoExiftoolIsLeftWhenTheProgramEnds) {
         QByteArray("HuvolaOrphanTest") + c.mode + QByteArray::number(QCoreApplication::applicationPid());
     const QByteArray marker = "processOwner=" + name;
 
+    // The child cannot remove its temporary files (its test home, ExifTool's
+    // configuration) when it aborts or is killed: they go into a folder that
+    // this test removes. Made before the child, so it goes after it.
+    const test_support::temp_dir child_temporary;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(mode_variable, c.mode);
+    env.insert("TMPDIR", child_temporary.path());
     env.insert("HUVOLA_ORPHAN_TEST_NAME", QString::fromUtf8(name));
     // A shard's choice of this run would leave the child's one case out.
     for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(shard);

@@ -2,6 +2,7 @@
 // libpng line, the hook, the source location and the fatal box.
 #include "kv/qt_message_handler.h"
 
+#include "plain_support.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -172,6 +173,10 @@ TEST_F(qt_message_handler, hook_runs_from_several_threads_and_lines_stay_whole) 
 // exit with a known code, so the two outcomes differ by how the child ends.
 TEST(qt_message_handler_fatal, box_on_gui_thread_only) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The children run this program again and end without removing their
+    // temporary files (the test home): they go into a folder of this test.
+    const test_support::temp_dir child_temporary;
+    const plain_support::scoped_env child_tmpdir("TMPDIR", child_temporary.std_path().c_str());
     auto arm = [] {
         kv::install_qt_message_handler(true, false);
         kv::fatal_message_box = [](const QString& title, const QString& text) {

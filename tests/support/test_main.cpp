@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kv/diagnostics.h"
+#include "kv/exiftool.h"
 #include "kv/simd.h"
 #include "run_all_tests.h"
 
@@ -62,5 +63,10 @@ int main(int argc, char** argv) {
     // in the run's own folder, rather than in whichever folder a test has
     // made HOME for its data when it happens to be the first.
     (void)QSettings().fileName();
-    return run_all_tests();
+    const int result = run_all_tests();
+    // The program stops ExifTool when its event loop quits, which no test
+    // runs: stopped here, it takes its configuration file along instead of
+    // leaving it in the temporary folder.
+    kv::exiftool::shutdown();
+    return result;
 }
