@@ -1,5 +1,7 @@
 #include "kit_fixtures.h"
 
+#include "plain_support.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -93,8 +95,7 @@ CColor pixelAt(CBitmap* bitmap, int x, int y) {
 }
 
 std::string outputFolder() {
-    const char* dir = std::getenv("HUVOLA_TEST_BINARY_DIR");
-    return dir ? dir : std::filesystem::temp_directory_path().string();
+    return plain_support::output_folder();
 }
 
 namespace {

@@ -50,8 +50,7 @@ void click(pd::dialog_view& view, const pm::rect& r, int clicks = 1) {
 }
 
 std::string screens_folder() {
-    const char* dir = std::getenv("HUVOLA_TEST_BINARY_DIR");
-    const std::string folder = std::string(dir ? dir : fs::temp_directory_path().string()) + "/platform-screens";
+    const std::string folder = plain_support::output_folder() + "/platform-screens";
     fs::create_directories(folder);
     return folder;
 }

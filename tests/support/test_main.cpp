@@ -1,5 +1,6 @@
 // Shared main of every test program: a headless Qt application whose settings
-// and data folders live in a temporary folder of the run, never the user's.
+// and data folders live in a temporary folder of the run, never the user's,
+// and which sees no X display unless a test starts one.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     }
     kv::choose_kernels(kernels);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Not the caller's display (its screens, its ICC profile): a test that
+    // needs an X server starts one of its own.
+    unsetenv("DISPLAY");
     QTemporaryDir home(QDir::tempPath() + "/huvola-home-XXXXXX");
     if (home.isValid()) {
         const QByteArray base = home.path().toUtf8();
@@ -65,8 +69,8 @@ int main(int argc, char** argv) {
     (void)QSettings().fileName();
     const int result = run_all_tests();
     // The program stops ExifTool when its event loop quits, which no test
-    // runs: stopped here, it takes its configuration file along instead of
-    // leaving it in the temporary folder.
+    // runs: stopped here by its close command, it ends before the program
+    // rather than by the signal that its parent's end sends it.
     kv::exiftool::shutdown();
     return result;
 }

@@ -62,4 +62,11 @@ scoped_env::~scoped_env() {
         unsetenv(name_.c_str());
 }
 
+std::string output_folder() {
+    if (const char* dir = std::getenv("HUVOLA_TEST_BINARY_DIR"); dir && *dir) return dir;
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : program.parent_path().string();
+}
+
 }  // namespace plain_support

@@ -25,6 +25,11 @@ std::string read_file(const std::string& path);
 std::string run_command(const std::string& command, int& status);
 void write_file(const std::string& path, const std::string& bytes);
 
+// Where a test writes pictures for a person to look at: the folder ctest
+// names (HUVOLA_TEST_BINARY_DIR), else the test program's own folder, never
+// the temporary folder, which a run leaves as it found it.
+std::string output_folder();
+
 // Sets an environment variable for the object's life and restores it after.
 class scoped_env {
 public:
