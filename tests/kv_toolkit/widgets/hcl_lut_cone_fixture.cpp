@@ -15,6 +15,8 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include <utility>
+
 namespace cone_editor_test {
 
 namespace {
@@ -27,10 +29,21 @@ namespace {
 // window and no modifier held, each case starts as a person who has not
 // touched the editor yet.
 void release_input(QWidget& window) {
+    // Every modifier an earlier case may have left held (a shortcut test's
+    // Ctrl+Shift, say), not just the one these cases press themselves. They
+    // go first: the pointer's move below reaches the application as an event
+    // that carries the modifiers held when it was made.
+    const std::pair<Qt::Key, Qt::KeyboardModifier> modifiers[] = {{Qt::Key_Shift, Qt::ShiftModifier},
+                                                                  {Qt::Key_Control, Qt::ControlModifier},
+                                                                  {Qt::Key_Alt, Qt::AltModifier},
+                                                                  {Qt::Key_Meta, Qt::MetaModifier},
+                                                                  {Qt::Key_AltGr, Qt::GroupSwitchModifier}};
+    for (const auto& [key, modifier] : modifiers)
+        if (QGuiApplication::keyboardModifiers() & modifier)
+            QTest::keyRelease(&window, key, QGuiApplication::keyboardModifiers() & ~Qt::KeyboardModifiers(modifier));
     for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
         if (QGuiApplication::mouseButtons() & b) QTest::mouseRelease(&window, b);
     QCursor::setPos(-10000, -10000);
-    QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
     QCoreApplication::processEvents();
 }
 
