@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ void child_process::setupChildProcess() {
     // The parent may have died between fork and prctl; then nobody would
     // ever send the signal.
     if (::getppid() != parent_pid_) ::_exit(127);
+    if (passed_fd_ >= 0 && ::fcntl(passed_fd_, F_SETFD, 0) != 0) ::_exit(127);
 }
 
 }  // namespace kv

@@ -21,12 +21,17 @@ class child_process : public QProcess {
 
 public:
     explicit child_process(QObject* parent = nullptr);
+    // The child keeps this descriptor of the program's, under the same
+    // number, across its exec (-1: none). The program's own copy stays
+    // close-on-exec, so no other child it starts inherits it.
+    void pass_descriptor(int fd) { passed_fd_ = fd; }
 
 protected:
     void setupChildProcess() override;
 
 private:
     pid_t parent_pid_;
+    int passed_fd_ = -1;
 };
 
 }  // namespace kv

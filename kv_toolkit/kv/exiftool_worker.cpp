@@ -9,10 +9,16 @@
 #include <QMetaObject>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <mutex>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -49,17 +55,21 @@ const char* exiftool_config_text() {
 
 namespace {
 
-// The configuration as a file of this process's own (created anew, readable
-// by the user only), removed with the worker.
-std::unique_ptr<QTemporaryFile> write_exiftool_config() {
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/huvola-exiftool-XXXXXX.config");
+// The configuration as a memory file, sealed against change, that no folder
+// holds: ExifTool opens it through the descriptor its process inherits
+// (/proc/self/fd/<n>), so however the program ends -- a signal, a kill, a
+// return from main without the orderly shutdown -- no file is left behind.
+// -1 when it could not be made.
+int write_exiftool_config() {
+    const int fd = ::memfd_create("huvola-exiftool-config", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     const QByteArray text(exiftool_config_text());
-    if (!file->open() || file->write(text) != text.size() || !file->flush()) {
-        QMessageLogger().warning("Could not write ExifTool's configuration: %s.", qUtf8Printable(file->errorString()));
-        return nullptr;
+    if (fd < 0 || ::write(fd, text.constData(), size_t(text.size())) != text.size() ||
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        QMessageLogger().warning("Could not write ExifTool's configuration: %s.", std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+        return -1;
     }
-    file->close();
-    return file;
+    return fd;
 }
 
 }  // namespace
@@ -96,8 +106,11 @@ exiftool_worker::exiftool_worker() : process_(new child_process(this)) {
     process_->setProgram("perl");
     // "-config" is read only as the first argument.
     QStringList arguments{exiftool_script_path()};
-    config_ = write_exiftool_config();
-    if (config_) arguments << "-config" << config_->fileName();
+    config_fd_ = write_exiftool_config();
+    if (config_fd_ >= 0) {
+        process_->pass_descriptor(config_fd_);
+        arguments << "-config" << QString("/proc/self/fd/%1").arg(config_fd_);
+    }
     arguments << QStringList{"-stay_open",
                              "1",
                              "-@",
@@ -119,6 +132,7 @@ exiftool_worker::exiftool_worker() : process_(new child_process(this)) {
 
 exiftool_worker::~exiftool_worker() {
     shutdown();
+    if (config_fd_ >= 0) ::close(config_fd_);
 }
 
 QByteArray exiftool_worker::gen_execute(int number) const {

@@ -20,7 +20,6 @@
 #include <atomic>
 #include <memory>
 
-class QTemporaryFile;
 class QThread;
 
 namespace kv {
@@ -69,9 +68,10 @@ private:
     int find_marker() const;
 
     child_process* process_;
-    // ExifTool's configuration (see exiftool_config_text); null when no
-    // file could be written, and ExifTool then runs with its own defaults.
-    std::unique_ptr<QTemporaryFile> config_;
+    // ExifTool's configuration (see exiftool_config_text) in a memory file
+    // that ExifTool reads through its descriptor; -1 when none could be
+    // made, and ExifTool then runs with its own defaults.
+    int config_fd_ = -1;
     QIODevice::OpenMode restart_open_mode_{QIODevice::ReadWrite | QIODevice::Text | QIODevice::Unbuffered};
     QList<task> queue_;
     bool busy_ = false;

@@ -1,7 +1,8 @@
 // No ExifTool process outlives the program that started it, however that
-// program ends. Each case runs this test program again as a child that starts
-// the real ExifTool under a name of its own, then ends the child one way and
-// looks in /proc for an ExifTool that still carries the name.
+// program ends, and none of its files stays in the temporary folder. Each case
+// runs this test program again as a child that starts the real ExifTool under
+// a name of its own, then ends the child one way and looks in /proc for an
+// ExifTool that still carries the name.
 #include "exiftool_fixture.h"
 #include "test_support.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -72,13 +74,13 @@ TEST(ExiftoolOrphanChild, DISABLED_StartsExiftoolAndEnds) {
     const std::string how = mode;
     if (how == "abort") std::abort();
     if (how == "return") std::_Exit(0);  // like leaving main without the shutdown
-    // "wait": the parent kills us
+    // "kill" and "term": the parent sends the signal
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 struct exit_case {
     const char* mode;
-    bool kill_child;
+    int signal;  // what the parent sends the child; 0: it ends on its own
 };
 
 // Test names must not carry the addresses of the texts (they change between
@@ -95,9 +97,9 @@ TEST_P(ExiftoolOrphan, NoExiftoolIsLeftWhenTheProgramEnds) {
         QByteArray("HuvolaOrphanTest") + c.mode + QByteArray::number(QCoreApplication::applicationPid());
     const QByteArray marker = "processOwner=" + name;
 
-    // The child cannot remove its temporary files (its test home, ExifTool's
-    // configuration) when it aborts or is killed: they go into a folder that
-    // this test removes. Made before the child, so it goes after it.
+    // The child cannot remove its test home when it aborts or is killed: it
+    // goes into a folder that this test removes. Made before the child, so
+    // it goes after it.
     const test_support::temp_dir child_temporary;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -121,18 +123,23 @@ TEST_P(ExiftoolOrphan, NoExiftoolIsLeftWhenTheProgramEnds) {
     ASSERT_TRUE(said.contains("READY")) << said.toStdString();
     ASSERT_FALSE(processes_with(marker).empty()) << "the child's ExifTool should be running now";
 
-    if (c.kill_child)
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    if (c.signal)
+        ::kill(static_cast<pid_t>(child.processId()), c.signal);
     else
         child.write("go\n");
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_TRUE(gone_within(marker, std::chrono::seconds(10))) << "ExifTool outlived its program (" << c.mode << ")";
     for (const int pid : processes_with(marker)) ::kill(pid, SIGKILL);  // no litter from a failed run
+    // Only the test home that the child's test main made is left (a child
+    // that does not return from main cannot remove it).
+    QStringList left = QDir(child_temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left = left.filter(QRegularExpression("^(?!huvola-home-)"));
+    EXPECT_TRUE(left.isEmpty()) << c.mode << " left " << left.join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExiftoolOrphan,
-                         ::testing::Values(exit_case{"abort", false}, exit_case{"return", false},
-                                           exit_case{"wait", true}),
+                         ::testing::Values(exit_case{"abort", 0}, exit_case{"return", 0}, exit_case{"kill", SIGKILL},
+                                           exit_case{"term", SIGTERM}),
                          [](const ::testing::TestParamInfo<exit_case>& info) { return std::string(info.param.mode); });
 
 // The orderly way still closes ExifTool by its own close command, before any

@@ -5,6 +5,7 @@
 #include "kv/exiftool_worker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 #include <QTimer>
 
@@ -40,7 +41,11 @@ TEST_F(ExiftoolWorker, CommandsGoOutAsArgumentLinesAndAnswersComeBackInOrder) {
 }
 
 TEST_F(ExiftoolWorker, StartsPerlWithTheStayOpenArguments) {
+    // The stand-in reads its configuration as ExifTool does, by the name it
+    // was given, and answers with its arguments and then that text.
     install_fake_exiftool(dir, R"(    print "$_\n" for @main::args;
+    open(my $config, '<', $main::args[1]) or die "cannot read the configuration: $!";
+    print "--- configuration\n", <$config>;
     print "{ready$n}\n";)");
     // Before the worker exists a command fails at once rather than at a
     // deadline.
@@ -48,18 +53,34 @@ TEST_F(ExiftoolWorker, StartsPerlWithTheStayOpenArguments) {
     EXPECT_FALSE(early->await(600000));
     EXPECT_EQ(early->failure(), kv::exif_error::process_not_running);
 
+    // Nothing of the worker's goes into the temporary folder: the
+    // configuration is a memory file that ExifTool reaches through the
+    // descriptor it inherits, so no end of the program can leave it behind.
+    const test_support::temp_dir temporary;
+    const bool had_tmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray old_tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toUtf8());
     kv::exiftool_worker_init();
     const kv::exif_response_ptr args = kv::exiftool::start_task("");
-    ASSERT_TRUE(args->await(30000));
-    // The configuration comes first, as ExifTool reads it only there: a file
-    // with its text that only the user can read.
-    const QList<QByteArray> lines = args->get_data().split('\n');
+    const bool answered = args->await(30000);
+    const QStringList left = QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (had_tmpdir)
+        qputenv("TMPDIR", old_tmpdir);
+    else
+        qunsetenv("TMPDIR");
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+
+    // The configuration comes first, as ExifTool reads it only there.
+    const QByteArray answer = args->get_data();
+    const QList<QByteArray> lines = answer.split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], "-config");
-    const QString config = QString::fromUtf8(lines[1]);
-    EXPECT_EQ(test_support::read_file(config.toStdString()), kv::exiftool_config_text());
-    EXPECT_EQ(QFileInfo(config).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-    EXPECT_EQ(args->get_data().mid(lines[0].size() + lines[1].size() + 2),
+    EXPECT_TRUE(lines[1].startsWith("/proc/self/fd/")) << lines[1].toStdString();
+    const int text_at = answer.indexOf("--- configuration\n");
+    ASSERT_GE(text_at, 0) << answer.toStdString();
+    EXPECT_EQ(answer.mid(text_at + 18), QByteArray(kv::exiftool_config_text()));
+    EXPECT_EQ(answer.mid(lines[0].size() + lines[1].size() + 2, text_at - lines[0].size() - lines[1].size() - 2),
               "-stay_open\n1\n-@\n-\n-common_args\n-charset\nfilename=utf8\n-args\n-sort\n-fast\n"
               "-userParam\nprocessOwner=" +
                   QCoreApplication::applicationName().toUtf8() + "\n");

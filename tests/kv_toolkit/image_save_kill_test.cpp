@@ -117,9 +117,9 @@ private:
 // its save makes.
 class saving_child {
 public:
-    // The child keeps its temporary files (its test home, ExifTool's
-    // configuration) in `temporary_folder`: a killed child cannot remove
-    // them, the caller's folder goes with the test.
+    // The child keeps its temporary files (its test home) in
+    // `temporary_folder`: a killed child cannot remove them, the caller's
+    // folder goes with the test.
     saving_child(const QString& target, const QString& temporary_folder) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
