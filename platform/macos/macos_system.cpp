@@ -140,6 +140,7 @@ struct stored_value {
 
 struct user_defaults::store {
     std::mutex mutex;
+    std::string base;  // the configuration folder, which holds "huvola-defaults"
     std::string path;
     std::map<std::string, stored_value> values;
 
@@ -161,12 +162,13 @@ struct user_defaults::store {
 namespace {
 
 // One store per file in the process, shared by every object of the suite.
-std::shared_ptr<user_defaults::store> store_for(const std::string& path) {
+std::shared_ptr<user_defaults::store> store_for(const std::string& base, const std::string& path) {
     static std::mutex mutex;
     static auto* stores = new std::map<std::string, std::weak_ptr<user_defaults::store>>;
     std::lock_guard<std::mutex> lock(mutex);
     if (auto live = (*stores)[path].lock()) return live;
     auto created = std::make_shared<user_defaults::store>();
+    created->base = base;
     created->path = path;
     created->load();
     (*stores)[path] = created;
@@ -179,10 +181,12 @@ user_defaults::user_defaults(const std::string& suite) {
     if (suite.empty() || suite.find('/') != std::string::npos || suite.front() == '.' ||
         suite.find('\0') != std::string::npos)
         return;
+    // Nothing is made on disk before the first change: a library that opens
+    // its suites when it loads leaves the user's folders as they were.
     const std::string base = config_home();
-    if (base.empty() || !make_dir(base) || !make_dir(base + "/huvola-defaults")) return;
+    if (base.empty()) return;
     path_ = base + "/huvola-defaults/" + suite;
-    store_ = store_for(path_);
+    store_ = store_for(base, path_);
     ok_ = true;
 }
 
@@ -211,6 +215,7 @@ void user_defaults::store::load() {
 }
 
 bool user_defaults::store::save() const {
+    if (!make_dir(base) || !make_dir(base + "/huvola-defaults")) return false;
     std::string out = defaults_header;
     for (const auto& [key, v] : values) {
         out += char(v.type);

@@ -45,8 +45,9 @@ std::string language_code();
 // their values, and every operation is thread-safe.
 class user_defaults {
 public:
-    // Opens (creating when missing) the suite; `ok()` is false when the name is
-    // not allowed or the folder cannot be made.
+    // Opens the suite; `ok()` is false when the name is not allowed or there
+    // is no configuration folder. Nothing is made on disk before the first
+    // change, which makes the folder (and fails when it cannot).
     explicit user_defaults(const std::string& suite);
     bool ok() const { return ok_; }
     const std::string& path() const { return path_; }

@@ -95,6 +95,32 @@ TEST(MacosSystem, PreferencesSurviveAReopen) {
     EXPECT_NE(::stat((again.path() + ".tmp-" + std::to_string(::getpid())).c_str(), &st), 0);
 }
 
+// A library opens its suites when it loads, before a host (or a test) has
+// chosen the folders: opening and reading make nothing on disk, the first
+// change makes the folder.
+TEST(MacosSystem, ASuiteMakesItsFolderOnlyAtTheFirstChange) {
+    plain_support::temp_dir dir;
+    const std::string config = dir.path() + "/config";
+    scoped_env env("XDG_CONFIG_HOME", config.c_str());
+    struct stat st {};
+    pm::user_defaults d("com.example.plugin");
+    ASSERT_TRUE(d.ok());
+    std::string text;
+    EXPECT_FALSE(d.get_string("k", text));
+    EXPECT_FALSE(d.has_key("k"));
+    EXPECT_TRUE(d.remove("k"));
+    EXPECT_NE(::stat(config.c_str(), &st), 0) << "opened, read and nothing removed, yet " << config << " was made";
+    EXPECT_TRUE(d.set_string("k", "v"));
+    EXPECT_EQ(plain_support::read_file(d.path()), "huvola-defaults 1\ns 1 1\nkv\n");
+    // A folder that cannot be made fails the change, not the opening.
+    plain_support::write_file(dir.path() + "/file", "");
+    const std::string blocked = dir.path() + "/file/config";
+    scoped_env under_a_file("XDG_CONFIG_HOME", blocked.c_str());
+    pm::user_defaults nowhere("com.example.plugin");
+    EXPECT_TRUE(nowhere.ok());
+    EXPECT_FALSE(nowhere.set_string("k", "v"));
+}
+
 TEST(MacosSystem, ObjectsOfOneSuiteShareTheirValuesAcrossThreads) {
     plain_support::temp_dir dir;
     scoped_env config("XDG_CONFIG_HOME", dir.path().c_str());
