@@ -137,6 +137,10 @@ public:
     // last image), written by the destructor.
     void load_settings();
     void save_settings();
+    // Set when a person zooms or moves the view (a press, a wheel turn or a
+    // key in the view or the navigator, or a zoom shortcut) while the
+    // start-up chain runs: the chain's fits then leave the view as chosen.
+    bool view_chosen_at_start = false;
     // Keeps the file an area shows in *shown: set by each load that
     // succeeded, emptied by one of pixels (a pasted image has no file).
     void remember_shown_file(kv::widget_image_area* area, QString* shown);

@@ -9,12 +9,20 @@
 #include "kv/image_freeimage.h"
 #include "kv/widgets/language.h"
 #include "kv/widgets/navigator_zoom_widget.h"
+#include "kv/widgets/view_widget.h"
 #include "kv/widgets/widget_image_area.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QPointer>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +34,40 @@ using flags = kv::global_storage<std::string, bool>;
 QString folder_default() {
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/dummy.file");
 }
+
+// Calls `chosen` at a person's press, wheel turn or key in one of the
+// widgets (or their children) while it lives, installed on the application.
+class input_watch : public QObject {
+public:
+    input_watch(QObject* parent, std::vector<QPointer<QWidget>> widgets, std::function<void()> chosen)
+        : QObject(parent), widgets_(std::move(widgets)), chosen_(std::move(chosen)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+                if (!watched->isWidgetType()) break;
+                for (const QPointer<QWidget>& w : widgets_)
+                    if (w && (w == watched || w->isAncestorOf(static_cast<QWidget*>(watched)))) {
+                        chosen_();
+                        break;
+                    }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QWidget>> widgets_;
+    std::function<void()> chosen_;
+};
 
 }  // namespace
 
@@ -46,13 +88,19 @@ void MainWindow::load_settings() {
 
     flags::set(dont_save_key, true);
     reopen_image(image_area, QStringLiteral("settings_file_last_image"), shown_image_file);
-    QTimer::singleShot(100, this, [this, watch_view] {
+    // The chain fits the reopened picture to the laid-out window. A person
+    // who zooms or moves the view meanwhile (on a busy machine the chain may
+    // run seconds late) has chosen: the chain's fits would undo it.
+    view_chosen_at_start = false;
+    auto* person = new input_watch(this, {image_area->view, navigator}, [this] { view_chosen_at_start = true; });
+    QTimer::singleShot(100, this, [this, watch_view, person] {
         flags::erase(dont_save_key);
-        navigator->zoom_to_fit();
-        QTimer::singleShot(50, this, [this, watch_view] {
+        if (!view_chosen_at_start) navigator->zoom_to_fit();
+        QTimer::singleShot(50, this, [this, watch_view, person] {
             update_image();
-            QTimer::singleShot(50, this, [this, watch_view] {
-                navigator->zoom_to_fit();
+            QTimer::singleShot(50, this, [this, watch_view, person] {
+                if (!view_chosen_at_start) navigator->zoom_to_fit();
+                delete person;
                 watch_view();
             });
         });

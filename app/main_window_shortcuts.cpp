@@ -35,8 +35,14 @@ void MainWindow::setup_shortcuts() {
     add(QKeySequence::Save, app, [this] { emit image_area->button_save->clicked(); });
     add(QKeySequence(Qt::CTRL + Qt::Key_B), app, [this] { emit image_area->button_previous->clicked(); });
     add(QKeySequence(Qt::CTRL + Qt::Key_N), app, [this] { emit image_area->button_next->clicked(); });
-    add(QKeySequence(Qt::CTRL + Qt::Key_0), app, [this] { navigator->button_fit->click(); });
-    add(QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_0), app, [this] { navigator->button_100->click(); });
+    add(QKeySequence(Qt::CTRL + Qt::Key_0), app, [this] {
+        view_chosen_at_start = true;
+        navigator->button_fit->click();
+    });
+    add(QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_0), app, [this] {
+        view_chosen_at_start = true;
+        navigator->button_100->click();
+    });
     add(QKeySequence(Qt::CTRL + Qt::Key_Q), app, [this] { close(); });
     // Made although window managers usually take the key themselves.
     add(QKeySequence(Qt::ALT + Qt::Key_F4), app, [this] { close(); });
@@ -44,7 +50,10 @@ void MainWindow::setup_shortcuts() {
         if (QWidget* active = QApplication::activeWindow()) active->close();
     });
     add(QKeySequence(Qt::Key_M), app, [this] { toggle_influence_marking(); });
-    add(QKeySequence(Qt::Key_Z), app, [this] { toggle_zoom_at_pointer(); });
+    add(QKeySequence(Qt::Key_Z), app, [this] {
+        view_chosen_at_start = true;
+        toggle_zoom_at_pointer();
+    });
     add(QKeySequence(Qt::Key_Escape), app, [this] { leave_full_screen(); });
     add(QKeySequence::Undo, app, &MainWindow::do_undo);
     add(QKeySequence::Redo, app, &MainWindow::do_redo);

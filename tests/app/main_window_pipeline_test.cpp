@@ -192,12 +192,11 @@ TEST_F(pipeline, a_pan_renders_and_a_repaint_without_change_does_not) {
                }) == 0;
     };
     ASSERT_TRUE(settle_until(rendered));
-    // The start-up's reopening fits the view twice in its first 200 ms, on a
-    // busy machine later: 1:1 is chosen again until it holds.
-    EXPECT_TRUE(settle_until([&] {
-        if (view->transform().m11() != 1.0) QTest::mouseClick(window->navigator->button_100, Qt::LeftButton);
-        return view->transform().m11() == 1.0 && rendered();
-    }));
+    // Chosen as a person does: the start-up chain's fits, which a busy
+    // machine may run only now, leave it.
+    QTest::mouseClick(window->navigator->button_100, Qt::LeftButton);
+    ASSERT_EQ(view->transform().m11(), 1.0);
+    EXPECT_TRUE(settle_until(rendered));
     ASSERT_EQ(view->transform().m11(), 1.0);
     ASSERT_GE(view->horizontalScrollBar()->maximum() - view->horizontalScrollBar()->value(), 100);
     // The pan's render comes with the view's next paint, which a busy machine

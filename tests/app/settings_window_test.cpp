@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVariant>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -311,6 +312,53 @@ TEST_F(settings_test, the_last_image_comes_back_fitted_and_the_view_is_watched) 
     {
         SCOPED_TRACE("navigator");
         expect_fitted(*view->navigation, {300, 200});
+    }
+}
+
+// A person who zooms while the last image comes back keeps the zoom: the
+// start-up chain, however late it runs, fits only a view nobody touched.
+// The act comes before any event round, so the whole chain is still ahead.
+TEST_F(settings_test, a_zoom_chosen_while_the_last_image_comes_back_stays) {
+    const QString path = home.file("last.png");
+    ASSERT_TRUE(flat_image(3000, 2000, QColor(200, 60, 40)).save(path));
+    QSettings().setValue("settings_file_last_image", path);
+    struct act {
+        const char* name;
+        std::function<void(MainWindow&)> run;
+    };
+    const act acts[] = {
+        {"a click on 1:1", [](MainWindow& w) { QTest::mouseClick(w.navigator->button_100, Qt::LeftButton); }},
+        {"a wheel turn over the view",
+         [](MainWindow& w) {
+             QWidget* port = w.image_area->view->view->viewport();
+             const QPoint at(port->width() / 2, port->height() / 2);
+             QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(port, &wheel);
+         }},
+    };
+    for (const act& a : acts) {
+        SCOPED_TRACE(a.name);
+        window.reset();
+        window = std::make_unique<MainWindow>();
+        window->show();
+        ASSERT_EQ(window->image_area->current_file_name, "last.png");
+        ASSERT_TRUE(reopening()) << "the chain ran before the act";
+        kv::graphics_view* view = window->image_area->view->view;
+        const double fitted = view->transform().m11();
+        a.run(*window);
+        const double chosen = view->transform().m11();
+        ASSERT_NE(chosen, fitted);
+        // The chain's last step connects the navigator's view changes.
+        int view_changes = 0;
+        window->lambda_view_change = [&] { ++view_changes; };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                emit window->navigator->view_changed();
+                return view_changes > 0;
+            },
+            30000));
+        EXPECT_EQ(view->transform().m11(), chosen);
     }
 }
 
