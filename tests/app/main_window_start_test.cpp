@@ -131,6 +131,9 @@ public:
         }
     }
     bool started() const { return pid_ > 0; }
+    void send(int signal) {
+        if (pid_ > 0 && !exited_) kill(pid_, signal);
+    }
     // The exit status once the program ended within the time, else nothing.
     bool wait_for_exit(std::chrono::milliseconds limit, int& status) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -149,9 +152,18 @@ private:
     bool exited_ = false;
 };
 
+// How the program is ended once it shows the image.
+enum class ending {
+    close_window,  // the window manager's close: a clean exit
+    terminate,     // SIGTERM, as at a shutdown or a logout
+    kill,          // SIGKILL
+};
+
 // Starts the program with the four-colour image on an X server of its own,
-// waits until the window shows the image, closes it and expects a clean end.
-void show_image_and_close(const std::string& program_path, const QString& shot_name) {
+// waits until the window shows the image and ends it. A closed window ends
+// it cleanly; however it ends, nothing of it is left running or in its
+// temporary folder.
+void show_image_and_end(const std::string& program_path, const QString& shot_name, ending how) {
     test_support::xvfb server("1600x1000x24");
     if (server.name().empty()) GTEST_SKIP() << "no X server could be started (Xvfb)";
     Display* display = XOpenDisplay(server.name().c_str());
@@ -163,15 +175,21 @@ void show_image_and_close(const std::string& program_path, const QString& shot_n
     ASSERT_TRUE(four_colour_image().save(image_path));
     const std::string tag = "HUVOLA_START_TEST_TAG=" + std::to_string(getpid());
     const std::string base = home.path().toStdString();
+    const QString temporary = home.filePath(QStringLiteral("tmp"));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     std::vector<std::string> env = {
-        "DISPLAY=" + server.name(),
-        "QT_QPA_PLATFORM=xcb",
-        "HOME=" + base,
-        "XDG_CONFIG_HOME=" + base + "/config",
-        "XDG_DATA_HOME=" + base + "/data",
-        "XDG_CACHE_HOME=" + base + "/cache",
-        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-        tag};
+        "DISPLAY=" + server.name(), "QT_QPA_PLATFORM=xcb",
+        // The program draws without OpenGL. Qt's GLX probe would load the GL
+        // driver only to unload it again, and a driver that leaks into the
+        // sanitizer's report from a module already gone would fail the run.
+        "QT_XCB_GL_INTEGRATION=none", "HOME=" + base, "XDG_CONFIG_HOME=" + base + "/config",
+        "XDG_DATA_HOME=" + base + "/data", "XDG_CACHE_HOME=" + base + "/cache",
+        "XDG_RUNTIME_DIR=" + runtime.toStdString(), "TMPDIR=" + temporary.toStdString(),
+        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"), tag};
     // A sanitizer build's program runs with the test's own sanitizer options,
     // less the strict string check: the X keyboard library's strndup reads
     // past what that check allows.
@@ -205,20 +223,26 @@ void show_image_and_close(const std::string& program_path, const QString& shot_n
     for (const QColor& c : four_colours)
         EXPECT_GE(count_near(shot, c), 1000) << c.name().toStdString() << "; screenshot " << shot_path.toStdString();
 
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = windows.front();
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, windows.front(), False, NoEventMask, &close);
-    XFlush(display);
-
     int status = -1;
-    ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after the window was closed";
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (how == ending::close_window) {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = windows.front();
+        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, windows.front(), False, NoEventMask, &close);
+        XFlush(display);
+        ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after the window was closed";
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        const int signal = how == ending::terminate ? SIGTERM : SIGKILL;
+        huvola.send(signal);
+        ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after signal " << signal;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    }
     // ExifTool goes with the program, which a busy machine may take seconds for.
     std::vector<int> left = tagged_processes(tag);
     for (int i = 0; i < 200 && !left.empty(); ++i) {
@@ -226,11 +250,27 @@ void show_image_and_close(const std::string& program_path, const QString& shot_n
         left = tagged_processes(tag);
     }
     EXPECT_TRUE(left.empty()) << left.size() << " processes of the program are left";
+    const QStringList files =
+        QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(files.isEmpty()) << "left in the temporary folder: " << files.join(", ").toStdString();
     XCloseDisplay(display);
 }
 
 TEST(main_window_start, shows_the_image_and_closes_cleanly) {
-    show_image_and_close(HUVOLA_BUILD_DIR "/app/Huvola", QStringLiteral("main_window_start.png"));
+    show_image_and_end(HUVOLA_BUILD_DIR "/app/Huvola", QStringLiteral("main_window_start.png"), ending::close_window);
+}
+
+// A desktop's shutdown or logout ends what still runs with SIGTERM, then
+// SIGKILL; neither leaves a file of the program's behind.
+TEST(main_window_start, ended_by_a_signal_it_leaves_nothing_in_the_temporary_folder) {
+    for (const ending how : {ending::terminate, ending::kill}) {
+        SCOPED_TRACE(how == ending::terminate ? "SIGTERM" : "SIGKILL");
+        show_image_and_end(HUVOLA_BUILD_DIR "/app/Huvola",
+                           how == ending::terminate ? QStringLiteral("main_window_start_terminated.png")
+                                                    : QStringLiteral("main_window_start_killed.png"),
+                           how);
+        if (IsSkipped() || HasFatalFailure()) return;
+    }
 }
 
 // `cmake --install` puts the program and its decoding helper into
@@ -258,7 +298,7 @@ TEST(main_window_start, the_installed_program_opens_an_image_with_the_helper_bes
     script.close();
     ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    show_image_and_close(bin + "/Huvola", QStringLiteral("main_window_start_installed.png"));
+    show_image_and_end(bin + "/Huvola", QStringLiteral("main_window_start_installed.png"), ending::close_window);
     if (IsSkipped() || HasFatalFailure()) return;
     QFile starts(QString::fromStdString(bin + "/helper_starts"));
     ASSERT_TRUE(starts.open(QIODevice::ReadOnly)) << "the installed program did not start the helper beside it";

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QPainter>
@@ -116,11 +117,21 @@ int main(int argc, char** argv) {
     }
     setenv("DISPLAY", server.name().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The program draws without OpenGL. Qt's GLX probe would load the GL
+    // driver only to unload it again, and a driver that leaks into the
+    // sanitizer's report from a module already gone would fail the run.
+    setenv("QT_XCB_GL_INTEGRATION", "none", 1);
     // Settings of this run only, and the language asked for.
     const QString home = QDir::temp().filePath(QString("huvola-shots-%1").arg(getpid()));
+    setenv("HOME", home.toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").toUtf8().constData(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").toUtf8().constData(), 1);
     setenv("XDG_CACHE_HOME", (home + "/cache").toUtf8().constData(), 1);
+    // Qt makes a runtime folder of its own in the temporary folder without one.
+    const QString runtime = home + "/runtime";
+    if (QDir().mkpath(runtime) &&
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        setenv("XDG_RUNTIME_DIR", runtime.toUtf8().constData(), 1);
 
     huvola_init_resources();
     kv::init_gui_resources();
