@@ -33,7 +33,8 @@ int32_t buttonState(const mac::event& e) {
 
 VstKeyCode keyCode(const mac::event& e) {
     VstKeyCode k;
-    // Characters arrive lower case; Shift is in the modifiers.
+    // The kit's character is lower case with Shift in the modifiers, as
+    // shortcuts compare it; text takes the character as typed.
     k.character = int32_t(e.character < 128 ? std::towlower(wint_t(e.character)) : e.character);
     switch (e.key) {
         case mac::virtual_key::back:
@@ -79,6 +80,7 @@ VstKeyCode keyCode(const mac::event& e) {
             break;
     }
     if (k.virt != VKEY_NONE) k.character = 0;
+    if (k.character) k.typed = e.character;
     if (e.modifiers & mac::modifier_shift) k.modifier |= MODIFIER_SHIFT;
     if (e.modifiers & mac::modifier_alt) k.modifier |= MODIFIER_ALTERNATE;
     if (e.modifiers & (mac::modifier_control | mac::modifier_command)) k.modifier |= MODIFIER_CONTROL;

@@ -265,8 +265,8 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key) {
         return -1;
     }
     if (key.virt == VKEY_NONE && key.character >= 32 && key.character != 127) {
-        uint32_t c = uint32_t(key.character);
-        if (shift && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
+        uint32_t c = key.typed ? uint32_t(key.typed) : uint32_t(key.character);
+        if (!key.typed && shift && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
         std::string typed;
         platform::text::append_code_point(typed, c);
         replaceSelection(typed);

@@ -2,9 +2,22 @@
 // into it on every flush and expose, and its input comes back as events into
 // the same sink that tests feed. Without DISPLAY (or without a server) every
 // call here does nothing and the windows are headless.
+//
+// Keys are translated as the desktop's own toolkits do, with xkbcommon: the
+// server's keymap, read anew whenever it changes, and the modifiers, lock
+// and group of each key event give its keysym and character; dead keys
+// compose through the locale's compose table.
 #include "macos_internal.h"
 
 #include <xcb/xcb.h>
+// xcb's XKB header names a field "explicit", which C++ keeps for itself.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon-names.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -30,9 +43,16 @@ struct connection_state {
     xcb_connection_t* conn = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_atom_t wm_protocols = 0, wm_delete = 0, net_wm_name = 0, utf8 = 0, wm_transient_for = 0;
-    // Keyboard map: keysyms per keycode from min_keycode on.
-    int min_keycode = 0, per_code = 0;
-    std::vector<xcb_keysym_t> keysyms;
+    // The keyboard: the server's keymap (null without the XKB extension, and
+    // then keys give nothing), the code of its first event, and the dead-key
+    // sequence under way.
+    xkb_context* xkb = nullptr;
+    xkb_keymap* keymap = nullptr;
+    int32_t keyboard_device = -1;
+    uint8_t xkb_first_event = 0;
+    xkb_compose_table* compose_table = nullptr;
+    xkb_compose_state* compose = nullptr;
+    bool compose_tried = false;
     // Double and triple clicks.
     uint32_t last_press_window = 0;
     int last_button = 0;
@@ -67,6 +87,70 @@ bool lost(xcb_connection_t* c) {
     return ::recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
+// The server's keymap as it is now; the old one goes (with a dead-key
+// sequence under way: it belonged to the old map).
+void read_keymap(connection_state& s) {
+    if (!s.xkb || s.keyboard_device < 0) return;
+    if (xkb_keymap* fresh =
+            xkb_x11_keymap_new_from_device(s.xkb, s.conn, s.keyboard_device, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+        xkb_keymap_unref(s.keymap);
+        s.keymap = fresh;
+    }
+    if (s.compose) xkb_compose_state_reset(s.compose);
+}
+
+void release_keyboard(connection_state& s) {
+    xkb_compose_state_unref(s.compose);
+    xkb_compose_table_unref(s.compose_table);
+    xkb_keymap_unref(s.keymap);
+    xkb_context_unref(s.xkb);
+    s.compose = nullptr;
+    s.compose_table = nullptr;
+    s.compose_tried = false;
+    s.keymap = nullptr;
+    s.xkb = nullptr;
+    s.keyboard_device = -1;
+    s.xkb_first_event = 0;
+}
+
+// Sets up XKB on a new connection: its keymap, and the events that say the
+// keymap changed (another layout chosen while a window is open).
+void setup_keyboard(connection_state& s) {
+    if (!xkb_x11_setup_xkb_extension(s.conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &s.xkb_first_event,
+                                     nullptr))
+        return;
+    s.keyboard_device = xkb_x11_get_core_keyboard_device_id(s.conn);
+    s.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (s.keyboard_device < 0 || !s.xkb) {
+        release_keyboard(s);
+        return;
+    }
+    const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    const uint16_t parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+                           XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+                           XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    xcb_xkb_select_events(s.conn, xcb_xkb_device_spec_t(s.keyboard_device), events, 0, events, parts, parts, nullptr);
+    read_keymap(s);
+}
+
+// The compose table of the user's locale (LC_ALL, LC_CTYPE, LANG; "C"
+// without one), read at the first key that needs it. The process locale is
+// neither read nor changed.
+xkb_compose_state* compose_state(connection_state& s) {
+    if (s.compose_tried || !s.xkb) return s.compose;
+    s.compose_tried = true;
+    const char* locale = "C";
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) {
+            locale = v;
+            break;
+        }
+    s.compose_table = xkb_compose_table_new_from_locale(s.xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (s.compose_table) s.compose = xkb_compose_state_new(s.compose_table, XKB_COMPOSE_STATE_NO_FLAGS);
+    return s.compose;
+}
+
 // Connects to the server DISPLAY names. A process that changes DISPLAY (a
 // test that starts a server of its own) gets the new server once no window
 // shows on the old one any more; until then it keeps the old.
@@ -78,10 +162,10 @@ xcb_connection_t* conn() {
     if (s.attempted && (display == s.display_name || s.x11_windows > 0) && (s.x11_windows > 0 || !lost(s.conn)))
         return s.conn;
     if (s.conn) {
+        release_keyboard(s);
         xcb_disconnect(s.conn);
         s.conn = nullptr;
         s.screen = nullptr;
-        s.keysyms.clear();
     }
     s.attempted = true;
     s.display_name = display;
@@ -106,18 +190,8 @@ xcb_connection_t* conn() {
         s.net_wm_name = intern(c, "_NET_WM_NAME");
         s.utf8 = intern(c, "UTF8_STRING");
         s.wm_transient_for = intern(c, "WM_TRANSIENT_FOR");
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        s.min_keycode = setup->min_keycode;
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* km =
-            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
-        if (km) {
-            s.per_code = km->keysyms_per_keycode;
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(km);
-            s.keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(km));
-            std::free(km);
-        }
         s.conn = c;
+        setup_keyboard(s);
     }();
     return s.conn;
 }
@@ -139,35 +213,128 @@ unsigned buttons_of(uint16_t state) {
     return b;
 }
 
-// The character and key of a key event, from the first two keysyms of the
-// code (the second with Shift). Latin-1 keysyms are their characters; the
-// Unicode range is 0x01000000 + code point.
-void key_of(xcb_keycode_t code, uint16_t state, event& e) {
-    const connection_state& s = x();
-    const int index = (int(code) - s.min_keycode) * s.per_code;
-    if (index < 0 || s.per_code < 1 || size_t(index) >= s.keysyms.size()) return;
-    xcb_keysym_t sym = s.keysyms[size_t(index)];
-    if ((state & XCB_MOD_MASK_SHIFT) && s.per_code > 1 && s.keysyms[size_t(index) + 1])
-        sym = s.keysyms[size_t(index) + 1];
-    struct named {
-        xcb_keysym_t sym;
-        virtual_key key;
-    };
-    static const named keys[] = {
-        {0xff08, virtual_key::back},           {0xff09, virtual_key::tab},          {0xff0d, virtual_key::enter},
-        {0xff1b, virtual_key::escape},         {0xff51, virtual_key::left},         {0xff52, virtual_key::up},
-        {0xff53, virtual_key::right},          {0xff54, virtual_key::down},         {0xff55, virtual_key::page_up},
-        {0xff56, virtual_key::page_down},      {0xff50, virtual_key::home},         {0xff57, virtual_key::end},
-        {0xffff, virtual_key::delete_forward}, {0xff8d, virtual_key::keypad_enter}, {0x20, virtual_key::space},
-    };
-    for (const named& n : keys)
-        if (n.sym == sym) e.key = n.key;
-    if (sym == 0x20)
+// The key of a keysym without a character: the main keys and the keypad's
+// (with NumLock off), Shift+Tab's left tab as Tab.
+virtual_key named_key(xkb_keysym_t sym) {
+    switch (sym) {
+        case XKB_KEY_BackSpace:
+            return virtual_key::back;
+        case XKB_KEY_Tab:
+        case XKB_KEY_ISO_Left_Tab:
+        case XKB_KEY_KP_Tab:
+            return virtual_key::tab;
+        case XKB_KEY_Return:
+            return virtual_key::enter;
+        case XKB_KEY_KP_Enter:
+            return virtual_key::keypad_enter;
+        case XKB_KEY_Escape:
+            return virtual_key::escape;
+        case XKB_KEY_Left:
+        case XKB_KEY_KP_Left:
+            return virtual_key::left;
+        case XKB_KEY_Up:
+        case XKB_KEY_KP_Up:
+            return virtual_key::up;
+        case XKB_KEY_Right:
+        case XKB_KEY_KP_Right:
+            return virtual_key::right;
+        case XKB_KEY_Down:
+        case XKB_KEY_KP_Down:
+            return virtual_key::down;
+        case XKB_KEY_Page_Up:
+        case XKB_KEY_KP_Page_Up:
+            return virtual_key::page_up;
+        case XKB_KEY_Page_Down:
+        case XKB_KEY_KP_Page_Down:
+            return virtual_key::page_down;
+        case XKB_KEY_Home:
+        case XKB_KEY_KP_Home:
+            return virtual_key::home;
+        case XKB_KEY_End:
+        case XKB_KEY_KP_End:
+            return virtual_key::end;
+        case XKB_KEY_Delete:
+        case XKB_KEY_KP_Delete:
+            return virtual_key::delete_forward;
+        case XKB_KEY_space:
+        case XKB_KEY_KP_Space:
+            return virtual_key::space;
+        default:
+            return virtual_key::none;
+    }
+}
+
+// The keypad's navigation keysyms, which its keys give with NumLock off.
+bool keypad_navigation(xkb_keysym_t sym) {
+    return sym >= XKB_KEY_KP_Home && sym <= XKB_KEY_KP_Delete;
+}
+
+// The digit (or decimal sign) a keypad key holds at its NumLock level in
+// the layout, or 0.
+xkb_keysym_t keypad_digit(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_index_t layout) {
+    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, code, layout);
+    for (xkb_level_index_t level = 0; level < levels; ++level) {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap, code, layout, level, &syms);
+        for (int i = 0; i < count; ++i)
+            if ((syms[i] >= XKB_KEY_KP_0 && syms[i] <= XKB_KEY_KP_9) || syms[i] == XKB_KEY_KP_Decimal ||
+                syms[i] == XKB_KEY_KP_Separator)
+                return syms[i];
+    }
+    return 0;
+}
+
+// The character and key of a key event under the keymap: the event's
+// modifiers (Shift, Caps Lock, NumLock, AltGr's level three), its lock and
+// its group (bits 13 and 14 of the state, which an XKB client is sent) pick
+// the keysym, with the X protocol's rule for Shift on the keypad. A press
+// also goes through the compose table: the dead key of a sequence gives
+// nothing, its end the composed character (one that has a keysym).
+void key_of(xcb_keycode_t code, uint16_t state, bool press, event& e) {
+    connection_state& s = x();
+    if (!s.keymap) return;
+    xkb_state* st = xkb_state_new(s.keymap);
+    if (!st) return;
+    xkb_state_update_mask(st, state & 0xFF, 0, 0, 0, 0, (state >> 13) & 3);
+    xkb_keysym_t sym = xkb_state_key_get_one_sym(st, code);
+    // The X protocol's keypad rule: with NumLock off, Shift gives the keypad
+    // key's digit (with NumLock on it gives the navigation key). XKB's
+    // keypad type on most layouts leaves Shift out and would give the
+    // navigation key either way; a number field wants the digit.
+    if (keypad_navigation(sym) && (state & XCB_MOD_MASK_SHIFT) &&
+        xkb_state_mod_name_is_active(st, XKB_MOD_NAME_NUM, XKB_STATE_MODS_EFFECTIVE) == 0)
+        if (const xkb_keysym_t digit = keypad_digit(s.keymap, code, xkb_state_key_get_layout(st, code))) sym = digit;
+    xkb_state_unref(st);
+    e.key = named_key(sym);
+    if (e.key == virtual_key::space) {
         e.character = U' ';
-    else if ((sym >= 0x21 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
-        e.character = char32_t(sym);
-    else if (sym >= 0x01000100 && sym <= 0x0110ffff)
-        e.character = char32_t(sym - 0x01000000);
+        return;
+    }
+    if (e.key != virtual_key::none) return;
+    // The keysym's own character, not the one Ctrl turns into a control
+    // code: Ctrl+A is 'a' with the Ctrl modifier, as shortcuts expect.
+    char32_t character = xkb_keysym_to_utf32(sym);
+    if (press) {
+        if (xkb_compose_state* compose = compose_state(s);
+            compose && xkb_compose_state_feed(compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+            switch (xkb_compose_state_get_status(compose)) {
+                case XKB_COMPOSE_COMPOSING:
+                    character = 0;
+                    break;
+                case XKB_COMPOSE_COMPOSED:
+                    character = xkb_keysym_to_utf32(xkb_compose_state_get_one_sym(compose));
+                    xkb_compose_state_reset(compose);
+                    break;
+                case XKB_COMPOSE_CANCELLED:
+                    character = 0;
+                    xkb_compose_state_reset(compose);
+                    break;
+                case XKB_COMPOSE_NOTHING:
+                    break;
+            }
+        }
+    }
+    if (character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0)) e.character = character;
 }
 
 // Queues an event for the window whose X11 twin is `xid`.
@@ -373,10 +540,13 @@ bool poll() {
                 e.x = ev->event_x;
                 e.y = ev->event_y;
                 e.modifiers = modifiers_of(ev->state);
-                key_of(ev->detail, ev->state, e);
+                key_of(ev->detail, ev->state, e.kind == event_kind::key_down, e);
                 post(ev->event, e);
                 break;
             }
+            case XCB_MAPPING_NOTIFY:
+                read_keymap(x());
+                break;
             case XCB_CLIENT_MESSAGE: {
                 auto* ev = reinterpret_cast<xcb_client_message_event_t*>(ge);
                 if (ev->type == x().wm_protocols && ev->data.data32[0] == x().wm_delete) {
@@ -385,8 +555,16 @@ bool poll() {
                 }
                 break;
             }
-            default:
+            default: {
+                // XKB's own events share one code; the keymap changed (a
+                // layout chosen, a new keyboard) or a part of it did.
+                connection_state& s = x();
+                const uint8_t xkb_type = reinterpret_cast<const uint8_t*>(ge)[1];
+                if (s.xkb_first_event && (ge->response_type & 0x7f) == s.xkb_first_event &&
+                    (xkb_type == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkb_type == XCB_XKB_MAP_NOTIFY))
+                    read_keymap(s);
                 break;
+            }
         }
         std::free(ge);
     }

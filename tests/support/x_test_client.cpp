@@ -1,23 +1,20 @@
 #include "x_test_client.h"
 
+#include <xcb/xtest.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace test_support {
 
-x_client::x_client(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {
-    if (!ok()) return;
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    min_keycode = setup->min_keycode;
-    xcb_get_keyboard_mapping_reply_t* km = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-        nullptr);
-    if (!km) return;
-    per_code = km->keysyms_per_keycode;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(km);
-    keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(km));
-    std::free(km);
-}
+x_client::x_client(const std::string& display) : display_(display), c(xcb_connect(display.c_str(), nullptr)) {}
 
 x_client::~x_client() {
     xcb_disconnect(c);
@@ -112,10 +109,60 @@ void x_client::sync() {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+// The server's mapping as it is now (a layout set since changes it): the
+// first key whose keysyms hold the keysym.
 uint8_t x_client::keycode(uint32_t keysym) const {
-    for (size_t i = 0; per_code > 0 && i < keysyms.size(); i += size_t(per_code))
-        if (keysyms[i] == keysym) return uint8_t(min_keycode + int(i) / per_code);
-    return 0;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_get_keyboard_mapping_reply_t* km = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    if (!km) return 0;
+    const int per_code = km->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(km);
+    const int count = xcb_get_keyboard_mapping_keysyms_length(km);
+    uint8_t found = 0;
+    for (int i = 0; per_code > 0 && i < count && !found; ++i)
+        if (syms[i] == keysym) found = uint8_t(setup->min_keycode + i / per_code);
+    std::free(km);
+    return found;
+}
+
+void x_client::focus(xcb_window_t w) {
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    sync();
+}
+
+void x_client::key_down(uint8_t code) {
+    xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void x_client::key_up(uint8_t code) {
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void x_client::strike(const std::vector<uint8_t>& codes) {
+    for (uint8_t code : codes) {
+        key_down(code);
+        key_up(code);
+    }
+}
+
+bool x_client::set_layout(const std::string& layout) {
+    const char* argv[] = {"setxkbmap", "-display", display_.c_str(), layout.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "setxkbmap", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    sync();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace test_support

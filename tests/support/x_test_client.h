@@ -1,7 +1,9 @@
 #pragma once
 // A second client of a test's X server: finds the windows the code under
 // test shows, reads their pixels and sends them key presses and clicks as a
-// person's input (synthetic events, which reach the window as real ones do).
+// person's input: synthetic events, which reach the window as real ones do,
+// or a keyboard's own presses through the server (XTest), whose modifiers,
+// locks and layout the server keeps as it does for a person.
 
 #include <xcb/xcb.h>
 
@@ -36,14 +38,26 @@ public:
     // Key presses of the characters (ASCII letters, digits, space).
     void type(xcb_window_t w, const std::string& text);
 
+    // The keyboard, through the server: the window takes the keyboard's
+    // input, then keys go down and up as a person's do (the server adds the
+    // held modifiers, Caps Lock and NumLock, the layout's group). Keys are
+    // named by a keysym of the server's current layout; 0 when none has it.
+    void focus(xcb_window_t w);
+    uint8_t keycode(uint32_t keysym) const;
+    void key_down(uint8_t code);
+    void key_up(uint8_t code);
+    // A press and a release of each key in turn.
+    void strike(const std::vector<uint8_t>& codes);
+    // Another keyboard layout on the server (setxkbmap), as a person's
+    // desktop sets it; true when it took.
+    bool set_layout(const std::string& layout);
+
     // Returns once the server has handled every request sent so far.
     void sync();
 
 private:
-    uint8_t keycode(uint32_t keysym) const;
+    std::string display_;
     xcb_connection_t* c;
-    int min_keycode = 0, per_code = 0;
-    std::vector<xcb_keysym_t> keysyms;
 };
 
 }  // namespace test_support

@@ -221,11 +221,15 @@ enum VstVirtualKey : uint8_t {
 };
 
 // One key press: a lower-case character (0 for keys without one), a virtual
-// key and the modifier flags.
+// key and the modifier flags. `typed` is the character as the keyboard gave
+// it, for text: its case from Shift and Caps Lock, AltGr's level, a composed
+// dead key; 0 when the press says none (then text takes the character with
+// Shift's case).
 struct VstKeyCode {
     int32_t character = 0;
     uint8_t virt = 0;
     uint8_t modifier = 0;
+    char32_t typed = 0;
 };
 
 enum CMouseEventResult : int32_t {

@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -266,6 +268,86 @@ TEST(EditorX11Window, AnAlertTakesTheTooltipAwayAndNoneShowsWhileItIsUp) {
     EXPECT_FALSE(mac::run_alert(question));
     mac::set_run_loop_hook({});
     EXPECT_TRUE(acted);
+}
+
+// Keys that a person types on the server's keyboard reach the editor's
+// fields as the layout gives them: a layout chosen while the editor is open,
+// AltGr's level, Caps Lock (and Shift under it), a dead key, and the keypad's
+// digits with NumLock on and with Shift while it is off. The keys go down
+// and up through the server (XTest), which keeps the modifiers, the locks
+// and the layout as it does for a keyboard.
+TEST(EditorX11Window, KeysReachTheFieldsAsTheLayoutGivesThem) {
+    if (test_process::ran_in_own_process()) return;
+    editor_on_x_server on;
+    if (!on.server_runs()) GTEST_SKIP() << "no Xvfb could be started";
+    ASSERT_TRUE(on.open()) << "the editor's window is not on the X server";
+    editor& e = *on.e;
+    x_client& x = *on.x;
+    x.focus(on.w);
+    // The server's input reaches the editor on the next run loop turns.
+    const auto delivered = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < end) mac::run_loop_turn();
+        return done();
+    };
+    const auto key = [&](uint32_t keysym) {
+        const uint8_t code = x.keycode(keysym);
+        EXPECT_NE(code, 0) << "no key gives keysym 0x" << std::hex << keysym;
+        return code;
+    };
+
+    CTextEdit* name = e.ui->toolbar->preset_name.get();
+    e.click(name);
+    ASSERT_TRUE(name->isBeingEdited());
+    const auto name_reads = [&](const std::string& text) {
+        return delivered([&] { return name->getEditedText() == text; });
+    };
+    // The key that gives y on the US layout gives z on the German one,
+    // chosen while the window is open.
+    const uint8_t y_key = key(XKB_KEY_y);
+    x.strike({y_key});
+    EXPECT_TRUE(name_reads("y")) << name->getEditedText();
+    ASSERT_TRUE(x.set_layout("de")) << "setxkbmap could not set the German layout";
+    x.strike({y_key});
+    EXPECT_TRUE(name_reads("yz")) << name->getEditedText();
+    // AltGr+Q and AltGr+E.
+    const uint8_t altgr = key(XKB_KEY_ISO_Level3_Shift);
+    x.key_down(altgr);
+    x.strike({key(XKB_KEY_q), key(XKB_KEY_e)});
+    x.key_up(altgr);
+    EXPECT_TRUE(name_reads("yz@€")) << name->getEditedText();
+    // Caps Lock: a capital, Shift under it a small letter; then off again.
+    const uint8_t caps = key(XKB_KEY_Caps_Lock), shift = key(XKB_KEY_Shift_L);
+    x.strike({caps, key(XKB_KEY_a)});
+    x.key_down(shift);
+    x.strike({key(XKB_KEY_b)});
+    x.key_up(shift);
+    x.strike({caps, key(XKB_KEY_c)});
+    EXPECT_TRUE(name_reads("yz@€Abc")) << name->getEditedText();
+    // A dead acute, then e.
+    x.strike({key(XKB_KEY_dead_acute), key(XKB_KEY_e)});
+    EXPECT_TRUE(name_reads("yz@€Abcé")) << name->getEditedText();
+    x.strike({key(XKB_KEY_Escape)});
+    EXPECT_TRUE(delivered([&] { return !name->isBeingEdited(); }));
+
+    // The keypad into Global Contrast: NumLock on gives its digits ...
+    const auto contrast = e.param<kv1::cparameter_continuous_v1>("Global Contrast");
+    const uint8_t num_lock = key(XKB_KEY_Num_Lock), keypad_enter = key(XKB_KEY_KP_Enter);
+    e.click(e.ui->contrast_field);
+    ASSERT_TRUE(e.ui->contrast_field->isBeingEdited());
+    x.strike({num_lock, key(XKB_KEY_KP_3), key(XKB_KEY_KP_0), keypad_enter});
+    EXPECT_TRUE(delivered([&] { return contrast->get_value() == 30.0f; })) << contrast->get_value();
+    // ... and with it off, Shift does.
+    x.strike({num_lock});
+    e.click(e.ui->contrast_field);
+    ASSERT_TRUE(e.ui->contrast_field->isBeingEdited());
+    x.key_down(shift);
+    x.strike({key(XKB_KEY_KP_1), key(XKB_KEY_KP_2)});
+    x.key_up(shift);
+    EXPECT_TRUE(delivered([&] { return e.ui->contrast_field->getEditedText() == "12"; }))
+        << e.ui->contrast_field->getEditedText();
+    x.strike({keypad_enter});
+    EXPECT_TRUE(delivered([&] { return contrast->get_value() == 12.0f; })) << contrast->get_value();
 }
 
 }  // namespace
