@@ -11,11 +11,20 @@ packages=(
   rapidjson-dev
   libimage-exiftool-perl perl
   libx11-dev libxcb1-dev libcairo2-dev libfreetype-dev fonts-freefont-ttf
+  libxkbcommon-dev libxkbcommon-x11-dev libxcb-xkb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils x11-xkb-utils xkb-data libxcb-xtest0-dev libgl1-mesa-dri
   locales
   fonts-freefont-ttf qttranslations5-l10n
 )
+
+# Kept at the version Debian 12 ships now, as on a maintainer's desktop that
+# is kept up to date: the GL driver that Qt's X11 integration loads.
+current=(libgl1-mesa-dri)
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,19 +33,39 @@ for p in "${packages[@]}"; do
   fi
 done
 
+updated=0
+update_lists() {
+  if [ "$updated" -eq 0 ]; then
+    $SUDO apt-get update -qq
+    updated=1
+  fi
+}
+# Package lists older than a day are read anew where that needs no password
+# (CI, a container), so that "now" is what Debian ships today.
+if [ -z "$SUDO" ] && ! find /var/lib/apt/lists -maxdepth 1 -name '*Release' -mmin -1440 2>/dev/null | grep -q .; then
+  update_lists
+fi
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  update_lists
+fi
+
+outdated=()
+for p in "${current[@]}"; do
+  installed=$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null || true)
+  candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
+  if [ -n "$candidate" ] && [ "$candidate" != "(none)" ] && [ "$installed" != "$candidate" ]; then
+    outdated+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ] || [ ${#outdated[@]} -gt 0 ]; then
+  update_lists
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" "${outdated[@]}"
 fi
 
 # A German locale lets the tests prove that no number is read or written
 # through the process locale (decimal comma).
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   if [ -f /etc/locale.gen ]; then
     $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null

@@ -190,16 +190,9 @@ void show_image_and_end(const std::string& program_path, const QString& shot_nam
         "XDG_DATA_HOME=" + base + "/data", "XDG_CACHE_HOME=" + base + "/cache",
         "XDG_RUNTIME_DIR=" + runtime.toStdString(), "TMPDIR=" + temporary.toStdString(),
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"), tag};
-    // A sanitizer build's program runs with the test's own sanitizer options,
-    // less the strict string check: the X keyboard library's strndup reads
-    // past what that check allows.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) {
-            std::string entry = std::string(name) + "=" + value;
-            if (std::string(name) == "ASAN_OPTIONS") entry += ":strict_string_checks=0";
-            env.push_back(entry);
-        }
-    }
+    // A sanitizer build's program runs with the test's own sanitizer options.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     const std::string output = base + "/output.txt";
     program huvola(program_path, {image_path.toStdString()}, env, output);
     ASSERT_TRUE(huvola.started());
