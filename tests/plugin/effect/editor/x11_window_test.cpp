@@ -327,6 +327,10 @@ TEST(EditorX11Window, KeysReachTheFieldsAsTheLayoutGivesThem) {
     // A dead acute, then e.
     x.strike({key(XKB_KEY_dead_acute), key(XKB_KEY_e)});
     EXPECT_TRUE(name_reads("yz@€Abcé")) << name->getEditedText();
+    // For a person to look at: the field as the window shows it.
+    e.frame()->invalidateDirtyViews();
+    const grabbed typed = shown_when_settled(x, on.w, offscreen(e.frame(), on.backing.width, on.backing.height));
+    if (!typed.pixels.empty()) write_png(typed, "editor_x11_typed_window");
     x.strike({key(XKB_KEY_Escape)});
     EXPECT_TRUE(delivered([&] { return !name->isBeingEdited(); }));
 
