@@ -1,9 +1,9 @@
 #include "kv/exiftool_worker.h"
 
 #include "kv/exiftool.h"
+#include "kv/image_decode_memory.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageLogger>
 #include <QMetaObject>
@@ -16,8 +16,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kv {
@@ -61,14 +59,10 @@ namespace {
 // return from main without the orderly shutdown -- no file is left behind.
 // -1 when it could not be made.
 int write_exiftool_config() {
-    const int fd = ::memfd_create("huvola-exiftool-config", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    const QByteArray text(exiftool_config_text());
-    if (fd < 0 || ::write(fd, text.constData(), size_t(text.size())) != text.size() ||
-        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        QMessageLogger().warning("Could not write ExifTool's configuration: %s.", std::strerror(errno));
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
+    const char* text = exiftool_config_text();
+    const int fd = image_decode::sealed_memory_file("huvola-exiftool-config",
+                                                    reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+    if (fd < 0) QMessageLogger().warning("Could not write ExifTool's configuration: %s.", std::strerror(errno));
     return fd;
 }
 

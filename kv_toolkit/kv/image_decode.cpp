@@ -197,7 +197,8 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
     }
 
     // The bytes, in a memory file sealed against every change.
-    fd_owner in(high_descriptor(::memfd_create("huvola-decode-in", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
+    fd_owner in(
+        high_descriptor(sealed_memory_file("huvola-decode-in", static_cast<const unsigned char*>(bytes), size)));
     fd_owner out(high_descriptor(::memfd_create("huvola-decode-out", MFD_CLOEXEC)));
     int done_pipe[2] = {-1, -1};
     int error_pipe[2] = {-1, -1};
@@ -214,9 +215,7 @@ decoded decode_in_helper(const void* bytes, std::size_t size, int format, int fl
     }
     fd_owner error_read(high_descriptor(error_pipe[0]));
     fd_owner error_write(high_descriptor(error_pipe[1]));
-    if (done_read.fd < 0 || done_write.fd < 0 || error_read.fd < 0 || error_write.fd < 0 ||
-        !write_all(in.fd, static_cast<const unsigned char*>(bytes), size) ||
-        ::fcntl(in.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    if (done_read.fd < 0 || done_write.fd < 0 || error_read.fd < 0 || error_write.fd < 0) {
         std::cerr << "Can't prepare the image decoder: " << std::strerror(errno) << std::endl;
         return {};
     }

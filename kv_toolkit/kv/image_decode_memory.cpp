@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,19 @@ bool write_all(int fd, const unsigned char* data, uint64_t size) {
         size -= uint64_t(n);
     }
     return true;
+}
+
+int sealed_memory_file(const char* name, const unsigned char* data, uint64_t size) {
+    const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (!write_all(fd, data, size) ||
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace kv::image_decode

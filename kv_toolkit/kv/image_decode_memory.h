@@ -1,8 +1,9 @@
 #pragma once
-// Memory files between the program and the decoding helper: the image bytes
-// go over in one, the answer comes back in another. Both sides read them
-// whole into fresh memory rather than mapping them, and write as many times
-// as the system needs to take everything.
+// Memory files between the program and the programs it starts: the image
+// bytes go over to the decoding helper in one, the answer comes back in
+// another (ExifTool's configuration goes over in one too). Both sides read
+// them whole into fresh memory rather than mapping them, and write as many
+// times as the system needs to take everything.
 
 #include <cstdint>
 #include <memory>
@@ -22,5 +23,9 @@ std::shared_ptr<unsigned char> read_memory_file(int fd, uint64_t& size);
 // Writes all `size` bytes at the file's position; false when the system
 // took fewer.
 bool write_all(int fd, const unsigned char* data, uint64_t size);
+
+// A new memory file (close-on-exec) that holds the bytes, sealed against
+// every change; -1 with errno set when it cannot be made.
+int sealed_memory_file(const char* name, const unsigned char* data, uint64_t size);
 
 }  // namespace kv::image_decode

@@ -44,10 +44,11 @@ struct connection_state {
     xcb_screen_t* screen = nullptr;
     xcb_atom_t wm_protocols = 0, wm_delete = 0, net_wm_name = 0, utf8 = 0, wm_transient_for = 0;
     // The keyboard: the server's keymap (null without the XKB extension, and
-    // then keys give nothing), the code of its first event, and the dead-key
-    // sequence under way.
+    // then keys give nothing) and whether it is to be read (anew) at the next
+    // key, the code of XKB's events, and the dead-key sequence under way.
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
+    bool keymap_changed = false;
     int32_t keyboard_device = -1;
     uint8_t xkb_first_event = 0;
     xkb_compose_table* compose_table = nullptr;
@@ -90,6 +91,7 @@ bool lost(xcb_connection_t* c) {
 // The server's keymap as it is now; the old one goes (with a dead-key
 // sequence under way: it belonged to the old map).
 void read_keymap(connection_state& s) {
+    s.keymap_changed = false;
     if (!s.xkb || s.keyboard_device < 0) return;
     if (xkb_keymap* fresh =
             xkb_x11_keymap_new_from_device(s.xkb, s.conn, s.keyboard_device, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
@@ -108,12 +110,13 @@ void release_keyboard(connection_state& s) {
     s.compose_table = nullptr;
     s.compose_tried = false;
     s.keymap = nullptr;
+    s.keymap_changed = false;
     s.xkb = nullptr;
     s.keyboard_device = -1;
     s.xkb_first_event = 0;
 }
 
-// Sets up XKB on a new connection: its keymap, and the events that say the
+// Sets up XKB on a new connection and asks for the events that say the
 // keymap changed (another layout chosen while a window is open).
 void setup_keyboard(connection_state& s) {
     if (!xkb_x11_setup_xkb_extension(s.conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
@@ -131,7 +134,8 @@ void setup_keyboard(connection_state& s) {
                            XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
                            XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
     xcb_xkb_select_events(s.conn, xcb_xkb_device_spec_t(s.keyboard_device), events, 0, events, parts, parts, nullptr);
-    read_keymap(s);
+    // Read at the first key: a window nobody types into needs none.
+    s.keymap_changed = true;
 }
 
 // The compose table of the user's locale (LC_ALL, LC_CTYPE, LANG; "C"
@@ -292,6 +296,7 @@ xkb_keysym_t keypad_digit(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_ind
 // nothing, its end the composed character (one that has a keysym).
 void key_of(xcb_keycode_t code, uint16_t state, bool press, event& e) {
     connection_state& s = x();
+    if (s.keymap_changed) read_keymap(s);
     if (!s.keymap) return;
     xkb_state* st = xkb_state_new(s.keymap);
     if (!st) return;
@@ -545,7 +550,7 @@ bool poll() {
                 break;
             }
             case XCB_MAPPING_NOTIFY:
-                read_keymap(x());
+                x().keymap_changed = true;
                 break;
             case XCB_CLIENT_MESSAGE: {
                 auto* ev = reinterpret_cast<xcb_client_message_event_t*>(ge);
@@ -557,12 +562,14 @@ bool poll() {
             }
             default: {
                 // XKB's own events share one code; the keymap changed (a
-                // layout chosen, a new keyboard) or a part of it did.
+                // layout chosen, a new keyboard) or a part of it did. One
+                // change comes as several events: the keymap is read once,
+                // at the next key.
                 connection_state& s = x();
                 const uint8_t xkb_type = reinterpret_cast<const uint8_t*>(ge)[1];
                 if (s.xkb_first_event && (ge->response_type & 0x7f) == s.xkb_first_event &&
                     (xkb_type == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkb_type == XCB_XKB_MAP_NOTIFY))
-                    read_keymap(s);
+                    s.keymap_changed = true;
                 break;
             }
         }

@@ -140,7 +140,6 @@ struct stored_value {
 
 struct user_defaults::store {
     std::mutex mutex;
-    std::string base;  // the configuration folder, which holds "huvola-defaults"
     std::string path;
     std::map<std::string, stored_value> values;
 
@@ -162,13 +161,12 @@ struct user_defaults::store {
 namespace {
 
 // One store per file in the process, shared by every object of the suite.
-std::shared_ptr<user_defaults::store> store_for(const std::string& base, const std::string& path) {
+std::shared_ptr<user_defaults::store> store_for(const std::string& path) {
     static std::mutex mutex;
     static auto* stores = new std::map<std::string, std::weak_ptr<user_defaults::store>>;
     std::lock_guard<std::mutex> lock(mutex);
     if (auto live = (*stores)[path].lock()) return live;
     auto created = std::make_shared<user_defaults::store>();
-    created->base = base;
     created->path = path;
     created->load();
     (*stores)[path] = created;
@@ -186,7 +184,7 @@ user_defaults::user_defaults(const std::string& suite) {
     const std::string base = config_home();
     if (base.empty()) return;
     path_ = base + "/huvola-defaults/" + suite;
-    store_ = store_for(base, path_);
+    store_ = store_for(path_);
     ok_ = true;
 }
 
@@ -215,7 +213,9 @@ void user_defaults::store::load() {
 }
 
 bool user_defaults::store::save() const {
-    if (!make_dir(base) || !make_dir(base + "/huvola-defaults")) return false;
+    // The path is <configuration folder>/huvola-defaults/<suite>.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (!make_dir(folder.substr(0, folder.rfind('/'))) || !make_dir(folder)) return false;
     std::string out = defaults_header;
     for (const auto& [key, v] : values) {
         out += char(v.type);
