@@ -98,6 +98,10 @@ void huvola_ui::show_colour(int s, double r, double g, double b, bool from_host,
 
 void huvola_ui::set_control_from_parameter(std::shared_ptr<iparameter_v1> parameter, bool from_host) {
     cview_v1::set_control_from_parameter(parameter, from_host);
+    show_parameter(parameter, from_host);
+}
+
+void huvola_ui::show_parameter(const std::shared_ptr<iparameter_v1>& parameter, bool from_host) {
     if (!frame || !cone || !parameter) return;
     std::shared_ptr<icomponent_v1> c = component.lock();
 

@@ -154,11 +154,15 @@ private:
     void delete_point(const std::shared_ptr<icomponent_v1>& c);
     void delete_all(const std::shared_ptr<icomponent_v1>& c);
     void write_parameter(const std::shared_ptr<icomponent_v1>& c, VSTGUI::CControl* control, float v);
+    void show_committed(const std::shared_ptr<iparameter_v1>& param);
     bool tool_pressed(const std::shared_ptr<icomponent_v1>& c, VSTGUI::CControl* control, float v);
     void place_greys(const std::shared_ptr<icomponent_v1>& c, bool three_way);
     void arm_pick(const std::shared_ptr<icomponent_v1>& c, VSTGUI::int32 tag);
 
-    // set_control_from_parameter's colour step for one side.
+    // set_control_from_parameter without telling the view's listeners: the
+    // controls that show the parameter take its value.
+    void show_parameter(const std::shared_ptr<iparameter_v1>& parameter, bool from_host);
+    // show_parameter's colour step for one side.
     void show_colour(int side, double r, double g, double b, bool from_host, VSTGUI::CView* focus);
 
     void restore_ui_state(const ui_state& state);

@@ -34,8 +34,10 @@ int32_t buttonState(const mac::event& e) {
 VstKeyCode keyCode(const mac::event& e) {
     VstKeyCode k;
     // The kit's character is lower case with Shift in the modifiers, as
-    // shortcuts compare it; text takes the character as typed.
-    k.character = int32_t(e.character < 128 ? std::towlower(wint_t(e.character)) : e.character);
+    // shortcuts compare it (the key's Latin letter where the active keyboard
+    // group types another script); text takes the character as typed.
+    const char32_t shortcut = mac::shortcut_character(e);
+    k.character = int32_t(shortcut < 128 ? std::towlower(wint_t(shortcut)) : shortcut);
     switch (e.key) {
         case mac::virtual_key::back:
             k.virt = VKEY_BACK;

@@ -3,8 +3,8 @@
 // that typing replaces it; clicks, double and triple clicks, the arrow keys,
 // Home and End place the caret or select, and a text wider than the field
 // scrolls sideways to keep the caret in view. Return, Tab or a click
-// elsewhere ends the edit; the listener hears of it (beginEdit, valueChanged,
-// endEdit) only when the text changed.
+// elsewhere ends the edit, the field no longer the focus view; the listener
+// hears of it (beginEdit, valueChanged, endEdit) only when the text changed.
 //
 // Offsets are bytes of the UTF-8 text and always lie on character
 // boundaries: every step moves over a whole character.
@@ -220,9 +220,14 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key) {
     switch (key.virt) {
         case VKEY_RETURN:
         case VKEY_ENTER: {
+            // The field gives up the focus before it reports its value, as
+            // Tab and a click elsewhere do: a listener that leaves the field
+            // being edited alone then brings it and its neighbours in step.
             SharedPointer<CView> keep(this);
-            commit();
-            if (frame && frame->getFocusView() == this) frame->setFocusView(nullptr);
+            if (frame && frame->getFocusView() == this)
+                frame->setFocusView(nullptr);
+            else
+                commit();
             return 1;
         }
         case VKEY_ESCAPE:

@@ -204,7 +204,7 @@ bool text_line::key(const event& e) {
             break;
     }
     if (command) {
-        if (e.character != U'a' && e.character != U'A') return false;
+        if (shortcut_character(e) != U'a' && shortcut_character(e) != U'A') return false;
         select_all();
         return true;
     }

@@ -5,9 +5,11 @@
 //
 // Keys are translated as the desktop's own toolkits do, with xkbcommon: the
 // server's keymap, read anew whenever it changes, and the modifiers, lock
-// and group of each key event give its keysym and character; dead keys
-// compose through the locale's compose table.
+// and group of each key event give its keysym and character; every press
+// goes through the locale's compose table, and shortcuts get the key's Latin
+// letter where the active group types another script.
 #include "macos_internal.h"
+#include "utf8_text.h"
 
 #include <xcb/xcb.h>
 // xcb's XKB header names a field "explicit", which C++ keeps for itself.
@@ -268,78 +270,114 @@ virtual_key named_key(xkb_keysym_t sym) {
     }
 }
 
-// The keypad's navigation keysyms, which its keys give with NumLock off.
-bool keypad_navigation(xkb_keysym_t sym) {
-    return sym >= XKB_KEY_KP_Home && sym <= XKB_KEY_KP_Delete;
+bool latin_letter(xkb_keysym_t sym) {
+    return (sym >= XKB_KEY_a && sym <= XKB_KEY_z) || (sym >= XKB_KEY_A && sym <= XKB_KEY_Z);
 }
 
-// The digit (or decimal sign) a keypad key holds at its NumLock level in
-// the layout, or 0.
-xkb_keysym_t keypad_digit(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_index_t layout) {
-    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, code, layout);
-    for (xkb_level_index_t level = 0; level < levels; ++level) {
+// The Latin letter a key gives in the first group of the keymap that has
+// one there, at the level the modifiers pick in that group; 0 for none.
+// Shortcuts are letters (Ctrl+Z, Ctrl+A), and a person who types Cyrillic
+// in the active group still reaches them, as in the desktop's toolkits.
+xkb_keysym_t latin_of(xkb_keymap* keymap, xkb_state* st, xkb_keycode_t code) {
+    const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(keymap, code);
+    for (xkb_layout_index_t group = 0; group < groups; ++group) {
         const xkb_keysym_t* syms = nullptr;
-        const int count = xkb_keymap_key_get_syms_by_level(keymap, code, layout, level, &syms);
-        for (int i = 0; i < count; ++i)
-            if ((syms[i] >= XKB_KEY_KP_0 && syms[i] <= XKB_KEY_KP_9) || syms[i] == XKB_KEY_KP_Decimal ||
-                syms[i] == XKB_KEY_KP_Separator)
-                return syms[i];
+        const int count =
+            xkb_keymap_key_get_syms_by_level(keymap, code, group, xkb_state_key_get_level(st, code, group), &syms);
+        if (count == 1 && latin_letter(syms[0])) return syms[0];
     }
     return 0;
+}
+
+bool typeable(char32_t c) {
+    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
+}
+
+// The characters of a composed sequence's result.
+std::u32string composed_text(xkb_compose_state* compose) {
+    std::u32string text;
+    const int size = xkb_compose_state_get_utf8(compose, nullptr, 0);
+    if (size > 0) {
+        std::string utf8(size_t(size) + 1, '\0');
+        xkb_compose_state_get_utf8(compose, utf8.data(), utf8.size());
+        utf8.resize(size_t(size));
+        for (size_t at = 0; at < utf8.size();) {
+            const size_t next = platform::text::next_boundary(utf8, at);
+            if (next <= at) break;
+            text += platform::text::code_point_at(utf8, at);
+            at = next;
+        }
+    } else if (const xkb_keysym_t sym = xkb_compose_state_get_one_sym(compose)) {
+        if (const char32_t c = xkb_keysym_to_utf32(sym)) text += c;
+    }
+    return text;
 }
 
 // The character and key of a key event under the keymap: the event's
 // modifiers (Shift, Caps Lock, NumLock, AltGr's level three), its lock and
 // its group (bits 13 and 14 of the state, which an XKB client is sent) pick
-// the keysym, with the X protocol's rule for Shift on the keypad. A press
-// also goes through the compose table: the dead key of a sequence gives
-// nothing, its end the composed character (one that has a keysym).
-void key_of(xcb_keycode_t code, uint16_t state, bool press, event& e) {
+// the keysym, as the layout gives it (Shift on the keypad with NumLock off
+// gives its navigation key). Every press goes through the compose table, as
+// in the desktop's other programs: the dead key of a sequence gives nothing,
+// its end the composed text, of which `e` takes the first character and the
+// result the rest (a dead key and Space give the accent alone).
+std::u32string key_of(xcb_keycode_t code, uint16_t state, bool press, event& e) {
     connection_state& s = x();
     if (s.keymap_changed) read_keymap(s);
-    if (!s.keymap) return;
+    if (!s.keymap) return {};
     xkb_state* st = xkb_state_new(s.keymap);
-    if (!st) return;
+    if (!st) return {};
     xkb_state_update_mask(st, state & 0xFF, 0, 0, 0, 0, (state >> 13) & 3);
-    xkb_keysym_t sym = xkb_state_key_get_one_sym(st, code);
-    // The X protocol's keypad rule: with NumLock off, Shift gives the keypad
-    // key's digit (with NumLock on it gives the navigation key). XKB's
-    // keypad type on most layouts leaves Shift out and would give the
-    // navigation key either way; a number field wants the digit.
-    if (keypad_navigation(sym) && (state & XCB_MOD_MASK_SHIFT) &&
-        xkb_state_mod_name_is_active(st, XKB_MOD_NAME_NUM, XKB_STATE_MODS_EFFECTIVE) == 0)
-        if (const xkb_keysym_t digit = keypad_digit(s.keymap, code, xkb_state_key_get_layout(st, code))) sym = digit;
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(st, code);
+    const xkb_keysym_t latin = latin_letter(sym) ? 0 : latin_of(s.keymap, st, code);
     xkb_state_unref(st);
     e.key = named_key(sym);
-    if (e.key == virtual_key::space) {
-        e.character = U' ';
-        return;
-    }
-    if (e.key != virtual_key::none) return;
     // The keysym's own character, not the one Ctrl turns into a control
     // code: Ctrl+A is 'a' with the Ctrl modifier, as shortcuts expect.
-    char32_t character = xkb_keysym_to_utf32(sym);
-    if (press) {
-        if (xkb_compose_state* compose = compose_state(s);
-            compose && xkb_compose_state_feed(compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
-            switch (xkb_compose_state_get_status(compose)) {
-                case XKB_COMPOSE_COMPOSING:
-                    character = 0;
-                    break;
-                case XKB_COMPOSE_COMPOSED:
-                    character = xkb_keysym_to_utf32(xkb_compose_state_get_one_sym(compose));
-                    xkb_compose_state_reset(compose);
-                    break;
-                case XKB_COMPOSE_CANCELLED:
-                    character = 0;
-                    xkb_compose_state_reset(compose);
-                    break;
-                case XKB_COMPOSE_NOTHING:
-                    break;
-            }
+    std::u32string text;
+    if (e.key == virtual_key::space)
+        text = U" ";
+    else if (e.key == virtual_key::none)
+        if (const char32_t c = xkb_keysym_to_utf32(sym)) text = c;
+    bool composed = false;
+    if (xkb_compose_state* compose = press ? compose_state(s) : nullptr;
+        compose && xkb_compose_state_feed(compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+        switch (xkb_compose_state_get_status(compose)) {
+            case XKB_COMPOSE_COMPOSING:
+                e.key = virtual_key::none;
+                text.clear();
+                composed = true;
+                break;
+            case XKB_COMPOSE_COMPOSED:
+                e.key = virtual_key::none;
+                text = composed_text(compose);
+                composed = true;
+                xkb_compose_state_reset(compose);
+                break;
+            case XKB_COMPOSE_CANCELLED:
+                // A key that ends no sequence is dropped with it; a named
+                // key (Return, an arrow, BackSpace) still does its work.
+                if (e.key == virtual_key::none || e.key == virtual_key::space) {
+                    e.key = virtual_key::none;
+                    text.clear();
+                }
+                composed = true;
+                xkb_compose_state_reset(compose);
+                break;
+            case XKB_COMPOSE_NOTHING:
+                break;
         }
     }
-    if (character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0)) e.character = character;
+    std::u32string rest;
+    for (const char32_t c : text) {
+        if (!typeable(c)) continue;
+        if (!e.character)
+            e.character = c;
+        else
+            rest += c;
+    }
+    if (e.character && !composed && latin) e.shortcut = xkb_keysym_to_utf32(latin);
+    return rest;
 }
 
 // Queues an event for the window whose X11 twin is `xid`.
@@ -545,8 +583,15 @@ bool poll() {
                 e.x = ev->event_x;
                 e.y = ev->event_y;
                 e.modifiers = modifiers_of(ev->state);
-                key_of(ev->detail, ev->state, e.kind == event_kind::key_down, e);
+                const std::u32string more = key_of(ev->detail, ev->state, e.kind == event_kind::key_down, e);
                 post(ev->event, e);
+                // A composed result of several characters types them all,
+                // one key press each.
+                for (const char32_t c : more) {
+                    event next = e;
+                    next.character = c;
+                    post(ev->event, next);
+                }
                 break;
             }
             case XCB_MAPPING_NOTIFY:

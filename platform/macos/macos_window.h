@@ -196,8 +196,18 @@ struct event {
     int click_count = 1;                // 2 for a double click, 3 for a triple click
     double wheel_dx = 0, wheel_dy = 0;  // lines; positive dy scrolls up
     char32_t character = 0;             // the typed character for key events, 0 for none
+    // The letter shortcuts compare (Ctrl+Z): set only when the key types a
+    // character that is no Latin letter in the active keyboard group (a
+    // Cyrillic one) and a Latin letter in another group; 0 means `character`.
+    char32_t shortcut = 0;
     virtual_key key = virtual_key::none;
 };
+
+// The character shortcuts compare for a key event: the Latin letter of the
+// key where the active group types another script, else the typed one.
+inline char32_t shortcut_character(const event& e) {
+    return e.shortcut ? e.shortcut : e.character;
+}
 
 using event_sink = std::function<void(const event&)>;
 

@@ -51,6 +51,18 @@ inline void append_code_point(std::string& s, char32_t c) {
     }
 }
 
+// The code point of the character that starts at i (at a boundary, before
+// the end); U+FFFD for bytes that are no character.
+inline char32_t code_point_at(const std::string& s, size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    if (lead < 0x80) return lead;
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || next_boundary(s, i) != i + length) return 0xFFFD;
+    char32_t c = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return c;
+}
+
 // What a double click selects a run of: letters, digits and the underscore
 // (any character beyond ASCII counts as a letter), or spaces and tabs; any
 // other character stands alone. ASCII is classed by hand, whatever the

@@ -323,6 +323,13 @@ TEST(DrawnSavePanel, TheNameFieldEditsAsADesktopField) {
     panel.handle(key(pm::virtual_key::none, U'a', pm::modifier_control));
     panel.handle(typed(U'x'));
     EXPECT_EQ(panel.name(), "x");
+    // The same key where the keyboard's active group types Cyrillic: its
+    // Latin letter makes the shortcut.
+    pm::event cyrillic = key(pm::virtual_key::none, U'\u0444', pm::modifier_control);
+    cyrillic.shortcut = U'a';
+    panel.handle(cyrillic);
+    panel.handle(typed(U'y'));
+    EXPECT_EQ(panel.name(), "y");
     panel.handle(key(pm::virtual_key::home));
     panel.handle(key(pm::virtual_key::delete_forward));
     EXPECT_EQ(panel.name(), "");

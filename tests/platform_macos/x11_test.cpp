@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,26 +102,49 @@ TEST(MacosDisplay, WindowShowsItsImageAndTakesInputOnAnXServer) {
     xcb_disconnect(c);
 }
 
+// A window on an X server of the test's own that has the keyboard's focus,
+// the key presses it took, and a second client of the server that presses
+// keys as a keyboard does.
+struct keyboard_window {
+    test_support::xvfb server{"800x600x24"};
+    std::optional<plain_support::scoped_env> display;
+    pm::window_ref w = nullptr;
+    std::vector<pm::event> seen;  // key_down events
+    std::optional<test_support::x_client> x;
+
+    bool server_runs() const { return !server.name().empty(); }
+    bool focused() {
+        display.emplace("DISPLAY", server.name().c_str());
+        w = pm::window_create(pm::rect{10, 20, 64, 32}, pm::style_titled | pm::style_closable, pm::backing_buffered,
+                              false, 0);
+        pm::window_set_released_when_closed(w, false);
+        pm::window_set_event_sink(w, [this](const pm::event& e) {
+            if (e.kind == pm::event_kind::key_down) seen.push_back(e);
+        });
+        pm::window_make_key_and_order_front(w);
+        x.emplace(server.name());
+        if (!x->ok()) return false;
+        const xcb_window_t xid = x->find_window(64, 32);
+        if (!xid) return false;
+        x->focus(xid);
+        return true;
+    }
+    ~keyboard_window() {
+        if (!w) return;
+        pm::window_close(w);
+        pm::window_release(w);
+    }
+};
+
 // Keys without a character keep their names, as a person presses them on
 // the server's keyboard (through XTest): the main keys, the keypad's with
 // NumLock off, Shift+Tab's left tab; Ctrl leaves a letter its character.
 TEST(MacosDisplay, KeysOfTheServersKeyboardKeepTheirNames) {
-    test_support::xvfb server("800x600x24");
-    if (server.name().empty()) GTEST_SKIP() << "no Xvfb to run an X server";
-    plain_support::scoped_env display("DISPLAY", server.name().c_str());
-    pm::window_ref w = pm::window_create(pm::rect{10, 20, 64, 32}, pm::style_titled | pm::style_closable,
-                                         pm::backing_buffered, false, 0);
-    pm::window_set_released_when_closed(w, false);
-    std::vector<pm::event> seen;
-    pm::window_set_event_sink(w, [&](const pm::event& e) {
-        if (e.kind == pm::event_kind::key_down) seen.push_back(e);
-    });
-    pm::window_make_key_and_order_front(w);
-    test_support::x_client x(server.name());
-    ASSERT_TRUE(x.ok());
-    const xcb_window_t xid = x.find_window(64, 32);
-    ASSERT_NE(xid, 0u);
-    x.focus(xid);
+    keyboard_window k;
+    if (!k.server_runs()) GTEST_SKIP() << "no Xvfb to run an X server";
+    ASSERT_TRUE(k.focused()) << "the window is not on the X server";
+    test_support::x_client& x = *k.x;
+    std::vector<pm::event>& seen = k.seen;
 
     struct row {
         const char* name;
@@ -164,6 +188,116 @@ TEST(MacosDisplay, KeysOfTheServersKeyboardKeepTheirNames) {
         EXPECT_EQ(uint32_t(e.character), uint32_t(r.character));
         EXPECT_EQ(e.modifiers, r.modifiers);
     }
-    pm::window_close(w);
-    pm::window_release(w);
+}
+
+// What keys type under a layout, as the desktop's other programs have them:
+// every press goes through the compose table (a dead key and Space give the
+// accent alone, a result of two characters types both), Shift on the keypad
+// with NumLock off gives the layout's navigation key, and where the active
+// group types another script the key's Latin letter is there for shortcuts
+// while the text keeps the group's own character.
+TEST(MacosDisplay, KeysTypeAsTheLayoutAndTheComposeTableGiveThem) {
+    keyboard_window k;
+    if (!k.server_runs()) GTEST_SKIP() << "no Xvfb to run an X server";
+    ASSERT_TRUE(k.focused()) << "the window is not on the X server";
+    test_support::x_client& x = *k.x;
+    std::vector<pm::event>& seen = k.seen;
+
+    // One key, with the keys of `held` down around it.
+    struct press {
+        std::vector<uint32_t> held;
+        uint32_t keysym;
+    };
+    // A key press as the window takes it.
+    struct typed {
+        char32_t character;
+        char32_t shortcut;
+        pm::virtual_key key;
+        unsigned modifiers;
+    };
+    struct row {
+        const char* name;
+        const char* layout;
+        const char* option;
+        std::vector<press> presses;
+        std::vector<typed> expected;   // the key-down events with a character or a name
+        size_t second_characters = 0;  // key-down events beyond one per press: composed results' further characters
+    };
+    const uint32_t next_group = XKB_KEY_ISO_Next_Group;
+    const row rows[] = {
+        {"Cyrillic group: Ctrl+Z and Z",
+         "us,ru",
+         "grp:caps_toggle",
+         {{{}, next_group}, {{XKB_KEY_Control_L}, XKB_KEY_z}, {{}, XKB_KEY_z}, {{}, next_group}},
+         {{U'я', U'z', pm::virtual_key::none, pm::modifier_control}, {U'я', U'z', pm::virtual_key::none, 0}}},
+        {"Cyrillic group: Ctrl+Shift+Z",
+         "us,ru",
+         "grp:caps_toggle",
+         {{{}, next_group}, {{XKB_KEY_Control_L, XKB_KEY_Shift_L}, XKB_KEY_z}, {{}, next_group}},
+         {{U'Я', U'Z', pm::virtual_key::none, pm::modifier_control | pm::modifier_shift}}},
+        {"Latin group: no shortcut letter of its own",
+         "us,ru",
+         "grp:caps_toggle",
+         {{{XKB_KEY_Control_L}, XKB_KEY_z}, {{}, XKB_KEY_1}},
+         {{U'z', 0, pm::virtual_key::none, pm::modifier_control}, {U'1', 0, pm::virtual_key::none, 0}}},
+        {"dead acute, Space",
+         "de",
+         "",
+         {{{}, XKB_KEY_dead_acute}, {{}, XKB_KEY_space}},
+         {{U'\'', 0, pm::virtual_key::none, 0}}},
+        {"dead circumflex, Space, a",
+         "de",
+         "",
+         {{{}, XKB_KEY_dead_circumflex}, {{}, XKB_KEY_space}, {{}, XKB_KEY_a}},
+         {{U'^', 0, pm::virtual_key::none, 0}, {U'a', 0, pm::virtual_key::none, 0}}},
+        {"Space alone", "de", "", {{{}, XKB_KEY_space}}, {{U' ', 0, pm::virtual_key::space, 0}}},
+        {"dead acute, then a Cyrillic a: two characters",
+         "de,ru",
+         "grp:caps_toggle",
+         {{{}, XKB_KEY_dead_acute}, {{}, next_group}, {{}, XKB_KEY_Cyrillic_a}, {{}, next_group}},
+         {{U'а', 0, pm::virtual_key::none, 0}, {U'\u0301', 0, pm::virtual_key::none, 0}},
+         1},
+        {"Shift with the keypad, NumLock off: the navigation key",
+         "us",
+         "",
+         {{{XKB_KEY_Shift_L}, XKB_KEY_KP_Left}, {{XKB_KEY_Shift_L}, XKB_KEY_KP_Home}},
+         {{0, 0, pm::virtual_key::left, pm::modifier_shift}, {0, 0, pm::virtual_key::home, pm::modifier_shift}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(x.set_layout(r.layout, r.option)) << "setxkbmap could not set " << r.layout;
+        seen.clear();
+        size_t downs = 0;
+        for (const press& p : r.presses) {
+            // The key of a keysym in any group of the layout.
+            const uint8_t code = x.keycode(p.keysym);
+            ASSERT_NE(code, 0) << "no key gives keysym 0x" << std::hex << p.keysym;
+            for (uint32_t h : p.held) x.key_down(x.keycode(h));
+            x.strike({code});
+            for (auto h = p.held.rbegin(); h != p.held.rend(); ++h) x.key_up(x.keycode(*h));
+            downs += p.held.size() + 1;
+        }
+        // Every press arrives, and each further character of a composed
+        // result as one more.
+        const size_t events = downs + r.second_characters;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (seen.size() < events && std::chrono::steady_clock::now() < end) pm::run_loop_turn();
+        ASSERT_EQ(seen.size(), events);
+        std::vector<typed> got;
+        for (const pm::event& e : seen)
+            if (e.character || e.key != pm::virtual_key::none)
+                got.push_back({e.character, e.shortcut, e.key, e.modifiers});
+        ASSERT_EQ(got.size(), r.expected.size()) << [&] {
+            std::string all;
+            for (const typed& t : got) all += std::to_string(uint32_t(t.character)) + " ";
+            return all;
+        }();
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(uint32_t(got[i].character), uint32_t(r.expected[i].character));
+            EXPECT_EQ(uint32_t(got[i].shortcut), uint32_t(r.expected[i].shortcut));
+            EXPECT_EQ(got[i].key, r.expected[i].key);
+            EXPECT_EQ(got[i].modifiers, r.expected[i].modifiers);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -110,7 +111,10 @@ void x_client::sync() {
 }
 
 // The server's mapping as it is now (a layout set since changes it): the
-// first key whose keysyms hold the keysym.
+// first key that gives the keysym without AltGr (the core mapping lists
+// levels one and two of the first two groups first), else the first key
+// that gives it at all: a German dead circumflex is the key left of 1, not
+// AltGr with the A umlaut's key.
 uint8_t x_client::keycode(uint32_t keysym) const {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_get_keyboard_mapping_reply_t* km = xcb_get_keyboard_mapping_reply(
@@ -121,8 +125,9 @@ uint8_t x_client::keycode(uint32_t keysym) const {
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(km);
     const int count = xcb_get_keyboard_mapping_keysyms_length(km);
     uint8_t found = 0;
-    for (int i = 0; per_code > 0 && i < count && !found; ++i)
-        if (syms[i] == keysym) found = uint8_t(setup->min_keycode + i / per_code);
+    for (const int levels : {std::min(per_code, 4), per_code})
+        for (int i = 0; per_code > 0 && i < count && !found; ++i)
+            if (i % per_code < levels && syms[i] == keysym) found = uint8_t(setup->min_keycode + i / per_code);
     std::free(km);
     return found;
 }
@@ -149,13 +154,37 @@ void x_client::strike(const std::vector<uint8_t>& codes) {
     }
 }
 
-bool x_client::set_layout(const std::string& layout) {
-    const char* argv[] = {"setxkbmap", "-display", display_.c_str(), layout.c_str(), nullptr};
+void x_client::close(xcb_window_t w) {
+    const auto atom = [this](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = w;
+    e.type = atom("WM_PROTOCOLS");
+    e.data.data32[0] = atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    sync();
+}
+
+bool x_client::set_layout(const std::string& layout, const std::string& option) {
+    // The empty option first clears the options of an earlier layout.
+    std::vector<const char*> argv = {"setxkbmap", "-display", display_.c_str(), "-layout", layout.c_str(),
+                                     "-option",   ""};
+    if (!option.empty()) argv.insert(argv.end(), {"-option", option.c_str()});
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "setxkbmap", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    const int spawned =
+        posix_spawnp(&pid, "setxkbmap", &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return false;
     int status = 0;

@@ -49,8 +49,12 @@ public:
     // A press and a release of each key in turn.
     void strike(const std::vector<uint8_t>& codes);
     // Another keyboard layout on the server (setxkbmap), as a person's
-    // desktop sets it; true when it took.
-    bool set_layout(const std::string& layout);
+    // desktop sets it: "de", or groups "us,ru" with an option that switches
+    // them ("grp:caps_toggle"); true when it took.
+    bool set_layout(const std::string& layout, const std::string& option = "");
+
+    // The window manager's close button: WM_DELETE_WINDOW to the window.
+    void close(xcb_window_t w);
 
     // Returns once the server has handled every request sent so far.
     void sync();

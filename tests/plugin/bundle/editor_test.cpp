@@ -2,6 +2,7 @@
 // options dialog with the real editor, and events posted to the editor's
 // window one per turn of the dialog's loop, as a person would click, drag
 // and type.
+#include "editor_host.h"
 #include "fxhost.h"
 #include "fxhost_edit.h"
 #include "macos_run_loop.h"
@@ -20,17 +21,7 @@ namespace mac = platform::macos;
 
 namespace {
 
-const std::string plugin_file = HUVOLAFX_PLUGIN;
-
-// Editor at 1728 x 923 (screen 1920 x 1080): the column starts 494 from
-// the right, its panels 64 below the top; the bundle's cone is 440 x 338.
-constexpr double column = 1728 - 494, panels = 64, x0 = 21, tool_row = panels + 338 + 16;
-
-mac::window_ref editor_window() {
-    for (mac::window_ref w : mac::windows())
-        if (mac::window_is_visible(w) && mac::window_title(w) == "Kestrova - Huvola") return w;
-    return nullptr;
-}
+using namespace editor_host;
 
 mac::event mouse(mac::event_kind kind, double x, double y) {
     mac::event e;
@@ -73,49 +64,13 @@ struct script {
     size_t next = 0;
 };
 
-// The editor's clock moves only by its own sleeps while an effect lives, so
-// that its timers fire at the same turns on a busy machine.
-struct effect {
-    effect() {
-        mac::set_instant_sleep(true);
-        host.set_screens({{1920, 1080}});
-        host.make_main_window();
-        EXPECT_TRUE(host.load(plugin_file));
-        EXPECT_EQ(host.global_setup().err, PF_Err_NONE);
-        EXPECT_EQ(host.params_setup().err, PF_Err_NONE);
-        inst = &host.add_instance();
-    }
-    // As a host closing its project: the effect's process-wide state (the
-    // instance registry, the colour grids made with this host's suites) is
-    // given back, so that a later host of the process starts without it.
-    ~effect() {
-        EXPECT_EQ(host.remove(*inst), PF_Err_NONE);
-        EXPECT_EQ(host.global_setdown().err, PF_Err_NONE);
-        mac::set_instant_sleep(false);
-    }
-    effect(const effect&) = delete;
-    effect& operator=(const effect&) = delete;
-    // The last value the effect wrote to the host per parameter name.
-    std::map<std::string, AEGP_StreamVal2> written() const {
-        std::map<std::string, AEGP_StreamVal2> last;
-        for (const fxhost::stream_write& w : host.stream_writes())
-            for (const std::string& name : names)
-                if (w.index == host.param_index(*inst, name)) last[name] = w.value;
-        return last;
-    }
-    fxhost::host host;
-    fxhost::instance* inst = nullptr;
-    std::vector<std::string> names = {"Source Color 0", "Source Color 1", "Target Color 1", "Source Color 2",
-                                      "Global Contrast"};
-};
-
 TEST(HuvolaFxEditor, EditsMadeInTheEditorReachTheHostWhenItCloses) {
     effect fx;
     std::vector<mac::event> drag = {mouse(mac::event_kind::mouse_down, column + x0 + 40, panels + 465),
                                     mouse(mac::event_kind::mouse_moved, column + x0 + 90, panels + 465),
                                     mouse(mac::event_kind::mouse_moved, column + x0 + 140, panels + 465),
                                     mouse(mac::event_kind::mouse_up, column + x0 + 140, panels + 465)};
-    std::vector<mac::event> typed = click(column + 289, panels + 680 + 28);
+    std::vector<mac::event> typed = click(value_field_x, contrast_y);
     typed.push_back(key('2'));
     typed.push_back(key('5'));
     typed.push_back(key(0, 0, mac::virtual_key::enter));
@@ -218,15 +173,9 @@ TEST(HuvolaFxEditor, OpenedAsFxhostOpensItAPointMadeThereReachesTheRenderAndTheP
     EXPECT_FALSE(mac::window_is_visible(static_cast<mac::window_ref>(fx.host.make_main_window())))
         << "the host shows nothing of its own beside the editor";
 
-    const std::vector<std::string> lines = fxhost::parameter_lines(*fx.inst);
-    auto value_of = [&](const std::string& name) {
-        for (const std::string& line : lines)
-            if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
-        return std::string();
-    };
-    EXPECT_EQ(value_of("Source Color 1"), "#818181");
-    EXPECT_GT(value_of("Target Color 1"), "#818181") << "a lighter grey";
-    EXPECT_EQ(value_of("Target Color 0"), value_of("Source Color 0"));
+    EXPECT_EQ(fx.value_of("Source Color 1"), "#818181");
+    EXPECT_GT(fx.value_of("Target Color 1"), "#818181") << "a lighter grey";
+    EXPECT_EQ(fx.value_of("Target Color 0"), fx.value_of("Source Color 0"));
 
     ASSERT_EQ(fx.host.render(*fx.inst, AEGP_WorldType_8, 64, 48), PF_Err_NONE);
     const PF_Pixel8 graded = fx.inst->output->px8(32, 24);

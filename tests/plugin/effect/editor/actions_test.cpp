@@ -283,4 +283,70 @@ TEST(EditorActions, PassingThroughTheValueFieldsChangesNoParameter) {
     }
 }
 
+// A typed value, once committed, is shown as the effect holds it: the
+// field's text and its slider's knob are those of an editor opened on that
+// value, whether the commit was Return, keypad Enter, Tab or a click
+// elsewhere, and also where the value did not change (a decimal comma read
+// as far as it goes, a text that is no number).
+TEST(EditorActions, ACommittedFieldShowsTheValueTheEffectHolds) {
+    struct commit {
+        const char* what;
+        std::function<void(const editor&)> act;
+    };
+    const commit commits[] = {
+        {"Return", [](const editor& e) { kit_test::key(e.frame(), 0, VKEY_RETURN); }},
+        {"keypad Enter", [](const editor& e) { kit_test::key(e.frame(), 0, VKEY_ENTER); }},
+        {"Tab", [](const editor& e) { kit_test::key(e.frame(), 0, VKEY_TAB); }},
+        {"a click elsewhere", [](const editor& e) { e.click_at(CPoint(2, 2)); }},
+    };
+    struct typed {
+        const char* name;
+        float before;
+        const char* text;
+        float held;  // what the effect holds afterwards
+    };
+    const typed values[] = {
+        {"Global Contrast", 5.f, "-30", -30.f}, {"Global Luminance", 1.f, "1,5", 1.f},
+        {"Global Chroma", 0.f, "1,5", 1.f},     {"Protect Skin Tones", 20.f, "abc", 20.f},
+        {"Radius 0", 100.f, "250", 250.f},
+    };
+    // The field and the slider that show a parameter.
+    const auto controls_of = [](const editor& e, const std::string& name) {
+        kv1::huvola_ui& ui = *e.ui;
+        if (name == "Global Contrast")
+            return std::make_pair(ui.contrast_field, static_cast<CControl*>(ui.contrast_slider));
+        if (name == "Global Luminance")
+            return std::make_pair(ui.global_luminance_field, static_cast<CControl*>(ui.global_luminance_slider));
+        if (name == "Global Chroma")
+            return std::make_pair(ui.global_chroma_field, static_cast<CControl*>(ui.global_chroma_slider));
+        if (name == "Protect Skin Tones")
+            return std::make_pair(ui.protect_field, static_cast<CControl*>(ui.protect_slider));
+        return std::make_pair(ui.radius_field, static_cast<CControl*>(ui.radius_slider));
+    };
+    for (const typed& v : values) {
+        SCOPED_TRACE(v.name);
+        editor opened(1920, 1080);
+        opened.use_point(0, 0.8f, 0.2f, 0.2f);
+        opened.param<kv1::cparameter_continuous_v1>(v.name)->set_value(v.held, true);
+        opened.select(0);
+        const auto shown = controls_of(opened, v.name);
+        for (const commit& c : commits) {
+            SCOPED_TRACE(c.what);
+            editor e(1920, 1080);  // the whole column visible
+            e.use_point(0, 0.8f, 0.2f, 0.2f);
+            e.param<kv1::cparameter_continuous_v1>(v.name)->set_value(v.before, true);
+            e.select(0);
+            const auto [field, slider] = controls_of(e, v.name);
+            e.click(field);
+            ASSERT_EQ(e.frame()->getFocusView(), field);
+            for (const char* ch = v.text; *ch; ++ch) kit_test::key(e.frame(), *ch);
+            c.act(e);
+            EXPECT_NE(e.frame()->getFocusView(), field);
+            EXPECT_EQ(e.param<kv1::cparameter_continuous_v1>(v.name)->get_value(), v.held);
+            EXPECT_EQ(field->getText(), shown.first->getText());
+            EXPECT_EQ(slider->getValue(), shown.second->getValue());
+        }
+    }
+}
+
 }  // namespace

@@ -272,8 +272,9 @@ TEST(EditorX11Window, AnAlertTakesTheTooltipAwayAndNoneShowsWhileItIsUp) {
 
 // Keys that a person types on the server's keyboard reach the editor's
 // fields as the layout gives them: a layout chosen while the editor is open,
-// AltGr's level, Caps Lock (and Shift under it), a dead key, and the keypad's
-// digits with NumLock on and with Shift while it is off. The keys go down
+// AltGr's level, Caps Lock (and Shift under it), dead keys, the keypad's
+// digits with NumLock on and its navigation keys with Shift while it is off
+// (as the layout has them). The keys go down
 // and up through the server (XTest), which keeps the modifiers, the locks
 // and the layout as it does for a keyboard.
 TEST(EditorX11Window, KeysReachTheFieldsAsTheLayoutGivesThem) {
@@ -324,9 +325,11 @@ TEST(EditorX11Window, KeysReachTheFieldsAsTheLayoutGivesThem) {
     x.key_up(shift);
     x.strike({caps, key(XKB_KEY_c)});
     EXPECT_TRUE(name_reads("yz@€Abc")) << name->getEditedText();
-    // A dead acute, then e.
+    // A dead acute, then e; a dead circumflex, then Space: the accent alone.
     x.strike({key(XKB_KEY_dead_acute), key(XKB_KEY_e)});
     EXPECT_TRUE(name_reads("yz@€Abcé")) << name->getEditedText();
+    x.strike({key(XKB_KEY_dead_circumflex), key(XKB_KEY_space), key(XKB_KEY_a)});
+    EXPECT_TRUE(name_reads("yz@€Abcé^a")) << name->getEditedText();
     // For a person to look at: the field as the window shows it.
     e.frame()->invalidateDirtyViews();
     const grabbed typed = shown_when_settled(x, on.w, offscreen(e.frame(), on.backing.width, on.backing.height));
@@ -341,17 +344,20 @@ TEST(EditorX11Window, KeysReachTheFieldsAsTheLayoutGivesThem) {
     ASSERT_TRUE(e.ui->contrast_field->isBeingEdited());
     x.strike({num_lock, key(XKB_KEY_KP_3), key(XKB_KEY_KP_0), keypad_enter});
     EXPECT_TRUE(delivered([&] { return contrast->get_value() == 30.0f; })) << contrast->get_value();
-    // ... and with it off, Shift does.
+    // ... and with it off, Shift gives the layout's navigation key, which
+    // selects as Shift+Left does: the 5 of "45" gives way to a 0.
     x.strike({num_lock});
     e.click(e.ui->contrast_field);
     ASSERT_TRUE(e.ui->contrast_field->isBeingEdited());
+    x.strike({key(XKB_KEY_4), key(XKB_KEY_5)});
     x.key_down(shift);
-    x.strike({key(XKB_KEY_KP_1), key(XKB_KEY_KP_2)});
+    x.strike({key(XKB_KEY_KP_Left)});
     x.key_up(shift);
-    EXPECT_TRUE(delivered([&] { return e.ui->contrast_field->getEditedText() == "12"; }))
+    x.strike({key(XKB_KEY_0)});
+    EXPECT_TRUE(delivered([&] { return e.ui->contrast_field->getEditedText() == "40"; }))
         << e.ui->contrast_field->getEditedText();
     x.strike({keypad_enter});
-    EXPECT_TRUE(delivered([&] { return contrast->get_value() == 12.0f; })) << contrast->get_value();
+    EXPECT_TRUE(delivered([&] { return contrast->get_value() == 40.0f; })) << contrast->get_value();
 }
 
 }  // namespace
