@@ -355,13 +355,8 @@ std::u32string key_of(xcb_keycode_t code, uint16_t state, bool press, event& e) 
                 xkb_compose_state_reset(compose);
                 break;
             case XKB_COMPOSE_CANCELLED:
-                // A key that ends no sequence is dropped with it; a named
-                // key (Return, an arrow, BackSpace) still does its work.
-                if (e.key == virtual_key::none || e.key == virtual_key::space) {
-                    e.key = virtual_key::none;
-                    text.clear();
-                }
-                composed = true;
+                // A key that continues no sequence ends it: the dead key is
+                // gone, the key types or does what it does on its own.
                 xkb_compose_state_reset(compose);
                 break;
             case XKB_COMPOSE_NOTHING:

@@ -192,7 +192,8 @@ TEST(MacosDisplay, KeysOfTheServersKeyboardKeepTheirNames) {
 
 // What keys type under a layout, as the desktop's other programs have them:
 // every press goes through the compose table (a dead key and Space give the
-// accent alone, a result of two characters types both), Shift on the keypad
+// accent alone, a result of two characters types both, a key that continues
+// no sequence ends it and types on its own), Shift on the keypad
 // with NumLock off gives the layout's navigation key, and where the active
 // group types another script the key's Latin letter is there for shortcuts
 // while the text keeps the group's own character.
@@ -250,6 +251,11 @@ TEST(MacosDisplay, KeysTypeAsTheLayoutAndTheComposeTableGiveThem) {
          "",
          {{{}, XKB_KEY_dead_circumflex}, {{}, XKB_KEY_space}, {{}, XKB_KEY_a}},
          {{U'^', 0, pm::virtual_key::none, 0}, {U'a', 0, pm::virtual_key::none, 0}}},
+        {"dead acute, then a key of no sequence: that key alone",
+         "de",
+         "",
+         {{{}, XKB_KEY_dead_acute}, {{}, XKB_KEY_3}, {{}, XKB_KEY_dead_acute}, {{}, XKB_KEY_Return}},
+         {{U'3', 0, pm::virtual_key::none, 0}, {0, 0, pm::virtual_key::enter, 0}}},
         {"Space alone", "de", "", {{{}, XKB_KEY_space}}, {{U' ', 0, pm::virtual_key::space, 0}}},
         {"dead acute, then a Cyrillic a: two characters",
          "de,ru",
