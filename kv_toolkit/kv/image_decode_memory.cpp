@@ -55,8 +55,21 @@ bool write_all(int fd, const unsigned char* data, uint64_t size) {
 }
 
 int sealed_memory_file(const char* name, const unsigned char* data, uint64_t size) {
-    const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -1;
+    // A program started with its standard descriptors closed gets one of
+    // them here. The child that is to read the file by its number gets pipes
+    // on 0, 1 and 2, which would cover it.
+    if (fd <= STDERR_FILENO) {
+        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int error = errno;
+        ::close(fd);
+        if (moved < 0) {
+            errno = error;
+            return -1;
+        }
+        fd = moved;
+    }
     if (!write_all(fd, data, size) ||
         ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         const int error = errno;

@@ -24,8 +24,9 @@ std::shared_ptr<unsigned char> read_memory_file(int fd, uint64_t& size);
 // took fewer.
 bool write_all(int fd, const unsigned char* data, uint64_t size);
 
-// A new memory file (close-on-exec) that holds the bytes, sealed against
-// every change; -1 with errno set when it cannot be made.
+// A new memory file (close-on-exec, never on a standard descriptor) that
+// holds the bytes, sealed against every change; -1 with errno set when it
+// cannot be made.
 int sealed_memory_file(const char* name, const unsigned char* data, uint64_t size);
 
 }  // namespace kv::image_decode

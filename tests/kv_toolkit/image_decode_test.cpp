@@ -7,6 +7,7 @@
 #include "kv/exiftool.h"
 #include "kv/image_decode.h"
 #include "kv/image_decode_answer.h"
+#include "kv/image_decode_memory.h"
 #include "kv/image_freeimage.h"
 #include "kv/image_unified.h"
 
@@ -18,13 +19,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -437,6 +441,51 @@ TEST(ImageDecodeAnswer, MoreThan256TransparencyEntriesAreRefused) {
     FIBITMAP* r = kv::image_decode::read_answer(longer.data(), longer.size());
     EXPECT_EQ(r, nullptr);
     if (r) FreeImage_Unload(r);
+}
+
+// A memory file goes to a child under its number, and the child's standard
+// descriptors are its own pipes: one made while the program has a standard
+// descriptor free must not take it. Made in a child of this test with
+// those descriptors closed.
+TEST(ImageDecodeMemory, ASealedFileNeverTakesAStandardDescriptor) {
+    static const unsigned char bytes[] = "configuration";
+    const char* const faults[] = {"",
+                                  "it could not be made",
+                                  "it is on a standard descriptor",
+                                  "it is not close-on-exec",
+                                  "it is not sealed",
+                                  "it does not hold the bytes",
+                                  "a standard descriptor stays open"};
+    const std::vector<std::vector<int>> free_descriptors = {{0, 1, 2}, {1}, {2}};
+    for (const std::vector<int>& closed : free_descriptors) {
+        std::string names;
+        for (const int fd : closed) names += " " + std::to_string(fd);
+        SCOPED_TRACE("closed:" + names);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only system calls from here on: the child of a threaded program.
+            for (const int fd : closed) ::close(fd);
+            const int fd = kv::image_decode::sealed_memory_file("huvola-test", bytes, sizeof bytes);
+            if (fd < 0) ::_exit(1);
+            if (fd <= STDERR_FILENO) ::_exit(2);
+            if (!(::fcntl(fd, F_GETFD) & FD_CLOEXEC)) ::_exit(3);
+            const int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+            if ((::fcntl(fd, F_GET_SEALS) & seals) != seals) ::_exit(4);
+            unsigned char back[sizeof bytes] = {};
+            if (::pread(fd, back, sizeof back, 0) != ssize_t(sizeof back) || std::memcmp(back, bytes, sizeof back) != 0)
+                ::_exit(5);
+            for (const int standard : closed)
+                if (::fcntl(standard, F_GETFD) != -1) ::_exit(6);
+            ::_exit(0);
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        const int code = WEXITSTATUS(status);
+        EXPECT_EQ(code, 0) << (code > 0 && code < int(std::size(faults)) ? faults[code] : "unknown exit code");
+    }
 }
 
 }  // namespace
