@@ -145,10 +145,23 @@ struct user_defaults::store {
 
     void load();
     bool save() const;
-    bool set(const std::string& key, stored_value v) {
+    // Sets the key's value, or removes the key (no value), and stores the
+    // suite. A change that could not be stored is taken back: the suite
+    // reports only what it stored.
+    bool change(const std::string& key, std::optional<stored_value> value) {
         std::lock_guard<std::mutex> lock(mutex);
-        values[key] = std::move(v);
-        return save();
+        std::optional<stored_value> before;
+        if (auto it = values.find(key); it != values.end()) {
+            before = std::move(it->second);
+            values.erase(it);
+        } else if (!value) {
+            return true;  // nothing to remove, nothing to write
+        }
+        if (value) values.emplace(key, std::move(*value));
+        if (save()) return true;
+        values.erase(key);
+        if (before) values.emplace(key, std::move(*before));
+        return false;
     }
     std::optional<std::string> get(const std::string& key, value_kind type) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -243,17 +256,17 @@ bool user_defaults::store::save() const {
 
 bool user_defaults::set_data(const std::string& key, const std::vector<uint8_t>& data) {
     if (!ok_ || key.empty()) return false;
-    return store_->set(key, {value_kind::data, std::string(data.begin(), data.end())});
+    return store_->change(key, stored_value{value_kind::data, std::string(data.begin(), data.end())});
 }
 
 bool user_defaults::set_string(const std::string& key, const std::string& v) {
     if (!ok_ || key.empty()) return false;
-    return store_->set(key, {value_kind::string, v});
+    return store_->change(key, stored_value{value_kind::string, v});
 }
 
 bool user_defaults::set_integer(const std::string& key, int64_t v) {
     if (!ok_ || key.empty()) return false;
-    return store_->set(key, {value_kind::integer, std::to_string(v)});
+    return store_->change(key, stored_value{value_kind::integer, std::to_string(v)});
 }
 
 bool user_defaults::get_data(const std::string& key, std::vector<uint8_t>& data) const {
@@ -289,9 +302,7 @@ bool user_defaults::has_key(const std::string& key) const {
 
 bool user_defaults::remove(const std::string& key) {
     if (!ok_ || key.empty()) return false;
-    std::lock_guard<std::mutex> lock(store_->mutex);
-    if (store_->values.erase(key)) return store_->save();
-    return true;
+    return store_->change(key, std::nullopt);
 }
 
 std::vector<std::string> user_defaults::keys() const {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,78 @@ TEST(MacosSystem, ASuiteMakesItsFolderOnlyAtTheFirstChange) {
     pm::user_defaults nowhere("com.example.plugin");
     EXPECT_TRUE(nowhere.ok());
     EXPECT_FALSE(nowhere.set_string("k", "v"));
+}
+
+namespace {
+
+// Everything a suite reports, value by value, as the get functions read it.
+std::string suite_contents(const pm::user_defaults& d) {
+    std::string out;
+    for (const std::string& key : d.keys()) {
+        std::string text;
+        int64_t number = 0;
+        std::vector<uint8_t> data;
+        out += key + (d.has_key(key) ? "" : " (no key)") + ":";
+        if (d.get_string(key, text)) out += " string " + text;
+        if (d.get_integer(key, number)) out += " integer " + std::to_string(number);
+        if (d.get_data(key, data)) out += " data " + std::string(data.begin(), data.end());
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+// A change that could not be stored is not reported afterwards: the suite
+// stays as it was before it, be it a suite under a configuration folder
+// that is a file or a stored suite whose file can no longer be replaced.
+TEST(MacosSystem, AChangeThatCouldNotBeStoredLeavesTheSuiteAsItWas) {
+    struct change {
+        const char* name;
+        const char* key;
+        bool (*apply)(pm::user_defaults&, const char* key);
+    };
+    const auto set_string = [](pm::user_defaults& d, const char* key) { return d.set_string(key, "new"); };
+    const auto set_integer = [](pm::user_defaults& d, const char* key) { return d.set_integer(key, 8); };
+    const auto set_data = [](pm::user_defaults& d, const char* key) { return d.set_data(key, {'n', 'e', 'w'}); };
+    const auto remove_key = [](pm::user_defaults& d, const char* key) { return d.remove(key); };
+    const change changes[] = {
+        {"set_string over a string", "text", set_string}, {"set_string over an integer", "number", set_string},
+        {"set_string of a new key", "fresh", set_string}, {"set_integer over an integer", "number", set_integer},
+        {"set_integer over data", "bytes", set_integer},  {"set_integer of a new key", "fresh", set_integer},
+        {"set_data over data", "bytes", set_data},        {"set_data over a string", "text", set_data},
+        {"set_data of a new key", "fresh", set_data},     {"remove", "text", remove_key},
+    };
+    for (const bool stored_before : {false, true}) {
+        SCOPED_TRACE(stored_before ? "a stored suite" : "a configuration folder that is a file");
+        plain_support::temp_dir dir;
+        const std::string config = dir.path() + "/config";
+        scoped_env env("XDG_CONFIG_HOME", config.c_str());
+        pm::user_defaults d("com.example.plugin");
+        ASSERT_TRUE(d.ok());
+        if (stored_before) {
+            ASSERT_TRUE(d.set_string("text", "old"));
+            ASSERT_TRUE(d.set_integer("number", 7));
+            ASSERT_TRUE(d.set_data("bytes", {'o', 'l', 'd'}));
+            // A folder in the file's place: the new file cannot be renamed over it.
+            ASSERT_EQ(std::remove(d.path().c_str()), 0);
+            ASSERT_EQ(::mkdir(d.path().c_str(), 0700), 0);
+        } else {
+            plain_support::write_file(config, "");
+        }
+        const std::string before = suite_contents(d);
+        ASSERT_EQ(before.empty(), !stored_before) << before;
+        for (const change& c : changes) {
+            SCOPED_TRACE(c.name);
+            // Removing a key that the suite does not hold stores nothing.
+            const bool nothing_to_store = c.apply == +remove_key && !d.has_key(c.key);
+            EXPECT_EQ(c.apply(d, c.key), nothing_to_store);
+            EXPECT_EQ(suite_contents(d), before);
+            EXPECT_FALSE(d.has_key("fresh"));
+            // Another object of the suite shares its values, and sees the same.
+            EXPECT_EQ(suite_contents(pm::user_defaults("com.example.plugin")), before);
+        }
+    }
 }
 
 TEST(MacosSystem, ObjectsOfOneSuiteShareTheirValuesAcrossThreads) {
