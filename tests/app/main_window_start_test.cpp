@@ -196,6 +196,14 @@ void show_image_and_end(const std::string& program_path, const QString& shot_nam
     const std::string output = base + "/output.txt";
     program huvola(program_path, {image_path.toStdString()}, env, output);
     ASSERT_TRUE(huvola.started());
+    // What the program wrote (a sanitizer's report, say), for a failure
+    // message: its folder goes with the test.
+    const auto said = [&output] {
+        QFile file(QString::fromStdString(output));
+        if (!file.open(QIODevice::ReadOnly)) return std::string("\n(its output could not be read)");
+        const QByteArray text = file.readAll();
+        return text.isEmpty() ? std::string("\n(it wrote nothing)") : "\nits output:\n" + text.toStdString();
+    };
 
     // Mapped first, then painted: wait until the view shows the colours.
     const QString shot_path = QString::fromUtf8(HUVOLA_BUILD_DIR) + QStringLiteral("/") + shot_name;
@@ -211,7 +219,7 @@ void show_image_and_end(const std::string& program_path, const QString& shot_nam
         all_there = true;
         for (const QColor& c : four_colours) all_there = all_there && count_near(shot, c) >= 1000;
     }
-    ASSERT_FALSE(windows.empty()) << "no window was mapped; output in " << output;
+    ASSERT_FALSE(windows.empty()) << "no window was mapped" << said();
     ASSERT_TRUE(shot.save(shot_path));
     for (const QColor& c : four_colours)
         EXPECT_GE(count_near(shot, c), 1000) << c.name().toStdString() << "; screenshot " << shot_path.toStdString();
@@ -227,14 +235,16 @@ void show_image_and_end(const std::string& program_path, const QString& shot_nam
         close.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, windows.front(), False, NoEventMask, &close);
         XFlush(display);
-        ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after the window was closed";
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after the window was closed" << said();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                  : "ended by signal " + std::to_string(WTERMSIG(status)))
+            << said();
     } else {
         const int signal = how == ending::terminate ? SIGTERM : SIGKILL;
         huvola.send(signal);
-        ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after signal " << signal;
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        ASSERT_TRUE(huvola.wait_for_exit(20s, status)) << "still running 20 s after signal " << signal << said();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status << said();
     }
     // ExifTool goes with the program, which a busy machine may take seconds for.
     std::vector<int> left = tagged_processes(tag);
