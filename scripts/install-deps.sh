@@ -1,7 +1,23 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building, testing and running Huvola needs.
 # Used by the README's commands and by CI, so the list lives only here.
+#
+#   install-deps.sh              installs what is missing; with everything
+#                                present it runs no package command
+#   install-deps.sh --for-tests  also keeps the GL driver at the version
+#                                Debian ships now and makes the German
+#                                locale (the test command)
 set -euo pipefail
+
+for_tests=0
+case "${1:-}" in
+  --for-tests) for_tests=1 ;;
+  "") ;;
+  *)
+    echo "usage: install-deps.sh [--for-tests]" >&2
+    exit 2
+    ;;
+esac
 
 packages=(
   cmake g++ make ninja-build pkg-config ccache git lld python3 clang-format-14
@@ -18,8 +34,9 @@ packages=(
   fonts-freefont-ttf qttranslations5-l10n
 )
 
-# Kept at the version Debian 12 ships now, as on a maintainer's desktop that
-# is kept up to date: the GL driver that Qt's X11 integration loads.
+# Kept at the version Debian 12 ships now for the tests, as on a maintainer's
+# desktop that is kept up to date: the GL driver that Qt's X11 integration
+# loads. Starting the program leaves the system's packages as they are.
 current=(libgl1-mesa-dri)
 
 SUDO=""
@@ -40,9 +57,11 @@ update_lists() {
     updated=1
   fi
 }
-# Package lists older than a day are read anew where that needs no password
-# (CI, a container), so that "now" is what Debian ships today.
-if [ -z "$SUDO" ] && ! find /var/lib/apt/lists -maxdepth 1 -name '*Release' -mmin -1440 2>/dev/null | grep -q .; then
+# For the tests, package lists older than a day are read anew where that
+# needs no password (CI, a container), so that "now" is what Debian ships
+# today.
+if [ "$for_tests" -eq 1 ] && [ -z "$SUDO" ] &&
+  ! find /var/lib/apt/lists -maxdepth 1 -name '*Release' -mmin -1440 2>/dev/null | grep -q .; then
   update_lists
 fi
 if [ ${#missing[@]} -gt 0 ]; then
@@ -50,13 +69,15 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 outdated=()
-for p in "${current[@]}"; do
-  installed=$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null || true)
-  candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
-  if [ -n "$candidate" ] && [ "$candidate" != "(none)" ] && [ "$installed" != "$candidate" ]; then
-    outdated+=("$p")
-  fi
-done
+if [ "$for_tests" -eq 1 ]; then
+  for p in "${current[@]}"; do
+    installed=$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null || true)
+    candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
+    if [ -n "$candidate" ] && [ "$candidate" != "(none)" ] && [ "$installed" != "$candidate" ]; then
+      outdated+=("$p")
+    fi
+  done
+fi
 
 if [ ${#missing[@]} -gt 0 ] || [ ${#outdated[@]} -gt 0 ]; then
   update_lists
@@ -64,8 +85,8 @@ if [ ${#missing[@]} -gt 0 ] || [ ${#outdated[@]} -gt 0 ]; then
 fi
 
 # A German locale lets the tests prove that no number is read or written
-# through the process locale (decimal comma).
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+# through the process locale (decimal comma); the program needs none.
+if [ "$for_tests" -eq 1 ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   if [ -f /etc/locale.gen ]; then
     $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --for-tests
 
 jobs=$(nproc 2>/dev/null || echo 2)
 # Ninja builds the tree in about 15% less time than make on 2 cores. A build
