@@ -137,9 +137,10 @@ public:
     // last image), written by the destructor.
     void load_settings();
     void save_settings();
-    // Set when a person zooms or moves the view (a press, a wheel turn or a
-    // key in the view or the navigator, or a zoom shortcut) while the
-    // start-up chain runs: the chain's fits then leave the view as chosen.
+    // Set when a person zooms or moves the view (the navigator's zoom
+    // controls or overview, the wheel, a drag or scroll of the view, or a
+    // zoom shortcut) while the start-up chain runs: the chain's fits then
+    // leave the view as chosen.
     bool view_chosen_at_start = false;
     // Keeps the file an area shows in *shown: set by each load that
     // succeeded, emptied by one of pixels (a pasted image has no file).

@@ -9,20 +9,12 @@
 #include "kv/image_freeimage.h"
 #include "kv/widgets/language.h"
 #include "kv/widgets/navigator_zoom_widget.h"
-#include "kv/widgets/view_widget.h"
 #include "kv/widgets/widget_image_area.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QPointer>
 #include <QTimer>
-
-#include <functional>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -34,40 +26,6 @@ using flags = kv::global_storage<std::string, bool>;
 QString folder_default() {
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/dummy.file");
 }
-
-// Calls `chosen` at a person's press, wheel turn or key in one of the
-// widgets (or their children) while it lives, installed on the application.
-class input_watch : public QObject {
-public:
-    input_watch(QObject* parent, std::vector<QPointer<QWidget>> widgets, std::function<void()> chosen)
-        : QObject(parent), widgets_(std::move(widgets)), chosen_(std::move(chosen)) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        switch (e->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-                if (!watched->isWidgetType()) break;
-                for (const QPointer<QWidget>& w : widgets_)
-                    if (w && (w == watched || w->isAncestorOf(static_cast<QWidget*>(watched)))) {
-                        chosen_();
-                        break;
-                    }
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-private:
-    std::vector<QPointer<QWidget>> widgets_;
-    std::function<void()> chosen_;
-};
 
 }  // namespace
 
@@ -90,17 +48,20 @@ void MainWindow::load_settings() {
     reopen_image(image_area, QStringLiteral("settings_file_last_image"), shown_image_file);
     // The chain fits the reopened picture to the laid-out window. A person
     // who zooms or moves the view meanwhile (on a busy machine the chain may
-    // run seconds late) has chosen: the chain's fits would undo it.
+    // run seconds late) has chosen: the chain's fits would undo it. Only such
+    // a choice counts; a click into the picture picks a colour, and keys that
+    // do not scroll leave the view as the chain found it.
     view_chosen_at_start = false;
-    auto* person = new input_watch(this, {image_area->view, navigator}, [this] { view_chosen_at_start = true; });
-    QTimer::singleShot(100, this, [this, watch_view, person] {
+    const QMetaObject::Connection chosen =
+        connect(navigator, &kv::navigator_zoom_widget::view_chosen, this, [this] { view_chosen_at_start = true; });
+    QTimer::singleShot(100, this, [this, watch_view, chosen] {
         flags::erase(dont_save_key);
         if (!view_chosen_at_start) navigator->zoom_to_fit();
-        QTimer::singleShot(50, this, [this, watch_view, person] {
+        QTimer::singleShot(50, this, [this, watch_view, chosen] {
             update_image();
-            QTimer::singleShot(50, this, [this, watch_view, person] {
+            QTimer::singleShot(50, this, [this, watch_view, chosen] {
                 if (!view_chosen_at_start) navigator->zoom_to_fit();
-                delete person;
+                disconnect(chosen);
                 watch_view();
             });
         });

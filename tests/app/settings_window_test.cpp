@@ -8,6 +8,7 @@
 #include "kv/image_freeimage.h"
 #include "kv/widgets/button_dark.h"
 #include "kv/widgets/combobox.h"
+#include "kv/widgets/dial.h"
 #include "kv/widgets/fader.h"
 #include "kv/widgets/graphics_view.h"
 #include "kv/widgets/graphics_view_navigation.h"
@@ -27,6 +28,9 @@
 #include <QImage>
 #include <QMap>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -36,6 +40,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -315,10 +320,112 @@ TEST_F(settings_test, the_last_image_comes_back_fitted_and_the_view_is_watched) 
     }
 }
 
-// A person who zooms while the last image comes back keeps the zoom: the
-// start-up chain, however late it runs, fits only a view nobody touched.
-// The act comes before any event round, so the whole chain is still ahead.
+// Reopens the remembered image in a new window, as at the next start, with
+// the whole start-up chain still ahead.
+void reopen_window(std::unique_ptr<MainWindow>& window) {
+    window.reset();
+    window = std::make_unique<MainWindow>();
+    window->show();
+    ASSERT_EQ(window->image_area->current_file_name, "last.png");
+    ASSERT_TRUE(reopening()) << "the chain ran before the act";
+}
+
+// Waits until the start-up chain has run to its end, however late: its last
+// step connects the navigator's view changes, right after its last fit.
+bool start_chain_ends(MainWindow& window) {
+    int view_changes = 0;
+    const std::function<void()> own = window.lambda_view_change;
+    window.lambda_view_change = [&] { ++view_changes; };
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            emit window.navigator->view_changed();
+            return view_changes > 0;
+        },
+        30000);
+    window.lambda_view_change = own;
+    return ended;
+}
+
+QPoint middle_of(const QWidget* widget) {
+    return QPoint(widget->width() / 2, widget->height() / 2);
+}
+
+// A left-button drag in the widget from its middle by the offset.
+void drag(QWidget* widget, QPoint offset) {
+    const QPoint from = middle_of(widget);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + offset * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, from + offset);
+}
+
+// What a person can have chosen of the view: its zoom and its place.
+struct zoom_and_place {
+    double zoom;
+    QPoint scrolled;
+    explicit zoom_and_place(const QGraphicsView& view)
+        : zoom(view.transform().m11()),
+          scrolled(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value()) {}
+    bool operator==(const zoom_and_place& o) const { return zoom == o.zoom && scrolled == o.scrolled; }
+};
+
+// A person who zooms or moves the view while the last image comes back
+// keeps the view so: the start-up chain, however late it runs, fits only a
+// view nobody chose. Each act comes before any event round, so the whole
+// chain is still ahead; the chain's fit would change the zoom.
 TEST_F(settings_test, a_zoom_chosen_while_the_last_image_comes_back_stays) {
+    const QString path = home.file("last.png");
+    ASSERT_TRUE(flat_image(3000, 2000, QColor(200, 60, 40)).save(path));
+    QSettings().setValue("settings_file_last_image", path);
+    const auto port = [](MainWindow& w) { return w.image_area->view->view->viewport(); };
+    struct act {
+        const char* name;
+        std::function<void(MainWindow&)> run;
+    };
+    const act acts[] = {
+        {"a click on 1:1", [](MainWindow& w) { QTest::mouseClick(w.navigator->button_100, Qt::LeftButton); }},
+        {"a wheel turn over the view",
+         [&](MainWindow& w) {
+             const QPoint at = middle_of(port(w));
+             QWheelEvent wheel(at, port(w)->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(port(w), &wheel);
+         }},
+        {"a drag of the view", [&](MainWindow& w) { drag(port(w), QPoint(-60, -40)); }},
+        {"an arrow key over the view", [](MainWindow& w) { QTest::keyClick(w.image_area->view->view, Qt::Key_Right); }},
+        {"a press into the navigator's overview",
+         [](MainWindow& w) {
+             QWidget* overview = w.navigator->navigation->viewport();
+             QTest::mouseClick(overview, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+         }},
+        {"a click into the picture, then 1:1",
+         [&](MainWindow& w) {
+             QTest::mouseClick(port(w), Qt::LeftButton, Qt::NoModifier, middle_of(port(w)));
+             QTest::mouseClick(w.navigator->button_100, Qt::LeftButton);
+         }},
+    };
+    for (const act& a : acts) {
+        SCOPED_TRACE(a.name);
+        reopen_window(window);
+        if (HasFatalFailure()) return;
+        kv::graphics_view* view = window->image_area->view->view;
+        const zoom_and_place shown(*view);
+        a.run(*window);
+        const zoom_and_place chosen(*view);
+        ASSERT_FALSE(chosen == shown) << "the act chose nothing";
+        ASSERT_TRUE(start_chain_ends(*window));
+        EXPECT_EQ(view->transform().m11(), chosen.zoom);
+    }
+}
+
+// A click into the picture picks a colour, also when the hand wobbles; Shift
+// and the background dial change neither zoom nor place. None of them is a
+// choice of the view: the start-up chain fits the reopened picture all the
+// same, however late.
+TEST_F(settings_test, acts_that_choose_no_view_leave_the_last_image_fitted) {
     const QString path = home.file("last.png");
     ASSERT_TRUE(flat_image(3000, 2000, QColor(200, 60, 40)).save(path));
     QSettings().setValue("settings_file_last_image", path);
@@ -327,38 +434,45 @@ TEST_F(settings_test, a_zoom_chosen_while_the_last_image_comes_back_stays) {
         std::function<void(MainWindow&)> run;
     };
     const act acts[] = {
-        {"a click on 1:1", [](MainWindow& w) { QTest::mouseClick(w.navigator->button_100, Qt::LeftButton); }},
-        {"a wheel turn over the view",
+        {"a click into the picture",
          [](MainWindow& w) {
              QWidget* port = w.image_area->view->view->viewport();
-             const QPoint at(port->width() / 2, port->height() / 2);
-             QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
-                               Qt::NoScrollPhase, false);
-             QApplication::sendEvent(port, &wheel);
+             QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, middle_of(port));
+         }},
+        {"Shift over the view",
+         [](MainWindow& w) {
+             QTest::keyPress(w.image_area->view->view, Qt::Key_Shift, Qt::ShiftModifier);
+             QTest::keyRelease(w.image_area->view->view, Qt::Key_Shift);
+         }},
+        {"a turn of the background dial",
+         [](MainWindow& w) {
+             const int before = w.navigator->background_dial->value();
+             QTest::mouseClick(w.navigator->background_dial, Qt::LeftButton, Qt::NoModifier, QPoint(8, 30));
+             EXPECT_NE(w.navigator->background_dial->value(), before) << "the dial did not turn";
+         }},
+        {"a click that wobbles within the click distance",
+         [](MainWindow& w) {
+             QWidget* port = w.image_area->view->view->viewport();
+             drag(port, QPoint(4, -4));
+         }},
+        // The chain's own fits and the layout that follows a resize are no
+        // person's choice: the last fit fits the grown window.
+        {"a window that grows right after the chain's first fit",
+         [](MainWindow& w) {
+             auto once = std::make_shared<QMetaObject::Connection>();
+             *once = QObject::connect(w.navigator->button_fit, &QPushButton::clicked, &w, [&w, once] {
+                 QObject::disconnect(*once);
+                 w.resize(w.size() + QSize(160, 120));
+             });
          }},
     };
     for (const act& a : acts) {
         SCOPED_TRACE(a.name);
-        window.reset();
-        window = std::make_unique<MainWindow>();
-        window->show();
-        ASSERT_EQ(window->image_area->current_file_name, "last.png");
-        ASSERT_TRUE(reopening()) << "the chain ran before the act";
-        kv::graphics_view* view = window->image_area->view->view;
-        const double fitted = view->transform().m11();
+        reopen_window(window);
+        if (HasFatalFailure()) return;
         a.run(*window);
-        const double chosen = view->transform().m11();
-        ASSERT_NE(chosen, fitted);
-        // The chain's last step connects the navigator's view changes.
-        int view_changes = 0;
-        window->lambda_view_change = [&] { ++view_changes; };
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                emit window->navigator->view_changed();
-                return view_changes > 0;
-            },
-            30000));
-        EXPECT_EQ(view->transform().m11(), chosen);
+        ASSERT_TRUE(start_chain_ends(*window));
+        expect_fitted(*window->image_area->view->view, {3000, 2000});
     }
 }
 

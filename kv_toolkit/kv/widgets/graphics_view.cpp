@@ -34,6 +34,16 @@ void clear_spacebar_when_inactive() {
     });
 }
 
+// A release this close to its press (in viewport pixels, along x plus along
+// y) ends a click, not a drag.
+bool within_click_distance(const QPoint& a, const QPoint& b) {
+    return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) <= 9;
+}
+
+QPoint scroll_position(const QAbstractScrollArea& area) {
+    return QPoint(area.horizontalScrollBar()->value(), area.verticalScrollBar()->value());
+}
+
 }  // namespace
 
 graphics_view::graphics_view(QGraphicsScene* scene, bool zoom)
@@ -43,6 +53,14 @@ graphics_view::graphics_view(QGraphicsScene* scene, bool zoom)
     setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
     clear_spacebar_when_inactive();
+    // Only a person's keys, clicks and drags on the scroll bars trigger
+    // their actions; fits, centring and resizing set the values directly.
+    // At this signal the bar's position is the new one and its value still
+    // the old: an action at the end of the range moves nothing.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] {
+            if (bar->sliderPosition() != bar->value()) emit view_chosen();
+        });
 }
 
 bool& graphics_view::spacebar_pressed() {
@@ -117,6 +135,7 @@ void graphics_view::wheelEvent(QWheelEvent* event) {
     }
     if (limited) setTransform(t);
     if (zoom_function) zoom_function(static_cast<float>(transform().m11()));
+    emit view_chosen();
 }
 
 void graphics_view::keyPressEvent(QKeyEvent* event) {
@@ -180,7 +199,13 @@ void graphics_view::mouseMoveEvent(QMouseEvent* event) {
     bool pass = true;
     if (move_function) move_function(event, pass);
     if (activity_function) activity_function();
-    if (pass) QGraphicsView::mouseMoveEvent(event);
+    if (pass) {
+        const QPoint scrolled = scroll_position(*this);
+        QGraphicsView::mouseMoveEvent(event);
+        // The hand drag pans the view from the first pixel on, but a press
+        // that wobbles within the click distance is still a click.
+        if (scroll_position(*this) != scrolled && !within_click_distance(event->pos(), press_pos)) emit view_chosen();
+    }
     last_pos[0] = event->pos().x();
     last_pos[1] = event->pos().y();
 }
@@ -190,8 +215,7 @@ void graphics_view::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && right_button_function) right_button_function(false);
     QGraphicsView::mouseReleaseEvent(event);
     if (release_function) release_function(event);
-    if (click_function && std::abs(event->pos().x() - press_pos.x()) + std::abs(event->pos().y() - press_pos.y()) <= 9)
-        click_function(event);
+    if (click_function && within_click_distance(event->pos(), press_pos)) click_function(event);
     if (activity_function) activity_function();
 }
 

@@ -79,6 +79,11 @@ public:
 signals:
     void zoom_level_changed(double new_zoom);
     void focus_out(QFocusEvent* event);
+    // A person chose the zoom or the place of the view: turned the wheel
+    // over it, dragged it by hand (beyond the click distance) or scrolled
+    // it with the keys or the scroll bars. The program's own zooms, fits
+    // and moves and a change of the view's size never emit it.
+    void view_chosen();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

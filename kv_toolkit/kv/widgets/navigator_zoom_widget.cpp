@@ -10,11 +10,13 @@
 #include "kv/widgets/view_widget.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSettings>
 
 namespace kv {
@@ -38,9 +40,12 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     navigation->setFixedSize(240, 150);
     navigation->set_style_sheet(QStringLiteral("border: 2px solid rgb(55,63,61);"));
     grid->addWidget(navigation, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignBottom);
+    // Any press there recentres the view.
+    navigation->viewport()->installEventFilter(this);
 
     connect(view->view, &graphics_view::zoom_level_changed, this,
             [this](double zoom) { set_zoom_level(static_cast<float>(zoom)); });
+    connect(view->view, &graphics_view::view_chosen, this, &navigator_zoom_widget::view_chosen);
 
     auto* controls = new QHBoxLayout();
     controls->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +77,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
         const float zoom = zoom_combobox->itemData(index).toFloat();
         view->set_zoom_level(zoom);
         if (zoom_chosen_function) zoom_chosen_function(zoom);
+        emit view_chosen();
     });
     controls->addWidget(zoom_combobox);
 
@@ -88,6 +94,7 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     connect(button_100, &QPushButton::clicked, this, [this] {
         view->set_zoom_level(1);
         if (zoom_chosen_function) zoom_chosen_function(1);
+        if (!clicking_for_program_) emit view_chosen();
     });
     controls->addWidget(button_100);
 
@@ -103,15 +110,18 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
     connect(button_fit, &QPushButton::clicked, this, [this] {
         view->fit_image(true);
         emit view_changed();
+        if (!clicking_for_program_) emit view_chosen();
     });
     controls->addWidget(button_fit);
 
     zoom_fader = new fader_small(10, 1000, 100, false);
     zoom_fader->setToolTip(
         QCoreApplication::translate("kv::navigator_zoom_widget", "Move to change the viewport zoom level"));
+    // The fader reports only a person's moves: set_zoom_level sets it silently.
     zoom_fader->value_changed_function = [this](float value) {
         view->set_zoom_level(value / 100);
         if (zoom_chosen_function) zoom_chosen_function(value / 100);
+        emit view_chosen();
     };
     controls->addWidget(zoom_fader);
     controls->addStretch();
@@ -155,11 +165,18 @@ navigator_zoom_widget::navigator_zoom_widget(view_widget* v, QWidget* parent, st
 }
 
 void navigator_zoom_widget::zoom_to_100_percent() {
+    const QScopedValueRollback<bool> program(clicking_for_program_, true);
     emit button_100->clicked();
 }
 
 void navigator_zoom_widget::zoom_to_fit() {
+    const QScopedValueRollback<bool> program(clicking_for_program_, true);
     emit button_fit->clicked();
+}
+
+bool navigator_zoom_widget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched == navigation->viewport()) emit view_chosen();
+    return QWidget::eventFilter(watched, event);
 }
 
 void navigator_zoom_widget::set_zoom_level(float zoom) {

@@ -45,6 +45,18 @@ public slots:
 
 signals:
     void view_changed();
+    // A person chose the view's zoom or place here (1:1, Fit, the zoom
+    // combobox or fader, a press into the overview) or in the view itself
+    // (graphics_view::view_chosen). zoom_to_100_percent and zoom_to_fit are
+    // the program's and do not emit it.
+    void view_chosen();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Set while zoom_to_100_percent or zoom_to_fit click a button for the program.
+    bool clicking_for_program_ = false;
 };
 
 }  // namespace kv
