@@ -106,14 +106,10 @@ void huvola_ui::delete_all(const std::shared_ptr<icomponent_v1>& c) {
     update_controls(false);
 }
 
-// A field's text, once committed, gives way to the value the effect holds,
-// with the slider beside it: also where the value did not change (a text
-// that reads as the value it already had, or not as a number at all), when
-// the parameter tells the view nothing.
-void huvola_ui::show_committed(const std::shared_ptr<iparameter_v1>& param) {
-    show_parameter(param, false);
-}
-
+// A committed value field, of either kind below, then shows the value the
+// effect holds, and its slider with it: also where the value did not change
+// (a text that reads as the value it had, or as no number), when the
+// parameter tells the view nothing.
 void huvola_ui::write_parameter(const std::shared_ptr<icomponent_v1>& c, CControl* control, float v) {
     std::shared_ptr<iparameter_v1> param = c->get_parameter(uid_of_tag(control->getTag()));
     if (!param || !frame) return;
@@ -138,7 +134,7 @@ void huvola_ui::write_parameter(const std::shared_ptr<icomponent_v1>& c, CContro
             sliders[k]->savedValue = saved;
             sliders[k]->setValue(float(saved / scale));
             sliders[k]->valueChanged();
-            show_committed(param);
+            show_parameter(param, false);
             return;
         }
     }
@@ -167,7 +163,7 @@ void huvola_ui::write_parameter(const std::shared_ptr<icomponent_v1>& c, CContro
         if (control == fields[k]) {
             param_value record = param->get_param_value();
             if (param->get_value_from_string(fields[k]->getText(), record)) param->set_param_value(record, false);
-            show_committed(param);
+            show_parameter(param, false);
             return;
         }
     }

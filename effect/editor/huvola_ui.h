@@ -154,7 +154,6 @@ private:
     void delete_point(const std::shared_ptr<icomponent_v1>& c);
     void delete_all(const std::shared_ptr<icomponent_v1>& c);
     void write_parameter(const std::shared_ptr<icomponent_v1>& c, VSTGUI::CControl* control, float v);
-    void show_committed(const std::shared_ptr<iparameter_v1>& param);
     bool tool_pressed(const std::shared_ptr<icomponent_v1>& c, VSTGUI::CControl* control, float v);
     void place_greys(const std::shared_ptr<icomponent_v1>& c, bool three_way);
     void arm_pick(const std::shared_ptr<icomponent_v1>& c, VSTGUI::int32 tag);
